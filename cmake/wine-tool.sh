@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Helper for tests under wine: make and end prefixes, start and stop Xvfb, run a program.
+#   wine-tool.sh run <wine-root> <program.exe> [args...]   (the CTest emulator)
+#   wine-tool.sh prefix <dir> <win32|win64> <version>
+#   wine-tool.sh kill <dir>
+#   wine-tool.sh xvfb-start <wine-root> | xvfb-stop <wine-root>
+set -u
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
+here=$(cd "$(dirname "$0")" && pwd)
+
+make_prefix() { # dir arch version
+  local dir=$1 arch=$2 version=$3
+  mkdir -p "$(dirname "$dir")"
+  (
+    flock 9
+    if [ ! -f "$dir/.qlx-ready" ]; then
+      rm -rf "$dir"
+      WINEPREFIX=$dir WINEARCH=$arch wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $dir"; exit 1; }
+      WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f >/dev/null 2>&1 \
+        || { echo "could not set version $version in $dir"; exit 1; }
+      WINEPREFIX=$dir wineserver -w
+      [ -f "$dir/system.reg" ] || { echo "prefix $dir is incomplete"; exit 1; }
+      touch "$dir/.qlx-ready"
+    fi
+  ) 9>"$dir.lock"
+}
+
+cmd=${1:-}; shift || true
+case "$cmd" in
+  run)
+    root=$1; shift
+    export WINEPREFIX=${WINEPREFIX:-$root/default}
+    if [ -z "${DISPLAY:-}" ] && [ -f "$root/display" ]; then export DISPLAY=$(cat "$root/display"); fi
+    [ -f "$WINEPREFIX/.qlx-ready" ] || make_prefix "$WINEPREFIX" win64 win7 || exit 1
+    exec wine "$@"
+    ;;
+  prefix)
+    make_prefix "$1" "$2" "$3"
+    ;;
+  kill)
+    [ -d "$1" ] && WINEPREFIX=$1 wineserver -k 2>/dev/null
+    exit 0
+    ;;
+  xvfb-start)
+    root=$1; mkdir -p "$root"
+    if [ -f "$root/xvfb.pid" ] && kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then exit 0; fi
+    for n in $(seq 91 140); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      pid=$!
+      for _ in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+      done
+      if kill -0 $pid 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+        echo $pid >"$root/xvfb.pid"; echo ":$n" >"$root/display"; exit 0
+      fi
+    done
+    echo "could not start Xvfb"; exit 1
+    ;;
+  xvfb-stop)
+    root=$1
+    if [ -f "$root/xvfb.pid" ]; then kill "$(cat "$root/xvfb.pid")" 2>/dev/null; rm -f "$root/xvfb.pid" "$root/display"; fi
+    exit 0
+    ;;
+  *)
+    echo "usage: wine-tool.sh run|prefix|kill|xvfb-start|xvfb-stop ..."; exit 2
+    ;;
+esac

@@ -1,0 +1,56 @@
+# Running Windows programs under wine from CTest.
+#
+# Every prefix lives under ${QLX_WINE_ROOT}, is made by a fixture setup and its
+# wineserver is ended by the fixture cleanup; a user's ~/.wine is never used.
+# One Xvfb server per test run gives the windows a display.
+
+set(QLX_WINE_ROOT ${CMAKE_BINARY_DIR}/wine)
+set(QLX_WINE_TOOL ${CMAKE_SOURCE_DIR}/cmake/wine-tool.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QLX_WINE_TOOL};run;${QLX_WINE_ROOT})
+
+# The display every wine test runs on.
+add_test(NAME xvfb.start COMMAND ${QLX_WINE_TOOL} xvfb-start ${QLX_WINE_ROOT})
+add_test(NAME xvfb.stop COMMAND ${QLX_WINE_TOOL} xvfb-stop ${QLX_WINE_ROOT})
+set_tests_properties(xvfb.start PROPERTIES FIXTURES_SETUP xvfb)
+set_tests_properties(xvfb.stop PROPERTIES FIXTURES_CLEANUP xvfb)
+
+# qlx_wine_prefix(<name> [ARCH win32|win64] [VERSION <wine version name>])
+# Defines the fixture wine_<name>; the prefix is ${QLX_WINE_ROOT}/<name>.
+function(qlx_wine_prefix name)
+  cmake_parse_arguments(P "" "ARCH;VERSION" "" ${ARGN})
+  if(NOT P_ARCH)
+    set(P_ARCH win64)
+  endif()
+  if(NOT P_VERSION)
+    set(P_VERSION win7)
+  endif()
+  set(dir ${QLX_WINE_ROOT}/${name})
+  add_test(NAME wine.${name}.setup COMMAND ${QLX_WINE_TOOL} prefix ${dir} ${P_ARCH} ${P_VERSION})
+  add_test(NAME wine.${name}.cleanup COMMAND ${QLX_WINE_TOOL} kill ${dir})
+  set_tests_properties(wine.${name}.setup PROPERTIES FIXTURES_SETUP wine_${name} FIXTURES_REQUIRED xvfb)
+  set_tests_properties(wine.${name}.cleanup PROPERTIES FIXTURES_CLEANUP wine_${name})
+endfunction()
+
+# qlx_wine_env(<out-var> <prefix name> [LANG <locale>])
+# The ENVIRONMENT list that puts a test into a prefix.
+function(qlx_wine_env out name)
+  cmake_parse_arguments(P "" "LANG" "" ${ARGN})
+  if(NOT P_LANG)
+    set(P_LANG en_US.UTF-8)
+  endif()
+  set(${out} "WINEPREFIX=${QLX_WINE_ROOT}/${name};LANG=${P_LANG};LC_ALL=${P_LANG}" PARENT_SCOPE)
+endfunction()
+
+# qlx_wine_test(NAME <test> PREFIX <prefix name> [LANG <locale>] [ENV <k=v>...] COMMAND <target or program> [args...])
+function(qlx_wine_test)
+  cmake_parse_arguments(P "" "NAME;PREFIX;LANG;TIMEOUT" "ENV;COMMAND" ${ARGN})
+  qlx_wine_env(env ${P_PREFIX} LANG ${P_LANG})
+  if(NOT P_TIMEOUT)
+    set(P_TIMEOUT 120)
+  endif()
+  add_test(NAME ${P_NAME} COMMAND ${P_COMMAND})
+  set_tests_properties(${P_NAME} PROPERTIES
+    ENVIRONMENT "${env};${P_ENV}"
+    FIXTURES_REQUIRED "wine_${P_PREFIX};xvfb"
+    TIMEOUT ${P_TIMEOUT})
+endfunction()

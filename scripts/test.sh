@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds every preset and runs all tests: Linux unit tests, Win32-layer tests under
+# wine, and end-to-end tests of the real exe under wine and Xvfb.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+status=0
+for preset in host win32-tests win32; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs" || status=1
+done
+exit $status

@@ -1,0 +1,43 @@
+// What the setup program expects to find in its distribution folder.
+#pragma once
+
+namespace qlx::dist {
+
+// Relative to the current directory, which must be the distribution folder.
+inline constexpr const char* kUsbMarker = "usbinstall";
+
+inline constexpr const wchar_t* kDriverXpUsb = L"driver\\xp\\usb\\drvInstall.exe";
+inline constexpr const wchar_t* kDriver2003Usb = L"driver\\win2003\\usb\\drvInstall.exe";
+inline constexpr const wchar_t* kDriver7Usb = L"driver\\win7\\usb\\drvInstall.exe";
+inline constexpr const wchar_t* kDriverX64Usb = L"driver\\x64\\usb\\drvInstall.exe";
+inline constexpr const wchar_t* kDriverXpPci = L"driver\\xp\\qlx_Install.exe";
+inline constexpr const wchar_t* kDriver2003Pci = L"driver\\win2003\\qlx_Install.exe";
+inline constexpr const wchar_t* kDriver7Pci = L"driver\\win7\\qlx_Install.exe";
+inline constexpr const wchar_t* kDriverX64Pci = L"driver\\x64\\qlx_Install.exe";
+inline constexpr const wchar_t* kDriverX64Batch = L"driver\\x64\\QLX64.bat";
+
+inline constexpr const wchar_t* kServerFolder = L".\\server";
+inline constexpr const wchar_t* kDriverFolder = L".\\driver";
+inline constexpr const wchar_t* kChineseManualFolder = L".\\document_说明文档";
+inline constexpr const wchar_t* kEnglishManualFolder = L".\\document_english";
+inline constexpr const wchar_t* kCmsFolder = L".\\cms";
+inline constexpr const wchar_t* kPlayerFolder = L".\\PLAY";
+
+// Relative to the setup program's own folder.
+inline constexpr const wchar_t* kIeSetup = L"server\\iesetup.exe";
+inline constexpr const wchar_t* kUninstaller = L"server\\uninstall.exe";
+
+// Programs inside the copied folders that shortcuts point at.
+inline constexpr const wchar_t* kDvrServer = L"qlxserver.exe";
+inline constexpr const wchar_t* kDvrInit = L"dvr_init.exe";
+inline constexpr const wchar_t* kCmsClient = L"cms_qlx.exe";
+inline constexpr const wchar_t* kPlayer = L"qlx_play_36.exe";
+inline constexpr const wchar_t* kOneChannelPlayer = L"QLX_ONECHANEL_PLAY.exe";
+
+// At the root of the system drive: the letter followed by these.
+inline constexpr const wchar_t* kDefaultInstallDir = L":\\qlxdvr";
+inline constexpr const wchar_t* kUninstallLog = L":\\qlxunistall.config";
+inline constexpr const wchar_t* kUninstallerCopy = L":\\uninstall.exe";
+inline constexpr const wchar_t* kRoot = L":\\";
+
+}  // namespace qlx::dist

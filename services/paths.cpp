@@ -1,0 +1,27 @@
+#include "services/paths.h"
+
+#include "services/distribution.h"
+
+namespace qlx {
+
+std::wstring folderOfProgram(const std::wstring& programPath) {
+    std::wstring path = programPath.substr(0, programPath.find(L'\0'));
+    const auto slash = path.rfind(L'\\');
+    if (slash != std::wstring::npos) path.resize(slash + 1);
+    return path;
+}
+
+std::wstring driveLetterOf(const std::wstring& systemDirectory) {
+    if (systemDirectory.empty() || systemDirectory[0] == L'\0') return {};
+    return systemDirectory.substr(0, 1);
+}
+
+std::wstring defaultInstallDirectory(const std::wstring& letter) { return letter + dist::kDefaultInstallDir; }
+std::wstring uninstallLogPath(const std::wstring& letter) { return letter + dist::kUninstallLog; }
+std::wstring uninstallerCopyPath(const std::wstring& letter) { return letter + dist::kUninstallerCopy; }
+std::wstring driveRoot(const std::wstring& letter) { return letter + dist::kRoot; }
+
+std::wstring ieSetupPath(const std::wstring& folder) { return folder + dist::kIeSetup; }
+std::wstring distributionUninstallerPath(const std::wstring& folder) { return folder + dist::kUninstaller; }
+
+}  // namespace qlx
