@@ -19,6 +19,14 @@ make_prefix() { # dir arch version
       WINEPREFIX=$dir WINEARCH=$arch wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $dir"; exit 1; }
       WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f >/dev/null 2>&1 \
         || { echo "could not set version $version in $dir"; exit 1; }
+      # One virtual desktop: wine draws captions and frames itself and owns focus, with
+      # no window manager on the Xvfb display. Font links give CJK glyphs in any locale.
+      local link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+      WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
+      WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 &&
+      for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+        WINEPREFIX=$dir wine reg add "$link" /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+      done
       WINEPREFIX=$dir wineserver -w
       [ -f "$dir/system.reg" ] || { echo "prefix $dir is incomplete"; exit 1; }
       touch "$dir/.qlx-ready"

@@ -11,7 +11,7 @@ cmake --build --preset win32 -j"$(nproc)"
 build=$PWD/build/win32
 demo=$build/demo
 export WINEPREFIX=$demo/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-cmake/wine-tool.sh prefix "$WINEPREFIX" win64 win7
+[ -f "$WINEPREFIX/.qlx-ready" ] || cmake/wine-tool.sh prefix "$WINEPREFIX" win64 win7
 dist_win='C:\QLX Setup'
 dist=$WINEPREFIX/drive_c/"QLX Setup"
 rm -rf "$dist"; cp -r "$build/sample-dist" "$dist"
