@@ -1,0 +1,46 @@
+// The main menu's commands that start programs of the distribution.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/environment.h"
+
+namespace qlx {
+
+// One program start: the program's path is the application name, so no search and no
+// split at a blank can pick another program; the command line repeats it quoted.
+struct ProgramLaunch {
+    std::wstring application;
+    std::wstring commandLine;
+};
+
+ProgramLaunch programLaunch(const std::wstring& programPath);
+// The batch file through the system's own command interpreter, never one found by a search.
+// Nothing when the system directory is unknown.
+std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, const std::wstring& batchPath);
+
+struct ProgramStarter {
+    virtual ~ProgramStarter() = default;
+    // Starts the program and returns at once; false when it could not be started.
+    virtual bool start(const ProgramLaunch& launch) = 0;
+    // Starts the program and waits until it has ended; false when it could not be started.
+    virtual bool runAndWait(const ProgramLaunch& launch) = 0;
+};
+
+struct Prompter {
+    virtual ~Prompter() = default;
+    // A modal warning with an OK button; returns when the user has closed it.
+    virtual void warn(const std::wstring& text) = 0;
+};
+
+// The driver command after the card type has been read: warning and preparation batch
+// where the plan asks for them, then the installer. A batch that fails stops nothing.
+void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
+                      ProgramStarter& starter, Prompter& prompter);
+// The IE control setup and the uninstaller, found through the setup program's own folder.
+void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter);
+void runUninstallCommand(const std::wstring& setupFolder, ProgramStarter& starter);
+
+}  // namespace qlx

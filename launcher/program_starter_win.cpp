@@ -1,0 +1,41 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "launcher/program_starter.h"
+
+namespace qlx {
+
+namespace {
+
+bool launch(const ProgramLaunch& l, bool wait) {
+    // CreateProcessW may write into the command line, so it gets a copy of its own.
+    std::vector<wchar_t> commandLine(l.commandLine.begin(), l.commandLine.end());
+    commandLine.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(l.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (wait) WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+struct Win32ProgramStarter final : ProgramStarter {
+    bool start(const ProgramLaunch& l) override { return launch(l, false); }
+    bool runAndWait(const ProgramLaunch& l) override { return launch(l, true); }
+};
+
+}  // namespace
+
+ProgramStarter& win32ProgramStarter() {
+    static Win32ProgramStarter starter;
+    return starter;
+}
+
+}  // namespace qlx

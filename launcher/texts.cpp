@@ -1,0 +1,77 @@
+#include "launcher/texts.h"
+
+#include <array>
+
+#include "launcher/launcher_ids.h"
+
+namespace qlx {
+
+namespace {
+
+struct Pair {
+    const wchar_t* chinese;
+    const wchar_t* english;
+};
+
+const wchar_t* pick(const Pair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
+
+constexpr Pair kCaption{L"免驱动 H264硬压D1卡，可自由组合成1，2，3，4路  欢迎使用 ",
+                        L"NO DRIVER H264 USB D1 ，CAN INSERT TO 2 ,3 4, WINDOW IMAGE  . "};
+
+constexpr Pair kInitialDescription{
+    L"安装板卡和USB 驱动,\r\n安装完成建议重新启动计算机.或重新拔插USB设备",
+    L"Board driver installation, recommended the installation is complete restart the computer."};
+
+// By hover index: driver, DVR system, CMS client, player, IE control.
+constexpr std::array<Pair, 5> kDescriptions{{
+    {L"安装板卡驱动,\r\n安装完成建议重新启动计算机.",
+     L"Board driver installation, \r\n recommended the installation is complete restart the computer."},
+    {L"安装数字监控系统,\r\n本系统功能完善,且支持D1录像和960*576高清录像，网络双码流,\n界面友好，易于使用易于维护.",
+     L"The installation of digital surveillance systems, \r\n the system fully functional, \n user-friendly, easy to "
+     L"use and easy to maintain."},
+    {L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
+     L"The installation of digital sub-control system, \r\n for remote monitoring network with the master."},
+    {L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
+     L"Install the player, \r\n The player can playback and remote and local network monitoring."},
+    {L"安装 卸载\tIE 控件，请先关闭IE浏览器.", L"Install uninstall IE control, turn off the IE browser."},
+}};
+
+constexpr std::array<const wchar_t*, 2> kChineseCardItems{L"USB 采集卡", L"PCI 采集卡"};
+constexpr std::array<const wchar_t*, 2> kEnglishCardItems{L"USB DVR", L" PCI_CARD"};
+
+constexpr Pair kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
+                           L"you is 64 bit os should restart after install and then install drivers"};
+
+constexpr std::array<ControlText, 9> kEnglishControlTexts{{
+    {IDC_WELCOME, L"Welcome to the installation of digital surveillance systems integration environment"},
+    {IDC_DETAILS_GROUP, L"Details"},
+    {IDC_DRIVER_BUTTON, L"Driver Set Up"},
+    {IDC_DVR_SYSTEM_BUTTON, L"Digital Surveillance System"},
+    {IDC_CMS_BUTTON, L"CMS Net Client"},
+    {IDC_PLAYER_BUTTON, L"PLAY Set "},
+    {IDC_IE_CONTROL_BUTTON, L"Set IE Control"},
+    {IDC_EXIT_BUTTON, L"Exit"},
+    {IDC_UNINSTALL_BUTTON, L"Uninstall"},
+}};
+
+}  // namespace
+
+const wchar_t* launcherCaption(bool englishUi) { return pick(kCaption, englishUi); }
+
+const wchar_t* initialDescription(bool englishUi) { return pick(kInitialDescription, englishUi); }
+
+const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi) {
+    if (hoverIndex < 0 || hoverIndex >= static_cast<std::int32_t>(kDescriptions.size())) return nullptr;
+    return pick(kDescriptions[static_cast<std::size_t>(hoverIndex)], englishUi);
+}
+
+std::span<const wchar_t* const> cardTypeItems(bool englishUi) {
+    return englishUi ? std::span<const wchar_t* const>(kEnglishCardItems)
+                     : std::span<const wchar_t* const>(kChineseCardItems);
+}
+
+const wchar_t* x64DriverWarning(bool englishUi) { return pick(kX64Warning, englishUi); }
+
+std::span<const ControlText> englishControlTexts() { return kEnglishControlTexts; }
+
+}  // namespace qlx

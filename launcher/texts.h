@@ -1,0 +1,25 @@
+// Every text the main menu sets in code, in Chinese and English.
+// The dialog template holds the Chinese control texts; the English ones are set over them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace qlx {
+
+const wchar_t* launcherCaption(bool englishUi);
+const wchar_t* initialDescription(bool englishUi);
+// The description of the button with this hover index (0..4), or nullptr for any other index.
+const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi);
+// The card-type combo's items in order: index 0 USB, index 1 PCI.
+std::span<const wchar_t* const> cardTypeItems(bool englishUi);
+const wchar_t* x64DriverWarning(bool englishUi);
+
+struct ControlText {
+    int id;
+    const wchar_t* text;
+};
+// The controls that get English texts over the template's Chinese ones.
+std::span<const ControlText> englishControlTexts();
+
+}  // namespace qlx

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/launches.h"
+
+namespace qlx {
+namespace {
+
+// Records every call in order; any single start can be made to fail.
+struct Recorder : ProgramStarter, Prompter {
+    std::vector<std::wstring> calls;
+    bool batchFails = false;
+    bool start(const ProgramLaunch& l) override {
+        calls.push_back(L"start " + l.application + L" | " + l.commandLine);
+        return true;
+    }
+    bool runAndWait(const ProgramLaunch& l) override {
+        calls.push_back(L"wait " + l.application + L" | " + l.commandLine);
+        return !batchFails;
+    }
+    void warn(const std::wstring& text) override { calls.push_back(L"warn " + text); }
+};
+
+EnvironmentInfo environment(std::int32_t englishUi, std::int32_t osClass, std::int32_t wow64) {
+    EnvironmentInfo e;
+    e.englishUi = englishUi;
+    e.osClass = osClass;
+    e.wow64 = wow64;
+    return e;
+}
+
+const std::wstring kSystem = L"C:\\windows\\system32";
+
+TEST(DriverCommand, PciOn64BitVistaOrSevenWarnsRunsTheBatchThenTheInstaller) {
+    const struct {
+        std::int32_t english;
+        std::int32_t osClass;
+        const wchar_t* warning;
+    } cases[] = {
+        {1, OsClassVista, L"warn you is 64 bit os should restart after install and then install drivers"},
+        {0, OsClass7, L"warn 你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功"},
+    };
+    for (const auto& c : cases) {
+        for (std::int32_t card : {1, -1}) {
+            Recorder r;
+            runDriverCommand(card, environment(c.english, c.osClass, 1), kSystem, r, r);
+            const std::vector<std::wstring> expected = {
+                c.warning,
+                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /C \"driver\\x64\\QLX64.bat\"",
+                L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"",
+            };
+            EXPECT_EQ(r.calls, expected) << c.english << " " << card;
+        }
+    }
+}
+
+TEST(DriverCommand, NoWarningOrBatchElsewhere) {
+    const struct {
+        std::int32_t card, osClass, wow64;
+        const wchar_t* start;
+    } cases[] = {
+        {1, OsClassVista, 0, L"start driver\\win7\\qlx_Install.exe | \"driver\\win7\\qlx_Install.exe\""},
+        {0, OsClass7, 1, L"start driver\\x64\\usb\\drvInstall.exe | \"driver\\x64\\usb\\drvInstall.exe\""},
+        {1, OsClass2003, 1, L"start driver\\win2003\\qlx_Install.exe | \"driver\\win2003\\qlx_Install.exe\""},
+        {0, OsClassOther, 1, L"start driver\\xp\\usb\\drvInstall.exe | \"driver\\xp\\usb\\drvInstall.exe\""},
+        {1, OsClassOther, 0, L"start driver\\xp\\qlx_Install.exe | \"driver\\xp\\qlx_Install.exe\""},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        runDriverCommand(c.card, environment(1, c.osClass, c.wow64), kSystem, r, r);
+        EXPECT_EQ(r.calls, std::vector<std::wstring>{c.start}) << c.card << " " << c.osClass << " " << c.wow64;
+    }
+}
+
+TEST(DriverCommand, InstallerStartsWhenTheBatchFailsOrCannotRun) {
+    Recorder failing;
+    failing.batchFails = true;
+    runDriverCommand(1, environment(1, OsClass7, 1), kSystem, failing, failing);
+    ASSERT_EQ(failing.calls.size(), 3u);
+    EXPECT_EQ(failing.calls[2], L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"");
+
+    // Without the system directory no interpreter is looked for elsewhere; the installer still starts.
+    Recorder unknown;
+    runDriverCommand(1, environment(1, OsClass7, 1), L"", unknown, unknown);
+    ASSERT_EQ(unknown.calls.size(), 2u);
+    EXPECT_EQ(unknown.calls[0].rfind(L"warn ", 0), 0u);
+    EXPECT_EQ(unknown.calls[1], L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"");
+}
+
+TEST(ExternalLaunches, ProgramsOfTheSetupFolderAreStartedByFullPathAndQuoted) {
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* ie;
+        const wchar_t* uninstall;
+    } cases[] = {
+        {L"D:\\setup\\", L"start D:\\setup\\server\\iesetup.exe | \"D:\\setup\\server\\iesetup.exe\"",
+         L"start D:\\setup\\server\\uninstall.exe | \"D:\\setup\\server\\uninstall.exe\""},
+        // A blank in the folder stays inside the quotes, so D:\DVR.exe is never a candidate.
+        {L"D:\\DVR Setup\\", L"start D:\\DVR Setup\\server\\iesetup.exe | \"D:\\DVR Setup\\server\\iesetup.exe\"",
+         L"start D:\\DVR Setup\\server\\uninstall.exe | \"D:\\DVR Setup\\server\\uninstall.exe\""},
+        // A folder no ANSI code page spells, with a character outside the BMP: passed on unchanged.
+        {L"E:\\安装 \U0001F4BF\\",
+         L"start E:\\安装 \U0001F4BF\\server\\iesetup.exe | \"E:\\安装 \U0001F4BF\\server\\iesetup.exe\"",
+         L"start E:\\安装 \U0001F4BF\\server\\uninstall.exe | \"E:\\安装 \U0001F4BF\\server\\uninstall.exe\""},
+    };
+    for (const auto& c : cases) {
+        Recorder ie;
+        runIeControlCommand(c.folder, ie);
+        EXPECT_EQ(ie.calls, std::vector<std::wstring>{c.ie});
+        Recorder uninstall;
+        runUninstallCommand(c.folder, uninstall);
+        EXPECT_EQ(uninstall.calls, std::vector<std::wstring>{c.uninstall});
+    }
+}
+
+TEST(ExternalLaunches, BatchGoesThroughTheSystemInterpreter) {
+    const auto batch = batchLaunch(L"C:\\WINDOWS\\system32", L"driver\\x64\\QLX64.bat");
+    ASSERT_TRUE(batch.has_value());
+    EXPECT_EQ(batch->application, L"C:\\WINDOWS\\system32\\cmd.exe");
+    EXPECT_EQ(batch->commandLine, L"cmd.exe /C \"driver\\x64\\QLX64.bat\"");
+    EXPECT_FALSE(batchLaunch(L"", L"driver\\x64\\QLX64.bat").has_value());
+}
+
+}  // namespace
+}  // namespace qlx
