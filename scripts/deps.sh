@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -eu
-packages=(cmake make g++ libgtest-dev googletest g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
+packages=(cmake make g++ libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
           x11-apps imagemagick liblnk-utils fonts-wqy-zenhei util-linux procps)
 missing=()
 for p in "${packages[@]}"; do
