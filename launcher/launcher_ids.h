@@ -14,3 +14,8 @@
 #define IDC_DETAILS_GROUP 1016
 #define IDC_UNINSTALL_BUTTON 1017
 #define IDC_CARD_TYPE 1019
+
+// Static texts and pictures that code never addresses.
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
