@@ -1,0 +1,26 @@
+// Making a directory exist together with every directory above it.
+#pragma once
+
+#include <string>
+
+namespace qlx {
+
+// What the tree maker needs from the file system.
+struct DirectoryMaker {
+    virtual ~DirectoryMaker() = default;
+    // Attempts one directory; a failure (it exists, access denied, bad name) is not reported.
+    virtual void makeDirectory(const std::wstring& path) = 0;
+    virtual bool isDirectory(const std::wstring& path) = 0;
+};
+
+// Creates each level of a drive path below its root in increasing order (levels of a path without a
+// colon are left alone), then the whole path unless it ends in a backslash. True when the path names
+// a directory afterwards; an empty path creates nothing and gives false.
+bool createDirectoryTree(const std::wstring& path, DirectoryMaker& maker);
+
+#ifdef _WIN32
+// The same on the real file system (CreateDirectoryW).
+bool createDirectoryTree(const std::wstring& path);
+#endif
+
+}  // namespace qlx

@@ -1,0 +1,33 @@
+// Copying one folder of the distribution, as a whole, into a directory through the shell.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace qlx {
+
+// The longest path the shell's copy request takes (MAX_PATH with its terminator).
+inline constexpr std::size_t kMaxShellPath = 259;
+
+// The two lists of one copy request: each holds one path followed by two zero characters.
+struct FolderCopyLists {
+    std::wstring from;
+    std::wstring to;
+};
+
+// The lists for copying source into destination, or nothing when either path is too long.
+std::optional<FolderCopyLists> folderCopyLists(const std::wstring& source, const std::wstring& destination);
+
+#ifdef _WIN32
+class CFolder {
+public:
+    virtual ~CFolder() = default;
+    // Copies source (resolved against the current directory when relative) into the existing
+    // destination directory under its own name, overwriting silently and showing nothing.
+    // 1 when the shell reports success, 0 otherwise (also for a refused request).
+    int CopyFolder(const std::wstring& source, const std::wstring& destination);
+};
+#endif
+
+}  // namespace qlx

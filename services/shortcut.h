@@ -1,0 +1,51 @@
+// Writing one shell shortcut (a link file) into an existing folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qlx {
+
+// Ctrl+F12: VK_F12 in the low byte, HOTKEYF_CONTROL in the high byte. Every shortcut carries it.
+inline constexpr std::uint16_t kShortcutHotkey = 0x027B;
+inline constexpr int kShortcutShowCommand = 1;  // SW_SHOWNORMAL
+inline constexpr const wchar_t* kPlayShortcutDescription = L"qlx 36 play";
+// The joined link path must fit MAX_PATH with its terminator.
+inline constexpr std::size_t kMaxLinkPath = 259;
+
+// Everything one shortcut holds; what is absent is left at the shell's default.
+struct ShortcutRequest {
+    std::wstring target;
+    std::optional<std::wstring> workingDirectory;
+    std::uint16_t hotkey = kShortcutHotkey;
+    std::optional<std::wstring> description;
+    int showCommand = kShortcutShowCommand;
+    std::wstring linkPath;  // folder + "\" + link file name
+};
+
+// The request for a shortcut, or nothing when the joined link path is longer than kMaxLinkPath.
+std::optional<ShortcutRequest> shortcutRequest(const std::wstring& target, const std::wstring& folder,
+                                               const std::wstring& linkFileName,
+                                               const std::optional<std::wstring>& workingDirectory,
+                                               const std::optional<std::wstring>& description);
+// The same with the player's fixed description.
+std::optional<ShortcutRequest> playShortcutRequest(const std::wstring& target, const std::wstring& folder,
+                                                   const std::wstring& linkFileName,
+                                                   const std::optional<std::wstring>& workingDirectory);
+
+#ifdef _WIN32
+// Write the link file folder\linkFileName (its name carries the extension). COM must be
+// initialised on the calling thread. True exactly when the file was saved; the folder is
+// never created, and a joined path over kMaxLinkPath writes nothing.
+bool writeShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
+                   const std::optional<std::wstring>& workingDirectory = std::nullopt,
+                   const std::optional<std::wstring>& description = std::nullopt);
+bool writePlayShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
+                       const std::optional<std::wstring>& workingDirectory = std::nullopt);
+// Writes one prepared request.
+bool saveShortcut(const ShortcutRequest& request);
+#endif
+
+}  // namespace qlx

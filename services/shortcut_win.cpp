@@ -1,0 +1,43 @@
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <wrl/client.h>
+
+#include "services/shortcut.h"
+
+namespace qlx {
+
+bool saveShortcut(const ShortcutRequest& request) {
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(link.GetAddressOf()))))
+        return false;
+    Microsoft::WRL::ComPtr<IPersistFile> file;
+    if (FAILED(link.As(&file))) return false;
+    // A target or working directory the shell refuses does not stop the save.
+    link->SetPath(request.target.c_str());
+    if (request.workingDirectory) link->SetWorkingDirectory(request.workingDirectory->c_str());
+    link->SetHotkey(request.hotkey);
+    if (request.description) link->SetDescription(request.description->c_str());
+    link->SetShowCmd(request.showCommand);
+    const HRESULT saved = file->Save(request.linkPath.c_str(), TRUE);
+    // Release the persist-file interface before the link object.
+    file.Reset();
+    link.Reset();
+    return SUCCEEDED(saved);
+}
+
+bool writeShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
+                   const std::optional<std::wstring>& workingDirectory,
+                   const std::optional<std::wstring>& description) {
+    const auto request = shortcutRequest(target, folder, linkFileName, workingDirectory, description);
+    return request && saveShortcut(*request);
+}
+
+bool writePlayShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
+                       const std::optional<std::wstring>& workingDirectory) {
+    const auto request = playShortcutRequest(target, folder, linkFileName, workingDirectory);
+    return request && saveShortcut(*request);
+}
+
+}  // namespace qlx

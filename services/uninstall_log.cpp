@@ -1,0 +1,43 @@
+#include "services/uninstall_log.h"
+
+namespace qlx {
+
+std::optional<std::u16string> toUtf16(const std::wstring& text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto value = static_cast<std::uint32_t>(c);
+        if (value <= 0xFFFF) {
+            units.push_back(static_cast<char16_t>(value));
+        } else if (value <= 0x10FFFF) {
+            const std::uint32_t offset = value - 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return units;
+}
+
+std::optional<UninstallRecord> makeUninstallRecord(const std::wstring& path) {
+    const auto units = toUtf16(path);
+    if (!units || units->size() > kUninstallRecordUnits) return std::nullopt;
+    UninstallRecord record{};
+    for (std::size_t i = 0; i < units->size(); ++i) {
+        record[2 * i] = static_cast<std::uint8_t>((*units)[i] & 0xFF);
+        record[2 * i + 1] = static_cast<std::uint8_t>((*units)[i] >> 8);
+    }
+    return record;
+}
+
+bool appendRecord(UninstallLogFile& file, const UninstallRecord& record) {
+    const auto before = file.size();
+    if (!before) return false;
+    if (file.append(record.data(), record.size()) == record.size()) return true;
+    // Put the end back where it was: a part record would shift every later one.
+    file.truncate(*before);
+    return false;
+}
+
+}  // namespace qlx

@@ -1,0 +1,50 @@
+// The uninstall log: consecutive 256-byte records, each holding one created path in UTF-16LE.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qlx {
+
+inline constexpr std::size_t kUninstallRecordSize = 256;
+inline constexpr std::size_t kUninstallRecordUnits = kUninstallRecordSize / 2;
+
+using UninstallRecord = std::array<std::uint8_t, kUninstallRecordSize>;
+
+// The path's UTF-16 code units: wchar_t as it is where it is 16 bits, code points above the BMP
+// split into surrogate pairs where it is 32 bits. Nothing when a value is no code point at all.
+std::optional<std::u16string> toUtf16(const std::wstring& text);
+
+// The record for a path: its code units little-endian, zeros behind them up to 256 bytes.
+// Nothing for a path over 128 code units: a cut path would name something else.
+std::optional<UninstallRecord> makeUninstallRecord(const std::wstring& path);
+
+// The log file as the append sees it, opened for one record.
+struct UninstallLogFile {
+    virtual ~UninstallLogFile() = default;
+    virtual std::optional<std::uint64_t> size() = 0;
+    // Writes at the end of the file; the number of bytes stored.
+    virtual std::size_t append(const std::uint8_t* data, std::size_t count) = 0;
+    virtual bool truncate(std::uint64_t size) = 0;
+};
+
+// Appends one record as one write. A write that stores less than the whole record is undone,
+// so the file stays a whole number of records; true only when the whole record was stored.
+bool appendRecord(UninstallLogFile& file, const UninstallRecord& record);
+
+#ifdef _WIN32
+// Appends path to the log at the root of the system drive (the letter is looked up at every call).
+// False when the path does not fit a record or the record could not be stored whole.
+bool appendUninstallRecord(const std::wstring& path);
+// The same for a log at logPath.
+bool appendUninstallRecordTo(const std::wstring& logPath, const std::wstring& path);
+// The log file opened for appending (created when missing), denying no other reader or writer;
+// nothing when it cannot be opened. Closed when the pointer goes.
+std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath);
+#endif
+
+}  // namespace qlx

@@ -1,0 +1,61 @@
+#include <windows.h>
+
+#include "services/paths.h"
+#include "services/uninstall_log.h"
+
+namespace qlx {
+namespace {
+
+class Win32LogFile final : public UninstallLogFile {
+public:
+    explicit Win32LogFile(HANDLE file) : file_(file) {}
+    ~Win32LogFile() override { CloseHandle(file_); }
+    Win32LogFile(const Win32LogFile&) = delete;
+    Win32LogFile& operator=(const Win32LogFile&) = delete;
+
+    std::optional<std::uint64_t> size() override {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(file_, &size)) return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+    std::size_t append(const std::uint8_t* data, std::size_t count) override {
+        LARGE_INTEGER zero = {};
+        if (!SetFilePointerEx(file_, zero, nullptr, FILE_END)) return 0;
+        DWORD written = 0;
+        WriteFile(file_, data, static_cast<DWORD>(count), &written, nullptr);
+        return written;
+    }
+
+    bool truncate(std::uint64_t size) override {
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(size);
+        return SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) && SetEndOfFile(file_);
+    }
+
+private:
+    HANDLE file_;
+};
+
+}  // namespace
+
+std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath) {
+    const HANDLE file =
+        CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32LogFile>(file);
+}
+
+bool appendUninstallRecordTo(const std::wstring& logPath, const std::wstring& path) {
+    const auto record = makeUninstallRecord(path);
+    if (!record) return false;
+    const auto file = openUninstallLog(logPath);
+    return file && appendRecord(*file, *record);
+}
+
+bool appendUninstallRecord(const std::wstring& path) {
+    return appendUninstallRecordTo(uninstallLogPath(systemDriveLetter()), path);
+}
+
+}  // namespace qlx

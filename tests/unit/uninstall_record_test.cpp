@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "services/uninstall_log.h"
+
+namespace qlx {
+namespace {
+
+// The record's bytes up to (not including) the first zero code unit, and whether the rest is zero.
+std::vector<std::uint8_t> textOf(const UninstallRecord& record, bool* restIsZero) {
+    std::size_t end = 0;
+    while (end < record.size() && (record[end] != 0 || record[end + 1] != 0)) end += 2;
+    *restIsZero = true;
+    for (std::size_t i = end; i < record.size(); ++i) *restIsZero = *restIsZero && record[i] == 0;
+    return {record.begin(), record.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+TEST(UninstallRecord, PathIsStoredAsLittleEndianCodeUnitsThenZeros) {
+    const struct {
+        std::wstring path;
+        std::size_t textBytes;
+    } cases[] = {
+        {L"", 0},
+        {L"C", 2},
+        {std::wstring(127, L'a'), 254},
+        {std::wstring(128, L'a'), 256},  // fills the record, no terminating zero
+        {L"C:\\qlxdvr\\server\\", 34},
+    };
+    for (const auto& c : cases) {
+        const auto record = makeUninstallRecord(c.path);
+        ASSERT_TRUE(record) << c.path.size();
+        bool restIsZero = false;
+        const auto text = textOf(*record, &restIsZero);
+        EXPECT_EQ(text.size(), c.textBytes) << c.path.size();
+        EXPECT_TRUE(restIsZero) << c.path.size();
+        for (std::size_t i = 0; i < c.path.size(); ++i) {
+            EXPECT_EQ(text[2 * i], static_cast<std::uint8_t>(c.path[i]));
+            EXPECT_EQ(text[2 * i + 1], 0);
+        }
+    }
+}
+
+TEST(UninstallRecord, PathOverOneRecordIsRefusedNotCut) {
+    EXPECT_FALSE(makeUninstallRecord(std::wstring(129, L'a')));
+    EXPECT_FALSE(makeUninstallRecord(std::wstring(200, L'a')));
+    // 127 BMP units and one astral character: 129 code units although 128 characters.
+    EXPECT_FALSE(makeUninstallRecord(std::wstring(127, L'a') + L"\U0001F4F7"));
+    EXPECT_TRUE(makeUninstallRecord(std::wstring(126, L'a') + L"\U0001F4F7"));
+}
+
+TEST(UninstallRecord, NonAsciiTextKeepsItsExactBytes) {
+    // U+4E0A holds a 0x0A byte: no line-end translation.
+    auto record = makeUninstallRecord(L"C:\\上");
+    ASSERT_TRUE(record);
+    const std::uint8_t shang[] = {'C', 0, ':', 0, '\\', 0, 0x0A, 0x4E, 0, 0};
+    EXPECT_TRUE(std::equal(std::begin(shang), std::end(shang), record->begin()));
+
+    // U+1F4F7 becomes the surrogate pair D83D DCF7 on every platform.
+    record = makeUninstallRecord(L"\U0001F4F7x");
+    ASSERT_TRUE(record);
+    const std::uint8_t astral[] = {0x3D, 0xD8, 0xF7, 0xDC, 'x', 0, 0, 0};
+    EXPECT_TRUE(std::equal(std::begin(astral), std::end(astral), record->begin()));
+
+    EXPECT_EQ(toUtf16(L"\U00010000\U0010FFFF"), std::u16string(u"\xD800\xDC00\xDBFF\xDFFF"));
+}
+
+// An in-memory log that can fail any single operation.
+struct FakeLogFile : UninstallLogFile {
+    std::vector<std::uint8_t> bytes;
+    bool sizeFails = false;
+    std::size_t storeAtMost = SIZE_MAX;
+    int truncations = 0;
+    std::optional<std::uint64_t> size() override {
+        if (sizeFails) return std::nullopt;
+        return bytes.size();
+    }
+    std::size_t append(const std::uint8_t* data, std::size_t count) override {
+        const std::size_t stored = std::min(count, storeAtMost);
+        bytes.insert(bytes.end(), data, data + stored);
+        return stored;
+    }
+    bool truncate(std::uint64_t size) override {
+        ++truncations;
+        bytes.resize(size);
+        return true;
+    }
+};
+
+TEST(UninstallRecord, RecordsAppendBehindEachOther) {
+    FakeLogFile log;
+    const auto first = makeUninstallRecord(L"C:\\qlxdvr\\server\\");
+    const auto second = makeUninstallRecord(L"C:\\上\\dvr.lnk");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(appendRecord(log, *first));
+    EXPECT_TRUE(appendRecord(log, *second));
+    EXPECT_TRUE(appendRecord(log, *first)) << "duplicates are appended again";
+    ASSERT_EQ(log.bytes.size(), 3 * kUninstallRecordSize);
+    EXPECT_TRUE(std::equal(second->begin(), second->end(), log.bytes.begin() + 256));
+    EXPECT_TRUE(std::equal(first->begin(), first->end(), log.bytes.begin() + 512));
+    EXPECT_EQ(log.truncations, 0);
+}
+
+TEST(UninstallRecord, ShortWriteIsUndoneAndReported) {
+    const auto record = makeUninstallRecord(L"C:\\qlxdvr");
+    ASSERT_TRUE(record);
+    for (const std::size_t stored : {std::size_t{0}, std::size_t{1}, std::size_t{255}}) {
+        FakeLogFile log;
+        ASSERT_TRUE(appendRecord(log, *record));
+        log.storeAtMost = stored;
+        EXPECT_FALSE(appendRecord(log, *record)) << stored;
+        EXPECT_EQ(log.bytes.size(), kUninstallRecordSize) << "back to a whole number of records, " << stored;
+    }
+
+    FakeLogFile unknownSize;
+    unknownSize.sizeFails = true;
+    EXPECT_FALSE(appendRecord(unknownSize, *record));
+    EXPECT_TRUE(unknownSize.bytes.empty()) << "nothing written when the end cannot be found";
+}
+
+}  // namespace
+}  // namespace qlx
