@@ -1,0 +1,410 @@
+// qlx_e2e_driver <scenario> [args]: drives QLX_DVR_SETUP.exe through its windows and checks what it shows
+// and starts. Each scenario is one CTest test; the exit code is 1 when any check failed.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "tests/e2e/driver/expected.h"
+#include "tests/e2e/driver/report.h"
+#include "tests/e2e/driver/session.h"
+
+namespace e2e {
+namespace {
+
+// The folders the fixture lays out in the prefix (tests/e2e/stage.sh).
+const std::wstring kWork = L"C:\\qlx-e2e\\";
+const std::map<std::wstring, std::wstring> kSetupFolders = {{L"qlx", L"C:\\QLX Setup\\"},
+                                                            {L"dvr", L"C:\\DVR Setup\\"}};
+const std::wstring kMarkerFolder = kWork + L"usb";        // holds the file "usbinstall"
+const std::wstring kPlainFolder = kWork + L"plain";       // holds nothing
+const std::wstring kElsewhereFolder = kWork + L"elsewhere";
+constexpr const wchar_t* kPlantedProgram = L"C:\\DVR.exe";
+
+using Args = std::vector<std::wstring>;
+
+bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+}
+
+const LanguageTexts* languageOf(const std::wstring& name) {
+    if (name == L"en") return &kEnglish;
+    if (name == L"zh") return &kChinese;
+    return nullptr;
+}
+
+// A trace file of our own, so that tests running at once never read each other's starts.
+std::wstring freshTrace(const std::wstring& tag) {
+    CreateDirectoryW((kWork + L"traces").c_str(), nullptr);
+    const std::wstring path = kWork + L"traces\\" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(path.c_str());
+    SetEnvironmentVariableW(L"QLX_TRACE", path.c_str());
+    return path;
+}
+
+// Starts the setup program and waits for its main menu (the dialog holding the exit button).
+HWND startLauncher(Report& report, Process& process, const std::wstring& setupFolder, const std::wstring& cwd) {
+    const std::wstring exe = setupFolder + L"QLX_DVR_SETUP.exe";
+    if (!report.require(process.start(exe, cwd), L"start " + exe + L" in " + cwd,
+                        L"CreateProcessW error " + std::to_wstring(GetLastError())))
+        return nullptr;
+    HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
+    if (!report.require(launcher != nullptr, L"the main menu appears")) return nullptr;
+    sendMessage(launcher, WM_NULL);  // its initialisation is over once it answers
+    return launcher;
+}
+
+HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+// --- ui <en|zh> <usb|plain>: caption, texts, combo, preselection, template shape --------------------------
+
+struct ControlShape {
+    int id;
+    const wchar_t* windowClass;
+    LONG typeMask, type;  // style & typeMask must equal type
+    bool visible;
+    int x, y, width, height;  // dialog units; height 0: not compared (the combo's is its drop-down)
+};
+
+const ControlShape kShapes[] = {
+    {1015, L"Static", SS_TYPEMASK, SS_LEFT, true, 7, 3, 285, 18},
+    {1000, L"Button", BS_TYPEMASK | BS_MULTILINE, BS_PUSHBUTTON | BS_MULTILINE, false, 59, 199, 90, 24},
+    {1001, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 199, 60, 90, 24},
+    {1002, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 197, 93, 90, 24},
+    {1003, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 200, 148, 90, 24},
+    {1004, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 198, 120, 90, 24},
+    {1005, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 199, 199, 90, 24},
+    {1016, L"Button", BS_TYPEMASK, BS_GROUPBOX, true, 7, 30, 183, 128},
+    {1006, L"Static", SS_TYPEMASK, SS_LEFT, true, 22, 42, 157, 41},
+    {1017, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, true, 199, 173, 91, 24},
+    // The combo box hands WS_VSCROLL on to its list, so only the kind and the order are its own.
+    {1019, L"ComboBox", 0x3 | CBS_SORT, CBS_DROPDOWN, true, 203, 33, 73, 0},
+};
+
+void checkShape(Report& report, HWND launcher) {
+    const LONG dialogStyle = style(launcher), dialogEx = exStyle(launcher);
+    report.check((dialogStyle & WS_CAPTION) == WS_CAPTION && !(dialogStyle & (WS_SYSMENU | WS_MINIMIZEBOX |
+                                                                              WS_MAXIMIZEBOX | WS_THICKFRAME)),
+                 L"captioned dialog without window-menu box, minimize, maximize or sizing frame",
+                 L"style " + std::to_wstring(dialogStyle));
+    report.check((dialogEx & WS_EX_TOOLWINDOW) != 0, L"tool-window caption (WS_EX_TOOLWINDOW)");
+    report.check((dialogEx & WS_EX_TOPMOST) == 0, L"out of the topmost band after its initialisation");
+    report.check(sendMessage(launcher, WM_GETICON, ICON_BIG) != 0 && sendMessage(launcher, WM_GETICON, ICON_SMALL) != 0,
+                 L"big and small icon set");
+
+    // Dialog units from the client area, which is the template's 307 x 230.
+    RECT client{};
+    GetClientRect(launcher, &client);
+    const double ux = client.right / 307.0, uy = client.bottom / 230.0;
+    for (const ControlShape& shape : kShapes) {
+        const std::wstring name = L"control " + std::to_wstring(shape.id);
+        HWND control = item(launcher, shape.id);
+        if (!report.check(control != nullptr, name + L" exists")) continue;
+        report.equal(className(control), shape.windowClass, name + L" class");
+        report.check((style(control) & shape.typeMask) == shape.type, name + L" kind",
+                     L"style " + std::to_wstring(style(control)));
+        report.check(((style(control) & WS_VISIBLE) != 0) == shape.visible && !!IsWindowVisible(control) == shape.visible,
+                     name + (shape.visible ? L" visible" : L" hidden"));
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, launcher, reinterpret_cast<POINT*>(&r), 2);
+        const auto closeTo = [](long px, double units) { return std::abs(px - units) <= 2.5; };
+        report.check(closeTo(r.left, shape.x * ux) && closeTo(r.top, shape.y * uy) && closeTo(r.right - r.left, shape.width * ux) &&
+                         (shape.height == 0 || closeTo(r.bottom - r.top, shape.height * uy)),
+                     name + L" at its template place",
+                     L"pixels " + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
+                         std::to_wstring(r.right - r.left) + L"x" + std::to_wstring(r.bottom - r.top));
+    }
+    for (int id : {1015, 1006})
+        report.check((exStyle(item(launcher, id)) & WS_EX_TRANSPARENT) != 0,
+                     L"static " + std::to_wstring(id) + L" transparent (WS_EX_TRANSPARENT)");
+}
+
+int scenarioUi(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 2 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args[1] != L"usb" && args[1] != L"plain")) return say(L"usage: ui <en|zh> <usb|plain>"), 2;
+    const bool english = texts == &kEnglish, marker = args[1] == L"usb";
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), marker ? kMarkerFolder : kPlainFolder);
+    if (!launcher) return report.exitCode();
+
+    report.equal(windowText(launcher), texts->caption, L"caption");
+    for (const ControlText& control : kLauncherTexts)
+        report.equal(windowText(item(launcher, control.id)), english ? control.english : control.chinese,
+                     L"text of " + std::to_wstring(control.id));
+    report.equal(windowText(item(launcher, 1006)), texts->initialDescription, L"initial description");
+
+    const ComboContents combo = readCombo(item(launcher, 1019));
+    report.equal(static_cast<long long>(combo.items.size()), 2, L"number of card types");
+    for (size_t i = 0; i < 2; ++i)
+        report.equal(i < combo.items.size() ? combo.items[i] : L"<none>", i == 0 ? texts->usbItem : texts->pciItem,
+                     L"card type " + std::to_wstring(i));
+    report.equal(combo.selection, marker ? 0 : 1,
+                 std::wstring(L"preselected card ") + (marker ? L"with" : L"without") + L" \"usbinstall\"");
+    report.equal(combo.editText, marker ? texts->usbItem : texts->pciItem, L"card shown in the combo box");
+
+    checkShape(report, launcher);
+    return report.exitCode();
+}
+
+// --- hover <en|zh>: descriptions on mouse moves over the main-menu buttons ----------------------------------
+
+int scenarioHover(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
+    if (!texts) return say(L"usage: hover <en|zh>"), 2;
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
+    if (!launcher) return report.exitCode();
+    HWND box = item(launcher, 1006);
+    const auto boxText = [&] { return windowText(box); };
+    // A text of our own in the box shows whether a move reported: a report would replace it.
+    const std::wstring marker = L"(no report since here)";
+    const auto plant = [&] { sendMessage(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marker.c_str())); };
+
+    report.equal(boxText(), texts->initialDescription, L"before any hover: initial description");
+    mouseMove(item(launcher, 1001));
+    report.equal(boxText(), texts->descriptions[1], L"first hover over 1001 reports at once");
+    mouseMove(launcher, 10, 150);
+    report.equal(boxText(), texts->descriptions[1], L"1001 -> background: the box keeps the DVR text");
+    plant();
+    mouseMove(item(launcher, 1001));
+    report.equal(boxText(), marker, L"back to 1001: no second report");
+    mouseMove(item(launcher, 1002));
+    report.equal(boxText(), texts->descriptions[2], L"1001 -> 1002 shows the CMS text");
+    plant();
+    mouseMove(item(launcher, 1017));
+    report.equal(boxText(), marker, L"1017 reports nothing");
+    mouseMove(item(launcher, 1005));
+    report.equal(boxText(), marker, L"1005 reports nothing");
+    mouseMove(item(launcher, 1002));
+    report.equal(boxText(), marker, L"1002 again after 1017 and 1005: no report");
+    mouseMove(item(launcher, 1004));
+    report.equal(boxText(), texts->descriptions[3], L"1004 shows the player text");
+    mouseMove(item(launcher, 1003));
+    report.equal(boxText(), texts->descriptions[4], L"1003 shows the IE control text");
+    mouseMove(item(launcher, 1001));
+    report.equal(boxText(), texts->descriptions[1], L"1001 after others reports again");
+    return report.exitCode();
+}
+
+// --- about <en|zh>: the window-menu item and the About box ----------------------------------------------
+
+int scenarioAbout(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
+    if (!texts) return say(L"usage: about <en|zh>"), 2;
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
+    if (!launcher) return report.exitCode();
+    report.equal(windowText(launcher), texts->caption, L"caption of the UI language");
+
+    // The item's text is string 101 of the program itself.
+    HMODULE image = LoadLibraryExW((kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t string101[256] = {};
+    if (image) LoadStringW(image, 101, string101, 256);
+    if (image) FreeLibrary(image);
+    report.equal(string101, kAboutMenuText, L"string 101 of the exe");
+
+    std::vector<MenuItem> menu;
+    std::wstring error;
+    const bool menuRead = readWindowMenu(process, launcher, menu, error);
+    if (!menuRead && error.find(L"no window menu") != std::wstring::npos && !(style(launcher) & WS_SYSMENU)) {
+        // wine gives a window without WS_SYSMENU no window menu at all, so nothing can be appended to it.
+        report.skip(L"About item at the end of the window menu",
+                    L"this platform gives a window without WS_SYSMENU no window menu (GetSystemMenu is null)");
+    } else if (report.check(menuRead, L"window menu read inside the process", error)) {
+        std::wstring listing;
+        for (const MenuItem& entry : menu)
+            listing += L"\n        " + std::to_wstring(entry.id) + L" " + std::to_wstring(entry.type) + L" " +
+                       escaped(entry.text);
+        say(L"      window menu:" + listing);
+        report.check(menu.size() >= 2, L"window menu has the separator and the About item");
+        if (menu.size() >= 2) {
+            const MenuItem& last = menu.back();
+            const MenuItem& before = menu[menu.size() - 2];
+            report.equal(last.id, kAboutCommand, L"last window-menu item id");
+            report.equal(last.text, kAboutMenuText, L"last window-menu item text");
+            report.check((last.type & MFT_SEPARATOR) == 0, L"About item is a string item");
+            report.check((before.type & MFT_SEPARATOR) != 0, L"a separator before the About item");
+        }
+    }
+
+    PostMessageW(launcher, WM_SYSCOMMAND, kAboutCommand, 0);
+    HWND about = process.waitForDialogCaption(kAboutCaption);
+    if (!report.require(about != nullptr, L"window-menu command 16 opens the About box")) return report.exitCode();
+    report.check(GetWindow(about, GW_OWNER) == launcher, L"About box owned by the main menu");
+    report.check(!IsWindowEnabled(launcher), L"main menu disabled while the About box is up (modal)");
+    report.check((style(about) & WS_SYSMENU) != 0, L"About box has a window menu");
+    {
+        // The reader itself works: the About box, which has a window menu, gives one.
+        std::vector<MenuItem> aboutMenu;
+        std::wstring aboutError;
+        report.check(readWindowMenu(process, about, aboutMenu, aboutError) && !aboutMenu.empty(),
+                     L"window-menu reader works on the About box", aboutError);
+    }
+    bool versionLine = false, icon = false, otherLine = false;
+    for (HWND child : childWindows(about)) {
+        if (className(child) != L"Static") continue;
+        const LONG s = style(child);
+        if ((s & SS_TYPEMASK) == SS_ICON) {
+            icon = sendMessage(child, STM_GETICON) != 0;
+        } else if (windowText(child) == kAboutVersionLine) {
+            versionLine = (s & SS_NOPREFIX) != 0;
+        } else if (!windowText(child).empty()) {
+            otherLine = true;
+        }
+    }
+    report.check(versionLine, L"About box shows " + escaped(kAboutVersionLine) + L" (SS_NOPREFIX)");
+    report.check(otherLine, L"About box shows a second line");
+    report.check(icon, L"About box shows the icon");
+    HWND ok = item(about, IDOK);
+    report.equal(ok ? windowText(ok) : L"<no button 1>", kAboutOk, L"About box OK button");
+    report.check(ok && (style(ok) & BS_TYPEMASK) == BS_DEFPUSHBUTTON, L"OK is the default button");
+
+    if (ok) click(ok);
+    report.check(pollUntil([&] { return !IsWindow(about); }), L"OK closes the About box");
+    report.check(pollUntil([&] { return IsWindowEnabled(launcher) != FALSE; }) && process.running(),
+                 L"main menu back and running");
+    report.equal(windowText(launcher), texts->caption, L"main menu caption unchanged");
+    return report.exitCode();
+}
+
+// --- close <exit|escape|enter|syscommand>: every way out ends the program -------------------------------
+
+int scenarioClose(const Args& args) {
+    Report report;
+    const std::wstring how = args.empty() ? L"" : args[0];
+    if (how != L"exit" && how != L"escape" && how != L"enter" && how != L"syscommand")
+        return say(L"usage: close <exit|escape|enter|syscommand>"), 2;
+    Process process;
+    const std::wstring trace = freshTrace(L"close-" + how);
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kElsewhereFolder);
+    if (!launcher) return report.exitCode();
+    report.check(!process.waitForEnd(300), L"the program waits for the user");
+
+    if (how == L"exit") {
+        click(item(launcher, 1005));
+    } else if (how == L"syscommand") {
+        PostMessageW(launcher, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (how == L"escape") {
+        HWND focus = process.focus();
+        postKey(focus ? focus : launcher, VK_ESCAPE);
+    } else {
+        // Enter on a push button clicks that button and does not close.
+        HWND ie = item(launcher, 1003);
+        focusControl(launcher, ie);
+        report.check(pollUntil([&] { return process.focus() == ie; }), L"focus on 1003");
+        postKey(ie, VK_RETURN);
+        report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"Enter on 1003 clicks it (IE setup starts)");
+        report.check(process.running(), L"Enter on a push button does not close the program");
+        // Enter with the focus on the combo box closes.
+        HWND combo = item(launcher, 1019);
+        focusControl(launcher, combo);
+        report.check(pollUntil([&] { HWND f = process.focus(); return f == combo || (f && GetParent(f) == combo); }),
+                     L"focus on the combo box");
+        HWND focus = process.focus();
+        postKey(focus ? focus : combo, VK_RETURN);
+    }
+    report.check(process.waitForEnd(), L"the program ends on " + how);
+    return report.exitCode();
+}
+
+// --- launch <ie|uninstall> <qlx|dvr>: the server programs through the setup program's own folder ------------
+
+int scenarioLaunch(const Args& args) {
+    Report report;
+    if (args.size() != 2 || (args[0] != L"ie" && args[0] != L"uninstall") || !kSetupFolders.count(args[1]))
+        return say(L"usage: launch <ie|uninstall> <qlx|dvr>"), 2;
+    const bool ie = args[0] == L"ie";
+    const std::wstring folder = kSetupFolders.at(args[1]);
+    const std::wstring expected = folder + (ie ? L"server\\iesetup.exe" : L"server\\uninstall.exe");
+    const std::wstring trace = freshTrace(L"launch-" + args[0] + L"-" + args[1]);
+    Process process;
+    HWND launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    if (!launcher) return report.exitCode();
+
+    click(item(launcher, ie ? 1003 : 1017));
+    report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"a program starts");
+    // Give a second, wrong start the time to show itself.
+    pollUntil([&] { return readTrace(trace).size() > 1; }, 1500);
+    const std::vector<TraceLine> lines = readTrace(trace);
+    for (const TraceLine& line : lines) say(L"      started " + escaped(line.exe) + L" " + escaped(line.commandLine));
+    report.equal(static_cast<long long>(lines.size()), 1, L"programs started");
+    if (!lines.empty()) {
+        report.check(sameIgnoringCase(lines[0].exe, expected), L"started " + escaped(expected),
+                     L"got " + escaped(lines[0].exe));
+        const std::vector<std::wstring> argv = commandLineArguments(lines[0].commandLine);
+        report.check(argv.size() == 1 && sameIgnoringCase(argv[0], expected),
+                     L"command line is the program's path, whole", L"got " + escaped(lines[0].commandLine));
+    }
+    for (const TraceLine& line : lines)
+        report.check(!sameIgnoringCase(line.exe, kPlantedProgram), L"the planted C:\\DVR.exe did not run");
+    report.check(process.running(), L"the main menu stays after the start");
+    report.check((exStyle(launcher) & WS_EX_TOPMOST) == 0, L"the main menu is out of the topmost band");
+    return report.exitCode();
+}
+
+// --- screenshot <en|zh>: holds the main menu up while the Linux side takes a picture -----------------------
+
+int scenarioScreenshot(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
+    if (!texts) return say(L"usage: screenshot <en|zh>"), 2;
+    const std::wstring ready = kWork + L"shot-" + args[0] + L".ready", done = kWork + L"shot-" + args[0] + L".done";
+    DeleteFileW(ready.c_str());
+    DeleteFileW(done.c_str());
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
+    if (!launcher) return report.exitCode();
+    report.equal(windowText(launcher), texts->caption, L"caption of the UI language");
+    mouseMove(item(launcher, 1001));  // a description in the box shows the transparent static as well
+    RedrawWindow(launcher, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    sendMessage(launcher, WM_NULL);
+
+    RECT r{};
+    GetWindowRect(launcher, &r);
+    const std::string where = std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + "\n";
+    HANDLE file = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    report.require(file != INVALID_HANDLE_VALUE && WriteFile(file, where.data(), static_cast<DWORD>(where.size()),
+                                                             &written, nullptr),
+                   L"tell the Linux side where the window is");
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    report.check(pollUntil([&] { return fileExists(done); }, 60000), L"the picture was taken");
+    report.check(process.running(), L"the main menu stayed up for the picture");
+    return report.exitCode();
+}
+
+struct Scenario {
+    const wchar_t* name;
+    int (*run)(const Args&);
+};
+
+const Scenario kScenarios[] = {
+    {L"ui", scenarioUi},         {L"hover", scenarioHover},   {L"about", scenarioAbout},
+    {L"close", scenarioClose},   {L"launch", scenarioLaunch}, {L"screenshot", scenarioScreenshot},
+};
+
+}  // namespace
+}  // namespace e2e
+
+int wmain(int argc, wchar_t** argv) {
+    // Keep the real pointer away from every window so that only our own moves reach the buttons.
+    SetCursorPos(0, 0);
+    const std::wstring name = argc > 1 ? argv[1] : L"";
+    const e2e::Args args(argv + std::min(argc, 2), argv + argc);
+    for (const auto& scenario : e2e::kScenarios)
+        if (name == scenario.name) {
+            e2e::say(L"scenario " + name + L", system default language " + std::to_wstring(GetSystemDefaultLangID()));
+            return scenario.run(args);
+        }
+    std::wstring known;
+    for (const auto& scenario : e2e::kScenarios) known += std::wstring(L" ") + scenario.name;
+    e2e::say(L"usage: qlx_e2e_driver <scenario> [args]; scenarios:" + known);
+    return 2;
+}

@@ -1,0 +1,45 @@
+// Loaded into the program under test by the driver: menus can only be read from inside the process
+// that owns them, so this reads a window's window menu there and hands it back through shared memory.
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+constexpr DWORD kMappingBytes = 64 * 1024;
+}
+
+// One line per item: "<id>\t<type flags>\t<text>\n". Returns the number of items; -1 when the shared
+// memory is missing, -2 when the window has no window menu.
+extern "C" __declspec(dllexport) DWORD WINAPI qlxDumpWindowMenu(void* window) {
+    wchar_t name[64];
+    swprintf(name, 64, L"qlx_e2e_menu_%lu", GetCurrentProcessId());
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name);
+    if (!mapping) return static_cast<DWORD>(-1);
+    auto* out = static_cast<wchar_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kMappingBytes));
+    if (!out) {
+        CloseHandle(mapping);
+        return static_cast<DWORD>(-1);
+    }
+    const size_t capacity = kMappingBytes / sizeof(wchar_t);
+    size_t used = 0;
+    out[0] = L'\0';
+    HMENU menu = GetSystemMenu(static_cast<HWND>(window), FALSE);
+    const int count = menu ? GetMenuItemCount(menu) : -2;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        item.dwTypeData = text;
+        item.cch = 256;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item)) text[0] = L'\0';
+        const int n = swprintf(out + used, capacity - used, L"%u\t%u\t%ls\n", item.wID, item.fType, text);
+        if (n < 0) break;
+        used += static_cast<size_t>(n);
+    }
+    UnmapViewOfFile(out);
+    CloseHandle(mapping);
+    return static_cast<DWORD>(count);
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -1,0 +1,89 @@
+// Drives a program of ours from outside: starts it, finds its windows, reads and pokes its controls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+constexpr DWORD kWaitMs = 20000;  // how long a window or a process end may take under wine
+
+// Polls `done` every 50 ms until it is true or `timeoutMs` passed; returns the last answer.
+bool pollUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs);
+
+std::wstring windowText(HWND window);
+std::wstring className(HWND window);
+LONG style(HWND window);
+LONG exStyle(HWND window);
+// Sends a message with a timeout so that a hung target fails the check instead of the test run.
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+struct ComboContents {
+    std::vector<std::wstring> items;
+    int selection = CB_ERR;
+    std::wstring editText;
+};
+ComboContents readCombo(HWND combo);
+
+// The visible top-level windows of a process, optionally of one class.
+std::vector<HWND> topWindows(DWORD processId, const wchar_t* windowClass = nullptr);
+std::vector<HWND> childWindows(HWND parent);
+
+// A started program; it is ended (Exit, then terminate) when the object goes.
+class Process {
+public:
+    Process() = default;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    // Starts `exe` with the quoted path as its command line in `currentDirectory`.
+    bool start(const std::wstring& exe, const std::wstring& currentDirectory);
+    DWORD id() const { return info_.dwProcessId; }
+    HANDLE handle() const { return info_.hProcess; }
+    bool running() const;
+    bool waitForEnd(DWORD timeoutMs = kWaitMs) const;
+    // Waits for the first visible dialog (class #32770) whose caption `accept` takes.
+    HWND waitForDialog(const std::function<bool(HWND)>& accept, DWORD timeoutMs = kWaitMs) const;
+    HWND waitForDialogCaption(const std::wstring& caption, DWORD timeoutMs = kWaitMs) const;
+    // The thread's keyboard focus as the window manager sees it.
+    HWND focus() const;
+    void terminate();
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// Clicks a button the way the dialog manager does, without waiting for what the click starts.
+void click(HWND button);
+// A mouse move over `window` at client point (x, y), handled before this returns.
+void mouseMove(HWND window, int x = 5, int y = 5);
+// A key press (down and up) delivered to `window` through its thread's message loop.
+void postKey(HWND window, UINT virtualKey);
+// Moves the dialog's focus to `control` as the dialog manager would on Tab.
+void focusControl(HWND dialog, HWND control);
+// A message box (dialog whose text static has id 0xFFFF) of `owner`'s process, or null.
+HWND findMessageBox(const Process& process, DWORD timeoutMs = kWaitMs);
+std::wstring messageBoxText(HWND box);
+
+// Text files the stand-ins leave: one line per started program.
+struct TraceLine {
+    std::wstring exe, currentDirectory, commandLine;
+};
+std::vector<TraceLine> readTrace(const std::wstring& path);
+std::vector<std::wstring> commandLineArguments(const std::wstring& commandLine);
+bool fileExists(const std::wstring& path);
+std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
+
+// The window menu of `window` as its own process sees it, read by a probe DLL loaded into `process`.
+struct MenuItem {
+    UINT id = 0;
+    UINT type = 0;  // MFT_* flags
+    std::wstring text;
+};
+bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error);
+
+}  // namespace e2e

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Lays out what the end-to-end scenarios expect in a prefix's drive C:
+#   C:\QLX Setup\   and  C:\DVR Setup\   the sample distribution
+#   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
+#   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
+# Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
+set -eu
+prefix=$1 dist=$2 standin=$3
+c=$prefix/drive_c
+[ -f "$dist/QLX_DVR_SETUP.exe" ] || { echo "no sample distribution in $dist"; exit 1; }
+for folder in "QLX Setup" "DVR Setup"; do
+  rm -rf "$c/$folder"
+  cp -r "$dist" "$c/$folder"
+done
+cp "$standin" "$c/DVR.exe"
+rm -rf "$c/qlx-e2e"
+mkdir -p "$c/qlx-e2e/usb" "$c/qlx-e2e/plain" "$c/qlx-e2e/elsewhere" "$c/qlx-e2e/traces"
+: >"$c/qlx-e2e/usb/usbinstall"
+echo "staged $dist in $c"
