@@ -36,16 +36,15 @@ std::optional<ShortcutRequest> playShortcutRequest(const std::wstring& target, c
                                                    const std::optional<std::wstring>& workingDirectory);
 
 #ifdef _WIN32
-// Write the link file folder\linkFileName (its name carries the extension). COM must be
-// initialised on the calling thread. True exactly when the file was saved; the folder is
-// never created, and a joined path over kMaxLinkPath writes nothing.
+// Write the link file folder\linkFileName (its name carries the extension); an absent working
+// directory or description is std::nullopt, never a null pointer. COM must be initialised on the
+// calling thread. True exactly when the file was saved; the folder is never created, and a joined
+// path over kMaxLinkPath writes nothing.
 bool writeShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
                    const std::optional<std::wstring>& workingDirectory = std::nullopt,
                    const std::optional<std::wstring>& description = std::nullopt);
 bool writePlayShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
                        const std::optional<std::wstring>& workingDirectory = std::nullopt);
-// Writes one prepared request.
-bool saveShortcut(const ShortcutRequest& request);
 #endif
 
 }  // namespace qlx

@@ -6,6 +6,7 @@
 #include "services/shortcut.h"
 
 namespace qlx {
+namespace {
 
 bool saveShortcut(const ShortcutRequest& request) {
     Microsoft::WRL::ComPtr<IShellLinkW> link;
@@ -26,6 +27,8 @@ bool saveShortcut(const ShortcutRequest& request) {
     link.Reset();
     return SUCCEEDED(saved);
 }
+
+}  // namespace
 
 bool writeShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
                    const std::optional<std::wstring>& workingDirectory,
