@@ -53,19 +53,22 @@ case "$cmd" in
   xvfb-start)
     root=$1; mkdir -p "$root"
     if [ -f "$root/xvfb.pid" ] && kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then exit 0; fi
-    for n in $(seq 91 140); do
-      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      pid=$!
-      for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.1
-      done
-      if kill -0 $pid 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-        echo $pid >"$root/xvfb.pid"; echo ":$n" >"$root/display"; exit 0
-      fi
+    # Xvfb picks a free display number itself (-displayfd), so runs that start at once never
+    # pick the same one; it writes the number once it accepts clients.
+    rm -f "$root/display.fd"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display.fd" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 100); do
+      [ -s "$root/display.fd" ] && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
     done
+    n=$(head -n1 "$root/display.fd" 2>/dev/null)
+    rm -f "$root/display.fd"
+    if [ -n "$n" ] && kill -0 $pid 2>/dev/null; then
+      echo $pid >"$root/xvfb.pid"; echo ":$n" >"$root/display"; exit 0
+    fi
+    kill $pid 2>/dev/null
     echo "could not start Xvfb"; exit 1
     ;;
   xvfb-stop)
