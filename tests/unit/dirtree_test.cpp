@@ -38,6 +38,7 @@ TEST(DirectoryTree, PrefixesAreCreatedInIncreasingOrder) {
         {L"\\\\server\\share\\dvr", {L"\\\\server\\share\\dvr"}},
         {L"\\\\server\\share\\dvr\\", {}},
         {L"", {}},
+        {L":\\qlxdvr\\server", {L":\\qlxdvr\\server"}},  // no drive letter: a colon at index 0 is not looked at
         {L"D:\\数字监控\\上", {L"D:\\数字监控", L"D:\\数字监控\\上"}},
         {L"D:\\a\\\\b", {L"D:\\a", L"D:\\a\\", L"D:\\a\\\\b"}},
     };
