@@ -44,6 +44,9 @@ void exchangeText(DataExchange& dx, int controlId, std::wstring& value);
 class Dialog : public Window {
 public:
     explicit Dialog(int templateId, HWND owner = nullptr) : m_templateId(templateId), m_owner(owner) {}
+    // A template built in memory; it has no initial items.
+    explicit Dialog(const DLGTEMPLATE* dialogTemplate, HWND owner = nullptr)
+        : m_template(dialogTemplate), m_owner(owner) {}
 
     // Runs the dialog until it ends; its result, or -1 when it could not be created.
     INT_PTR DoModal();
@@ -69,7 +72,8 @@ private:
     INT_PTR handle(UINT id, WPARAM wParam, LPARAM lParam);
     void sendInitialItems();
 
-    int m_templateId;
+    int m_templateId = 0;
+    const DLGTEMPLATE* m_template = nullptr;
     HWND m_owner;
 };
 

@@ -16,6 +16,9 @@ void exchangeText(DataExchange& dx, int controlId, std::wstring& value) {
 }
 
 INT_PTR Dialog::DoModal() {
+    if (m_template)
+        return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), m_template, m_owner, &dialogProc,
+                                       reinterpret_cast<LPARAM>(this));
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), m_owner, &dialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -46,6 +49,7 @@ LRESULT Dialog::defaultProcessing(Message& m) {
 }
 
 void Dialog::sendInitialItems() {
+    if (m_template) return;
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(m_templateId), MAKEINTRESOURCEW(10));  // RT_RCDATA
     if (!found) return;
