@@ -6,7 +6,7 @@
 namespace qlx {
 
 DriverPlan selectDriverInstaller(std::int32_t cardIndex, std::int32_t osClass, std::int32_t wow64) {
-    const bool usb = cardIndex == kCardUsb;
+    const bool usb = cardIndex == CardUsb;
     // WOW64 only matters from Vista on; 64-bit XP and Server 2003 take the 2003 installers.
     if (osClass == OsClass2003) return {usb ? dist::kDriver2003Usb : dist::kDriver2003Pci, 0};
     if (osClass < OsClassVista) return {usb ? dist::kDriverXpUsb : dist::kDriverXpPci, 0};

@@ -5,9 +5,11 @@
 
 namespace qlx {
 
-// The combo box's choice; every index but 0, including none (-1), is the PCI card.
-inline constexpr std::int32_t kCardUsb = 0;
-inline constexpr std::int32_t kCardPci = 1;
+// The combo box's choice by index; every index but 0, including none (-1), is the PCI card.
+enum CardType : std::int32_t {
+    CardUsb = 0,
+    CardPci = 1,
+};
 
 struct DriverPlan {
     const wchar_t* installerPath;  // relative to the distribution folder

@@ -131,7 +131,7 @@ protected:
             for (const wchar_t* item : cardTypeItems(false)) m_cardTypeCombo.addString(item);
         }
 
-        m_cardTypeCombo.setCurSel(environmentInfo().usbMarker == 1 ? kCardUsb : kCardPci);
+        m_cardTypeCombo.setCurSel(environmentInfo().usbMarker == 1 ? CardUsb : CardPci);
         SetWindowTextW(m_hwnd, launcherCaption(english));
         return TRUE;
     }

@@ -25,15 +25,15 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
         prompter.warn(x64DriverWarning(environment.englishUi != 0));
         if (const auto batch = batchLaunch(systemDirectory, dist::kDriverX64Batch)) starter.runAndWait(*batch);
     }
-    starter.start(programLaunch(plan.installerPath));
+    starter.startExternalProgram(programLaunch(plan.installerPath));
 }
 
 void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter) {
-    starter.start(programLaunch(ieSetupPath(setupFolder)));
+    starter.startExternalProgram(programLaunch(ieSetupPath(setupFolder)));
 }
 
 void runUninstallCommand(const std::wstring& setupFolder, ProgramStarter& starter) {
-    starter.start(programLaunch(distributionUninstallerPath(setupFolder)));
+    starter.startExternalProgram(programLaunch(distributionUninstallerPath(setupFolder)));
 }
 
 }  // namespace qlx

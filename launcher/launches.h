@@ -24,7 +24,7 @@ std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, co
 struct ProgramStarter {
     virtual ~ProgramStarter() = default;
     // Starts the program and returns at once; false when it could not be started.
-    virtual bool start(const ProgramLaunch& launch) = 0;
+    virtual bool startExternalProgram(const ProgramLaunch& launch) = 0;
     // Starts the program and waits until it has ended; false when it could not be started.
     virtual bool runAndWait(const ProgramLaunch& launch) = 0;
 };

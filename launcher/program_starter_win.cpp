@@ -27,7 +27,7 @@ bool launch(const ProgramLaunch& l, bool wait) {
 }
 
 struct Win32ProgramStarter final : ProgramStarter {
-    bool start(const ProgramLaunch& l) override { return launch(l, false); }
+    bool startExternalProgram(const ProgramLaunch& l) override { return launch(l, false); }
     bool runAndWait(const ProgramLaunch& l) override { return launch(l, true); }
 };
 

@@ -12,7 +12,7 @@ namespace {
 struct Recorder : ProgramStarter, Prompter {
     std::vector<std::wstring> calls;
     bool batchFails = false;
-    bool start(const ProgramLaunch& l) override {
+    bool startExternalProgram(const ProgramLaunch& l) override {
         calls.push_back(L"start " + l.application + L" | " + l.commandLine);
         return true;
     }

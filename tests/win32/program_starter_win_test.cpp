@@ -87,7 +87,7 @@ TEST_F(StarterTest, StartsTheNamedProgramNotOneCutAtABlank) {
         DeleteFileW(record.c_str());
         standIn(c.relative);
         const std::wstring program = root + c.relative;
-        EXPECT_TRUE(win32ProgramStarter().start(programLaunch(program)));
+        EXPECT_TRUE(win32ProgramStarter().startExternalProgram(programLaunch(program)));
         EXPECT_EQ(waitForRecord(), program + L"|\"" + program + L"\"|1,5\n");
     }
 }
@@ -103,7 +103,7 @@ TEST_F(StarterTest, StartReturnsAtOnce) {
     standIn(L"slow.exe");
     SetEnvironmentVariableW(kSleepVariable, L"3000");
     const DWORD before = GetTickCount();
-    EXPECT_TRUE(win32ProgramStarter().start(programLaunch(root + L"slow.exe")));
+    EXPECT_TRUE(win32ProgramStarter().startExternalProgram(programLaunch(root + L"slow.exe")));
     EXPECT_LT(GetTickCount() - before, 2000u);
     EXPECT_TRUE(recorded().empty());
     EXPECT_FALSE(waitForRecord().empty());
@@ -130,7 +130,7 @@ TEST_F(StarterTest, BatchRunsThroughTheSystemInterpreterNotOneInTheCurrentFolder
 }
 
 TEST_F(StarterTest, MissingProgramIsReportedNotStarted) {
-    EXPECT_FALSE(win32ProgramStarter().start(programLaunch(root + L"server\\missing.exe")));
+    EXPECT_FALSE(win32ProgramStarter().startExternalProgram(programLaunch(root + L"server\\missing.exe")));
     EXPECT_FALSE(win32ProgramStarter().runAndWait(programLaunch(root + L"server\\missing.exe")));
 }
 
