@@ -348,6 +348,85 @@ int scenarioLaunch(const Args& args) {
     return report.exitCode();
 }
 
+// --- real-input <en|zh>: the pointer and the keyboard of the display, not messages of ours --------------------
+// Needs a display of its own: the pointer and the foreground are shared by every window on it.
+
+POINT centreOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void pointerTo(POINT where) { SetCursorPos(where.x, where.y); }
+
+void pressKey(WORD virtualKey) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = virtualKey;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+void clickAt(POINT where) {
+    pointerTo(where);
+    INPUT buttons[2] = {};
+    buttons[0].type = buttons[1].type = INPUT_MOUSE;
+    buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, buttons, sizeof(INPUT));
+}
+
+int scenarioRealInput(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
+    if (!texts) return say(L"usage: real-input <en|zh>"), 2;
+    const std::wstring trace = freshTrace(L"real-input-" + args[0]);
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
+    if (!launcher) return report.exitCode();
+    HWND box = item(launcher, 1006);
+
+    // wine now and then drops a pointer move, so the pointer wiggles by a pixel until the move is seen.
+    const auto hoverShows = [&](HWND button, const std::wstring& text) {
+        const POINT centre = centreOf(button);
+        return pollUntil([&] {
+            static int wiggle = 0;
+            pointerTo({centre.x + (++wiggle % 3) - 1, centre.y});
+            return pollUntil([&] { return windowText(box) == text; }, 200);
+        });
+    };
+    const auto wiggleOver = [&](HWND window) {
+        const POINT centre = centreOf(window);
+        for (int i = 0; i < 4; ++i) {
+            pointerTo({centre.x + i % 2, centre.y});
+            Sleep(100);
+        }
+    };
+
+    report.equal(windowText(box), texts->initialDescription, L"before the pointer comes: initial description");
+    report.check(hoverShows(item(launcher, 1001), texts->descriptions[1]), L"pointer over 1001: DVR text",
+                 escaped(windowText(box)));
+    report.check(hoverShows(item(launcher, 1002), texts->descriptions[2]), L"pointer over 1002: CMS text",
+                 escaped(windowText(box)));
+    wiggleOver(item(launcher, 1017));
+    wiggleOver(item(launcher, 1005));
+    report.equal(windowText(box), texts->descriptions[2], L"pointer over 1017 and 1005: the CMS text stays");
+    report.check(hoverShows(item(launcher, 1004), texts->descriptions[3]), L"pointer over 1004: player text",
+                 escaped(windowText(box)));
+    // Click once the program has seen the pointer over the button.
+    report.check(hoverShows(item(launcher, 1003), texts->descriptions[4]), L"pointer over 1003: IE control text",
+                 escaped(windowText(box)));
+    clickAt(centreOf(item(launcher, 1003)));
+    report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"a mouse click on 1003 starts the IE setup");
+    pointerTo({0, 0});
+
+    SetForegroundWindow(launcher);
+    report.check(pollUntil([&] { return GetForegroundWindow() == launcher; }), L"the main menu is in the foreground");
+    pressKey(VK_ESCAPE);
+    report.check(process.waitForEnd(), L"Escape on the keyboard ends the program");
+    return report.exitCode();
+}
+
 // --- screenshot <en|zh>: holds the main menu up while the Linux side takes a picture -----------------------
 
 int scenarioScreenshot(const Args& args) {
@@ -388,6 +467,7 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {L"ui", scenarioUi},         {L"hover", scenarioHover},   {L"about", scenarioAbout},
     {L"close", scenarioClose},   {L"launch", scenarioLaunch}, {L"screenshot", scenarioScreenshot},
+    {L"real-input", scenarioRealInput},
 };
 
 }  // namespace
