@@ -27,6 +27,10 @@ make_prefix() { # dir arch version
       for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
         WINEPREFIX=$dir wine reg add "$link" /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
       done
+      # Chinese locales ask for faces wine does not have; they get the same CJK font.
+      for face in SimSun NSimSun SimHei "Microsoft YaHei"; do
+        WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
+      done
       WINEPREFIX=$dir wineserver -w
       [ -f "$dir/system.reg" ] || { echo "prefix $dir is incomplete"; exit 1; }
       touch "$dir/.qlx-ready"
