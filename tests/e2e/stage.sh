@@ -2,6 +2,7 @@
 # Lays out what the end-to-end scenarios expect in a prefix's drive C:
 #   C:\QLX Setup\   and  C:\DVR Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
+#   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
 set -eu
@@ -13,6 +14,8 @@ for folder in "QLX Setup" "DVR Setup"; do
   cp -r "$dist" "$c/$folder"
 done
 cp "$standin" "$c/DVR.exe"
+# Where a command interpreter found by search rather than by its system path would come from.
+cp "$standin" "$c/QLX Setup/cmd.exe"
 rm -rf "$c/qlx-e2e"
 mkdir -p "$c/qlx-e2e/usb" "$c/qlx-e2e/plain" "$c/qlx-e2e/elsewhere" "$c/qlx-e2e/traces"
 : >"$c/qlx-e2e/usb/usbinstall"

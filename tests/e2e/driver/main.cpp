@@ -348,6 +348,68 @@ int scenarioLaunch(const Args& args) {
     return report.exitCode();
 }
 
+// --- driver-button <en|zh>: the hidden driver command, made visible as a user of the template never could ---
+// The prefix is 64-bit Windows 7: a PCI card gets the warning, the batch file and then the x64 installer.
+
+int scenarioDriverButton(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
+    if (!texts) return say(L"usage: driver-button <en|zh>"), 2;
+    const std::wstring folder = kSetupFolders.at(L"qlx");
+    // The batch file writes to C:\qlx_trace.log, so the stand-ins share it and the order shows.
+    const std::wstring trace = L"C:\\qlx_trace.log";
+    DeleteFileW(trace.c_str());
+    SetEnvironmentVariableW(L"QLX_TRACE", trace.c_str());
+    Process process;
+    // The installers and the batch file are relative paths: the current directory is the distribution.
+    HWND launcher = startLauncher(report, process, folder, folder);
+    if (!launcher) return report.exitCode();
+    HWND button = item(launcher, 1000), combo = item(launcher, 1019);
+    ShowWindow(button, SW_SHOW);
+    report.require(pollUntil([&] { return IsWindowVisible(button) != FALSE; }), L"driver button made visible");
+
+    report.equal(sendMessage(combo, CB_GETCURSEL), 1, L"PCI card preselected (no marker in the distribution)");
+    click(button);
+    HWND box = findMessageBox(process);
+    if (report.check(box != nullptr, L"a PCI card on 64-bit Windows 7 gets a warning first")) {
+        report.equal(messageBoxText(box), texts == &kEnglish ? kWarning64English : kWarning64Chinese,
+                     L"warning text in the UI language");
+        report.equal(windowText(box), L"QLX_DVR_SETUP", L"warning titled with the application name");
+        report.check(GetWindow(box, GW_OWNER) == launcher, L"warning owned by the main menu");
+        bool icon = false;
+        for (HWND child : childWindows(box))
+            if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON) icon = true;
+        report.check(icon, L"warning shows an icon");
+        report.check(readTrace(trace).empty(), L"nothing starts before the warning is answered");
+        HWND ok = item(box, IDOK);
+        report.require(ok != nullptr, L"warning has an OK button");
+        if (ok) click(ok);
+    }
+    const std::wstring installer = folder + L"driver\\x64\\qlx_Install.exe";
+    report.check(pollUntil([&] { return readTrace(trace).size() >= 2; }), L"batch file and installer ran");
+    std::vector<TraceLine> lines = readTrace(trace);
+    for (const TraceLine& line : lines) say(L"      trace " + escaped(line.exe) + L" " + escaped(line.commandLine));
+    report.check(lines.size() == 2 && lines[0].exe == L"driver\\x64\\QLX64.bat" &&
+                     sameIgnoringCase(lines[1].exe, installer),
+                 L"the batch file ran to its end before " + escaped(installer) + L" started");
+    for (const TraceLine& line : lines)
+        report.check(line.exe.find(L"cmd.exe") == std::wstring::npos, L"no planted cmd.exe ran: " + escaped(line.exe));
+
+    // A USB card: no warning, the x64 USB installer.
+    DeleteFileW(trace.c_str());
+    sendMessage(combo, CB_SETCURSEL, 0);
+    click(button);
+    report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"USB card: an installer starts");
+    pollUntil([&] { return readTrace(trace).size() > 1; }, 1500);
+    lines = readTrace(trace);
+    report.check(lines.size() == 1 && sameIgnoringCase(lines[0].exe, folder + L"driver\\x64\\usb\\drvInstall.exe"),
+                 L"USB card: only driver\\x64\\usb\\drvInstall.exe, no batch file",
+                 lines.empty() ? L"nothing" : escaped(lines[0].exe));
+    report.check(topWindows(process.id(), L"#32770").size() == 1, L"USB card: no warning");
+    report.check(process.running(), L"the main menu stays");
+    return report.exitCode();
+}
+
 // --- real-input <en|zh>: the pointer and the keyboard of the display, not messages of ours --------------------
 // Needs a display of its own: the pointer and the foreground are shared by every window on it.
 
@@ -467,7 +529,7 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {L"ui", scenarioUi},         {L"hover", scenarioHover},   {L"about", scenarioAbout},
     {L"close", scenarioClose},   {L"launch", scenarioLaunch}, {L"screenshot", scenarioScreenshot},
-    {L"real-input", scenarioRealInput},
+    {L"real-input", scenarioRealInput}, {L"driver-button", scenarioDriverButton},
 };
 
 }  // namespace
