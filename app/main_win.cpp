@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "app/application.h"
 #include "app/dll_search.h"
 #include "launcher/launcher.h"
@@ -23,6 +25,12 @@ bool CQLX_DVR_SETUPApp::InitInstance() {
 namespace {
 qlx::CQLX_DVR_SETUPApp theApp;
 }
+
+// The runtime's default terminate handler prints the exception's demangled name to a
+// console this GUI program does not have; it alone pulls a demangler and printf into the exe.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qlx::hardenDllSearch();
