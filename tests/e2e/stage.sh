@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lays out what the end-to-end scenarios expect in a prefix's drive C:
-#   C:\QLX Setup\   and  C:\DVR Setup\   the sample distribution
+#   C:\QLX Setup\, C:\DVR Setup\ and C:\Planted Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
 #   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
@@ -9,7 +9,7 @@ set -eu
 prefix=$1 dist=$2 standin=$3
 c=$prefix/drive_c
 [ -f "$dist/QLX_DVR_SETUP.exe" ] || { echo "no sample distribution in $dist"; exit 1; }
-for folder in "QLX Setup" "DVR Setup"; do
+for folder in "QLX Setup" "DVR Setup" "Planted Setup"; do
   rm -rf "$c/$folder"
   cp -r "$dist" "$c/$folder"
 done

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "tests/e2e/driver/expected.h"
@@ -410,6 +411,148 @@ int scenarioDriverButton(const Args& args) {
     return report.exitCode();
 }
 
+// --- planting <loaddll log>: DLLs planted beside the setup program under system DLL names are not loaded ------
+// Two witnesses: a planted DLL's own trace when its code runs, and wine's +loaddll log (with-loaddll.sh),
+// which names the file each module was found at even where wine then maps its own builtin in its place.
+// wine's own DLLs resolve their imports and delay-loads through the process's first search path whatever
+// the program set, so what they take from the folder is listed, and the program's own search is tested
+// by a load made inside it.
+
+const wchar_t* const kPlantedNames[] = {L"uxtheme.dll", L"msimg32.dll", L"ole32.dll",    L"rpcrt4.dll",
+                                        L"combase.dll", L"dwmapi.dll",  L"oleaut32.dll", L"shell32.dll",
+                                        L"winmm.dll",   L"version.dll", L"imm32.dll",    L"cryptbase.dll"};
+
+// Module paths that process `processId` loaded, from lines "<pid>:<tid>:trace:loaddll:... Loaded L"<path>" ...".
+std::vector<std::wstring> modulesLoaded(const std::wstring& log, DWORD processId) {
+    std::vector<std::wstring> paths;
+    HANDLE file = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return paths;
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    char prefix[16];
+    snprintf(prefix, sizeof prefix, "%04lx:", processId);
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        const size_t loaded = line.find("Loaded L\"");
+        if (line.rfind(prefix, 0) != 0 || loaded == std::string::npos) continue;
+        std::string path;  // the log doubles every backslash
+        for (size_t i = loaded + 9; i < line.size() && line[i] != '"'; ++i) {
+            path += line[i];
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') ++i;
+        }
+        paths.emplace_back(path.begin(), path.end());
+    }
+    return paths;
+}
+
+int scenarioPlanting(const Args& args) {
+    Report report;
+    if (args.size() != 1) return say(L"usage: planting <loaddll log, Linux path>"), 2;
+    std::wstring log = L"Z:" + args[0];
+    std::replace(log.begin(), log.end(), L'/', L'\\');
+    const std::wstring folder = L"C:\\Planted Setup\\";
+    const std::wstring trace = freshTrace(L"planting");
+    for (const wchar_t* name : kPlantedNames)
+        report.require(CopyFileW((moduleFolder() + L"qlx_e2e_planted.dll").c_str(), (folder + name).c_str(), FALSE),
+                       L"plant " + folder + name);
+    report.require(CopyFileW((moduleFolder() + L"qlx_e2e_plant_control.exe").c_str(),
+                             (folder + L"plant_control.exe").c_str(), FALSE),
+                   L"place the control program beside them");
+    if (report.failures()) return report.exitCode();
+    const auto fromFolder = [&](const std::vector<std::wstring>& paths, const std::wstring& except) {
+        std::vector<std::wstring> found;
+        for (const std::wstring& path : paths)
+            if (path.size() > folder.size() && sameIgnoringCase(path.substr(0, folder.size()), folder) &&
+                !sameIgnoringCase(path, folder + except))
+                found.push_back(path);
+        return found;
+    };
+    const auto joined = [](const std::vector<std::wstring>& paths) {
+        std::wstring all;
+        for (const std::wstring& path : paths) all += L" " + path;
+        return all.empty() ? L" (none)" : all;
+    };
+    // A planted DLL's trace line holds the DLL where a stand-in's holds its program, then the loading program.
+    const auto ranIn = [&](const std::wstring& program) {
+        std::vector<std::wstring> dlls;
+        for (const TraceLine& line : readTrace(trace))
+            if (sameIgnoringCase(line.currentDirectory, program)) dlls.push_back(line.exe);
+        return dlls;
+    };
+
+    // The control, twice: with no names it shows what the platform itself takes from the folder of any
+    // GUI program before the program's first instruction; with the names, that planting works at all.
+    const auto runControl = [&](const std::wstring& arguments) {
+        Process control;
+        report.require(control.start(folder + L"plant_control.exe", kElsewhereFolder, arguments),
+                       L"start the control");
+        report.require(control.waitForEnd(), L"the control ends");
+        return fromFolder(modulesLoaded(log, control.id()), L"plant_control.exe");
+    };
+    const std::vector<std::wstring> baseline = runControl(L"");
+    say(L"      any GUI program here takes from its folder before it runs:" + joined(baseline));
+    std::wstring names;
+    for (const wchar_t* name : kPlantedNames) names += std::wstring(L" ") + name;
+    const std::vector<std::wstring> byControl = runControl(names);
+    say(L"      a careless program takes from its folder:" + joined(byControl));
+    say(L"      planted code ran in the control:" + joined(ranIn(folder + L"plant_control.exe")));
+    // uxtheme and msimg32 are what the launcher's windows need.
+    for (const wchar_t* name : {L"uxtheme.dll", L"msimg32.dll"})
+        report.check(std::any_of(byControl.begin(), byControl.end(),
+                                 [&](const std::wstring& dll) { return sameIgnoringCase(dll, folder + name); }),
+                     std::wstring(L"planting works: a program without a defence takes ") + name +
+                         L" from the setup folder");
+    const auto beyondBaseline = [&](const std::vector<std::wstring>& paths) {
+        std::vector<std::wstring> extra;
+        for (const std::wstring& path : paths)
+            if (std::none_of(baseline.begin(), baseline.end(),
+                             [&](const std::wstring& b) { return sameIgnoringCase(b, path); }))
+                extra.push_back(path);
+        return extra;
+    };
+
+    // The setup program, taken through its windows, takes none of them.
+    Process process;
+    HWND launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    if (!launcher) return report.exitCode();
+    const DWORD setupId = process.id();
+    // dwmapi.dll and cryptbase.dll are ones wine takes as they are found, so a search that looked in the
+    // folder would run the planted code; wine has a system dwmapi.dll but no cryptbase.dll.
+    report.check(loadLibraryInside(process, L"dwmapi.dll") != 0, L"the setup program itself loads dwmapi.dll");
+    report.check(loadLibraryInside(process, L"cryptbase.dll") == 0,
+                 L"and finds no cryptbase.dll, for there is none in the system folder");
+    mouseMove(item(launcher, 1001));
+    PostMessageW(launcher, WM_SYSCOMMAND, kAboutCommand, 0);
+    if (HWND about = process.waitForDialogCaption(kAboutCaption)) {
+        click(item(about, IDOK));
+        pollUntil([&] { return !IsWindow(about); });
+    }
+    click(item(launcher, 1005));
+    report.check(process.waitForEnd(), L"the setup program ran and ended");
+    const std::vector<std::wstring> bySetup = modulesLoaded(log, setupId);
+    report.check(bySetup.size() > 5, L"the log holds the setup program's modules",
+                 std::to_wstring(bySetup.size()) + L" found in " + log);
+    say(L"      wine's own DLLs in the setup program took from its folder:" +
+        joined(beyondBaseline(fromFolder(bySetup, L"QLX_DVR_SETUP.exe"))));
+    const std::vector<std::wstring> ran = ranIn(folder + L"QLX_DVR_SETUP.exe");
+    report.check(ran.empty(), L"no planted DLL's code ran in the setup program, its own loads included",
+                 L"it ran:" + joined(ran));
+    const std::vector<std::wstring> own = fromFolder(bySetup, L"QLX_DVR_SETUP.exe");
+    for (const wchar_t* name : {L"dwmapi.dll", L"cryptbase.dll"})
+        report.check(std::none_of(own.begin(), own.end(),
+                                  [&](const std::wstring& path) { return sameIgnoringCase(path, folder + name); }),
+                     std::wstring(L"its own load of ") + name + L" searched the system folder only");
+    return report.exitCode();
+}
+
 // --- real-input <en|zh>: the pointer and the keyboard of the display, not messages of ours --------------------
 // Needs a display of its own: the pointer and the foreground are shared by every window on it.
 
@@ -530,6 +673,7 @@ const Scenario kScenarios[] = {
     {L"ui", scenarioUi},         {L"hover", scenarioHover},   {L"about", scenarioAbout},
     {L"close", scenarioClose},   {L"launch", scenarioLaunch}, {L"screenshot", scenarioScreenshot},
     {L"real-input", scenarioRealInput}, {L"driver-button", scenarioDriverButton},
+    {L"planting", scenarioPlanting},
 };
 
 }  // namespace

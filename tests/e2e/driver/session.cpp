@@ -101,8 +101,8 @@ Process::~Process() {
     CloseHandle(info_.hProcess);
 }
 
-bool Process::start(const std::wstring& exe, const std::wstring& currentDirectory) {
-    std::wstring commandLine = L"\"" + exe + L"\"";
+bool Process::start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -236,6 +236,21 @@ bool runRemote(HANDLE process, LPTHREAD_START_ROUTINE function, void* argument, 
 }
 }  // namespace
 
+DWORD loadLibraryInside(const Process& process, const std::wstring& name) {
+    const size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+    void* remoteName = VirtualAllocEx(process.handle(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+    if (!remoteName) return 0;
+    DWORD base = 0;
+    // kernel32 sits at the same address in every 32-bit process, so our LoadLibraryW is theirs too.
+    auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "LoadLibraryW")));
+    if (!WriteProcessMemory(process.handle(), remoteName, name.c_str(), bytes, nullptr) ||
+        !runRemote(process.handle(), loadLibrary, remoteName, base))
+        base = 0;
+    VirtualFreeEx(process.handle(), remoteName, 0, MEM_RELEASE);
+    return base;
+}
+
 bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error) {
     constexpr DWORD kMappingBytes = 64 * 1024;
     const std::wstring probePath = moduleFolder() + L"qlx_e2e_menu_probe.dll";
@@ -254,15 +269,9 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
         return false;
     }
     bool ok = false;
-    const size_t pathBytes = (probePath.size() + 1) * sizeof(wchar_t);
-    void* remotePath = VirtualAllocEx(process.handle(), nullptr, pathBytes, MEM_COMMIT, PAGE_READWRITE);
-    DWORD remoteBase = 0, count = 0;
-    // kernel32 sits at the same address in every 32-bit process, so our LoadLibraryW is theirs too.
-    auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "LoadLibraryW")));
-    if (!remotePath || !WriteProcessMemory(process.handle(), remotePath, probePath.c_str(), pathBytes, nullptr)) {
-        error = L"cannot write into the process";
-    } else if (!runRemote(process.handle(), loadLibrary, remotePath, remoteBase) || remoteBase == 0) {
+    DWORD count = 0;
+    const DWORD remoteBase = loadLibraryInside(process, probePath);
+    if (remoteBase == 0) {
         error = L"the probe DLL did not load in the process";
     } else {
         auto remoteDump = reinterpret_cast<LPTHREAD_START_ROUTINE>(
@@ -291,7 +300,6 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
             }
         }
     }
-    if (remotePath) VirtualFreeEx(process.handle(), remotePath, 0, MEM_RELEASE);
     CloseHandle(mapping);
     FreeLibrary(local);
     return ok;

@@ -40,8 +40,8 @@ public:
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    // Starts `exe` with the quoted path as its command line in `currentDirectory`.
-    bool start(const std::wstring& exe, const std::wstring& currentDirectory);
+    // Starts `exe` with the quoted path (and `arguments`) as its command line in `currentDirectory`.
+    bool start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments = L"");
     DWORD id() const { return info_.dwProcessId; }
     HANDLE handle() const { return info_.hProcess; }
     bool running() const;
@@ -77,6 +77,9 @@ std::vector<TraceLine> readTrace(const std::wstring& path);
 std::vector<std::wstring> commandLineArguments(const std::wstring& commandLine);
 bool fileExists(const std::wstring& path);
 std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
+
+// LoadLibraryW(name) run on a new thread inside `process`; the module's base there, or 0.
+DWORD loadLibraryInside(const Process& process, const std::wstring& name);
 
 // The window menu of `window` as its own process sees it, read by a probe DLL loaded into `process`.
 struct MenuItem {
