@@ -297,14 +297,14 @@ int scenarioClose(const Args& args) {
     } else {
         // Enter on a push button clicks that button and does not close.
         HWND ie = item(launcher, 1003);
-        focusControl(launcher, ie);
+        focusControl(process, launcher, ie);
         report.check(pollUntil([&] { return process.focus() == ie; }), L"focus on 1003");
         postKey(ie, VK_RETURN);
         report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"Enter on 1003 clicks it (IE setup starts)");
         report.check(process.running(), L"Enter on a push button does not close the program");
         // Enter with the focus on the combo box closes.
         HWND combo = item(launcher, 1019);
-        focusControl(launcher, combo);
+        focusControl(process, launcher, combo);
         report.check(pollUntil([&] { HWND f = process.focus(); return f == combo || (f && GetParent(f) == combo); }),
                      L"focus on the combo box");
         HWND focus = process.focus();
@@ -425,14 +425,7 @@ const wchar_t* const kPlantedNames[] = {L"uxtheme.dll", L"msimg32.dll", L"ole32.
 // Module paths that process `processId` loaded, from lines "<pid>:<tid>:trace:loaddll:... Loaded L"<path>" ...".
 std::vector<std::wstring> modulesLoaded(const std::wstring& log, DWORD processId) {
     std::vector<std::wstring> paths;
-    HANDLE file = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return paths;
-    std::string text;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
+    const std::string text = readBytes(log);
     char prefix[16];
     snprintf(prefix, sizeof prefix, "%04lx:", processId);
     size_t begin = 0;

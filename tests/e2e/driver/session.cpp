@@ -134,12 +134,17 @@ HWND Process::waitForDialogCaption(const std::wstring& caption, DWORD timeoutMs)
     return waitForDialog([&](HWND window) { return windowText(window) == caption; }, timeoutMs);
 }
 
-HWND Process::focus() const {
+namespace {
+GUITHREADINFO guiInfo(DWORD threadId) {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
-    if (!GetGUIThreadInfo(info_.dwThreadId, &gui)) return nullptr;
-    return gui.hwndFocus;
+    if (!GetGUIThreadInfo(threadId, &gui)) return GUITHREADINFO{};
+    return gui;
 }
+}  // namespace
+
+HWND Process::focus() const { return guiInfo(info_.dwThreadId).hwndFocus; }
+HWND Process::activeWindow() const { return guiInfo(info_.dwThreadId).hwndActive; }
 
 void Process::terminate() {
     if (!running()) return;
@@ -157,7 +162,12 @@ void postKey(HWND window, UINT virtualKey) {
     PostMessageW(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | (1u << 30) | (1u << 31));
 }
 
-void focusControl(HWND dialog, HWND control) {
+void focusControl(const Process& process, HWND dialog, HWND control) {
+    if (process.activeWindow() != dialog) {
+        SetForegroundWindow(dialog);
+        // Tests running at once take the foreground from each other; one activation is all that matters.
+        pollUntil([&] { return process.activeWindow() == dialog; }, 3000);
+    }
     PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
@@ -169,16 +179,21 @@ std::wstring messageBoxText(HWND box) { return windowText(GetDlgItem(box, 0xFFFF
 
 bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<TraceLine> readTrace(const std::wstring& path) {
-    std::vector<TraceLine> lines;
+std::string readBytes(const std::wstring& path) {
+    std::string bytes;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return lines;
-    std::string bytes;
-    char buffer[4096];
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
     CloseHandle(file);
+    return bytes;
+}
+
+std::vector<TraceLine> readTrace(const std::wstring& path) {
+    std::vector<TraceLine> lines;
+    const std::string bytes = readBytes(path);
     std::wstring text(bytes.size(), L'\0');
     text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
                                                         text.data(), static_cast<int>(text.size()))));

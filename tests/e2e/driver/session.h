@@ -49,8 +49,9 @@ public:
     // Waits for the first visible dialog (class #32770) whose caption `accept` takes.
     HWND waitForDialog(const std::function<bool(HWND)>& accept, DWORD timeoutMs = kWaitMs) const;
     HWND waitForDialogCaption(const std::wstring& caption, DWORD timeoutMs = kWaitMs) const;
-    // The thread's keyboard focus as the window manager sees it.
+    // The thread's keyboard focus and active window as the window manager sees them.
     HWND focus() const;
+    HWND activeWindow() const;
     void terminate();
 
 private:
@@ -63,8 +64,9 @@ void click(HWND button);
 void mouseMove(HWND window, int x = 5, int y = 5);
 // A key press (down and up) delivered to `window` through its thread's message loop.
 void postKey(HWND window, UINT virtualKey);
-// Moves the dialog's focus to `control` as the dialog manager would on Tab.
-void focusControl(HWND dialog, HWND control);
+// Moves the dialog's focus to `control` as the dialog manager would on Tab. The dialog is activated
+// first: its first activation puts the focus back on the control it had, which would undo the move.
+void focusControl(const Process& process, HWND dialog, HWND control);
 // A message box (dialog whose text static has id 0xFFFF) of `owner`'s process, or null.
 HWND findMessageBox(const Process& process, DWORD timeoutMs = kWaitMs);
 std::wstring messageBoxText(HWND box);
@@ -74,6 +76,7 @@ struct TraceLine {
     std::wstring exe, currentDirectory, commandLine;
 };
 std::vector<TraceLine> readTrace(const std::wstring& path);
+std::string readBytes(const std::wstring& path);  // the whole file, empty when it cannot be read
 std::vector<std::wstring> commandLineArguments(const std::wstring& commandLine);
 bool fileExists(const std::wstring& path);
 std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
