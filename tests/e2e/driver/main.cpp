@@ -94,9 +94,32 @@ void checkShape(Report& report, HWND launcher) {
     report.check(sendMessage(launcher, WM_GETICON, ICON_BIG) != 0 && sendMessage(launcher, WM_GETICON, ICON_SMALL) != 0,
                  L"big and small icon set");
 
-    // Dialog units from the client area, which is the template's 307 x 230.
+    // The client area is 307 x 230 dialog units of the template's font, "MS Shell Dlg" 9 points,
+    // in base units measured the way the dialog manager measures them.
     RECT client{};
     GetClientRect(launcher, &client);
+    {
+        HDC screen = GetDC(nullptr);
+        LOGFONTW face{};
+        face.lfHeight = -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        face.lfCharSet = DEFAULT_CHARSET;
+        wcscpy(face.lfFaceName, L"MS Shell Dlg");
+        HFONT font = CreateFontIndirectW(&face);
+        HGDIOBJ old = SelectObject(screen, font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(screen, &metrics);
+        SIZE alphabet{};
+        GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+        SelectObject(screen, old);
+        DeleteObject(font);
+        ReleaseDC(nullptr, screen);
+        const int unitX = (alphabet.cx / 26 + 1) / 2, unitY = metrics.tmHeight;
+        const int width = MulDiv(307, unitX, 4), height = MulDiv(230, unitY, 8);
+        report.check(std::abs(client.right - width) <= 1 && std::abs(client.bottom - height) <= 1,
+                     L"client area 307 x 230 dialog units of MS Shell Dlg 9 pt (" + std::to_wstring(width) + L" x " +
+                         std::to_wstring(height) + L" pixels)",
+                     L"got " + std::to_wstring(client.right) + L" x " + std::to_wstring(client.bottom));
+    }
     const double ux = client.right / 307.0, uy = client.bottom / 230.0;
     for (const ControlShape& shape : kShapes) {
         const std::wstring name = L"control " + std::to_wstring(shape.id);
