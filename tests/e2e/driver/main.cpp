@@ -648,6 +648,63 @@ int scenarioRealInput(const Args& args) {
     return report.exitCode();
 }
 
+// The skin as the program paints it: bitmap 129 stretched to the window's outer size from the client
+// origin. Compares the screen at a few background points (no control there) with the bitmap there.
+void checkSkin(Report& report, HWND launcher) {
+    HMODULE image = LoadLibraryExW((kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+    HBITMAP skin = image ? static_cast<HBITMAP>(LoadImageW(image, MAKEINTRESOURCEW(129), IMAGE_BITMAP, 0, 0,
+                                                           LR_CREATEDIBSECTION))
+                         : nullptr;
+    BITMAP info{};
+    if (!report.check(skin && GetObjectW(skin, sizeof info, &info) && info.bmWidth == 410 && info.bmHeight == 321,
+                      L"skin bitmap 129 is 410 x 321")) {
+        if (image) FreeLibrary(image);
+        return;
+    }
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = 410;
+    format.bmiHeader.biHeight = -321;  // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels(410 * 321);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, skin, 0, 321, pixels.data(), &format, DIB_RGB_COLORS);
+    DeleteObject(skin);
+    FreeLibrary(image);
+
+    RECT window{}, client{};
+    GetWindowRect(launcher, &window);
+    GetClientRect(launcher, &client);
+    POINT origin{0, 0};
+    ClientToScreen(launcher, &origin);
+    const int outerWidth = window.right - window.left, outerHeight = window.bottom - window.top;
+    const double ux = client.right / 307.0, uy = client.bottom / 230.0;
+    // Background points in dialog units: below the group box, left of the buttons, right of them.
+    const POINT samples[] = {{20, 170}, {40, 215}, {150, 168}, {175, 215}, {300, 100}, {300, 200}};
+    for (const POINT& dlu : samples) {
+        const int x = static_cast<int>(dlu.x * ux), y = static_cast<int>(dlu.y * uy);
+        int worst = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const COLORREF shown = GetPixel(screen, origin.x + x + dx, origin.y + y + dy);
+                const int sx = std::clamp((x + dx) * 410 / outerWidth, 0, 409);
+                const int sy = std::clamp((y + dy) * 321 / outerHeight, 0, 320);
+                const DWORD want = pixels[static_cast<size_t>(sy) * 410 + static_cast<size_t>(sx)];
+                const int diff = std::abs(int(GetRValue(shown)) - int((want >> 16) & 0xFF)) +
+                                 std::abs(int(GetGValue(shown)) - int((want >> 8) & 0xFF)) +
+                                 std::abs(int(GetBValue(shown)) - int(want & 0xFF));
+                worst = std::max(worst, diff);
+            }
+        // Stretched to the client size instead, these points differ by 9 to 31; as painted, by 12 at most.
+        report.check(worst <= 18,
+                     L"skin under dialog point " + std::to_wstring(dlu.x) + L"," + std::to_wstring(dlu.y),
+                     L"colour differs by " + std::to_wstring(worst) + L" (sum of channels) from the stretched bitmap");
+    }
+    ReleaseDC(nullptr, screen);
+}
+
 // --- screenshot <en|zh>: holds the main menu up while the Linux side takes a picture -----------------------
 
 int scenarioScreenshot(const Args& args) {
@@ -664,6 +721,8 @@ int scenarioScreenshot(const Args& args) {
     mouseMove(item(launcher, 1001));  // a description in the box shows the transparent static as well
     RedrawWindow(launcher, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     sendMessage(launcher, WM_NULL);
+
+    checkSkin(report, launcher);
 
     RECT r{};
     GetWindowRect(launcher, &r);
