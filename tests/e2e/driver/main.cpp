@@ -372,14 +372,20 @@ int scenarioLaunch(const Args& args) {
     return report.exitCode();
 }
 
-// --- driver-button <en|zh>: the hidden driver command, made visible as a user of the template never could ---
-// The prefix is 64-bit Windows 7: a PCI card gets the warning, the batch file and then the x64 installer.
+// --- driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer> -------------------------------------
+// The hidden driver command, made visible as a user of the template never could. The installers are the
+// ones the prefix's Windows should get, relative to the distribution; "warn": the PCI card first gets the
+// 64-bit warning and the batch file.
 
 int scenarioDriverButton(const Args& args) {
     Report report;
-    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
-    if (!texts) return say(L"usage: driver-button <en|zh>"), 2;
+    const LanguageTexts* texts = args.size() == 4 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args[2] != L"warn" && args[2] != L"nowarn"))
+        return say(L"usage: driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer>"), 2;
+    const bool warn = args[2] == L"warn";
     const std::wstring folder = kSetupFolders.at(L"qlx");
+    const std::wstring pciInstaller = folder + args[1], usbInstaller = folder + args[3];
+    const std::wstring batch = L"driver\\x64\\QLX64.bat";
     // The batch file writes to C:\qlx_trace.log, so the stand-ins share it and the order shows.
     const std::wstring trace = L"C:\\qlx_trace.log";
     DeleteFileW(trace.c_str());
@@ -394,40 +400,47 @@ int scenarioDriverButton(const Args& args) {
 
     report.equal(sendMessage(combo, CB_GETCURSEL), 1, L"PCI card preselected (no marker in the distribution)");
     click(button);
-    HWND box = findMessageBox(process);
-    if (report.check(box != nullptr, L"a PCI card on 64-bit Windows 7 gets a warning first")) {
-        report.equal(messageBoxText(box), texts == &kEnglish ? kWarning64English : kWarning64Chinese,
-                     L"warning text in the UI language");
-        report.equal(windowText(box), L"QLX_DVR_SETUP", L"warning titled with the application name");
-        report.check(GetWindow(box, GW_OWNER) == launcher, L"warning owned by the main menu");
-        bool icon = false;
-        for (HWND child : childWindows(box))
-            if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON) icon = true;
-        report.check(icon, L"warning shows an icon");
-        report.check(readTrace(trace).empty(), L"nothing starts before the warning is answered");
-        HWND ok = item(box, IDOK);
-        report.require(ok != nullptr, L"warning has an OK button");
-        if (ok) click(ok);
+    if (warn) {
+        HWND box = findMessageBox(process);
+        if (report.check(box != nullptr, L"PCI card: a warning first")) {
+            report.equal(messageBoxText(box), texts == &kEnglish ? kWarning64English : kWarning64Chinese,
+                         L"warning text in the UI language");
+            report.equal(windowText(box), L"QLX_DVR_SETUP", L"warning titled with the application name");
+            report.check(GetWindow(box, GW_OWNER) == launcher, L"warning owned by the main menu");
+            bool icon = false;
+            for (HWND child : childWindows(box))
+                if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON) icon = true;
+            report.check(icon, L"warning shows an icon");
+            report.check(readTrace(trace).empty(), L"nothing starts before the warning is answered");
+            HWND ok = item(box, IDOK);
+            report.require(ok != nullptr, L"warning has an OK button");
+            if (ok) click(ok);
+        }
     }
-    const std::wstring installer = folder + L"driver\\x64\\qlx_Install.exe";
-    report.check(pollUntil([&] { return readTrace(trace).size() >= 2; }), L"batch file and installer ran");
+    const size_t expectedStarts = warn ? 2 : 1;
+    report.check(pollUntil([&] { return readTrace(trace).size() >= expectedStarts; }), L"PCI card: programs ran");
+    pollUntil([&] { return readTrace(trace).size() > expectedStarts; }, 1500);
     std::vector<TraceLine> lines = readTrace(trace);
     for (const TraceLine& line : lines) say(L"      trace " + escaped(line.exe) + L" " + escaped(line.commandLine));
-    report.check(lines.size() == 2 && lines[0].exe == L"driver\\x64\\QLX64.bat" &&
-                     sameIgnoringCase(lines[1].exe, installer),
-                 L"the batch file ran to its end before " + escaped(installer) + L" started");
+    if (warn)
+        report.check(lines.size() == 2 && lines[0].exe == batch && sameIgnoringCase(lines[1].exe, pciInstaller),
+                     L"PCI card: the batch file ran to its end before " + escaped(pciInstaller) + L" started");
+    else
+        report.check(lines.size() == 1 && sameIgnoringCase(lines[0].exe, pciInstaller),
+                     L"PCI card: only " + escaped(pciInstaller) + L", no batch file");
+    report.check(topWindows(process.id(), L"#32770").size() == 1, L"PCI card: no message box left");
     for (const TraceLine& line : lines)
         report.check(line.exe.find(L"cmd.exe") == std::wstring::npos, L"no planted cmd.exe ran: " + escaped(line.exe));
 
-    // A USB card: no warning, the x64 USB installer.
+    // A USB card: never a warning.
     DeleteFileW(trace.c_str());
     sendMessage(combo, CB_SETCURSEL, 0);
     click(button);
     report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"USB card: an installer starts");
     pollUntil([&] { return readTrace(trace).size() > 1; }, 1500);
     lines = readTrace(trace);
-    report.check(lines.size() == 1 && sameIgnoringCase(lines[0].exe, folder + L"driver\\x64\\usb\\drvInstall.exe"),
-                 L"USB card: only driver\\x64\\usb\\drvInstall.exe, no batch file",
+    report.check(lines.size() == 1 && sameIgnoringCase(lines[0].exe, usbInstaller),
+                 L"USB card: only " + escaped(usbInstaller) + L", no batch file",
                  lines.empty() ? L"nothing" : escaped(lines[0].exe));
     report.check(topWindows(process.id(), L"#32770").size() == 1, L"USB card: no warning");
     report.check(process.running(), L"the main menu stays");
