@@ -18,8 +18,8 @@ DllSearchDefence hardenDllSearch() {
     constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
     auto setDefault = kernelFunction<SetDefaultDirs>("SetDefaultDllDirectories");
     auto setDir = kernelFunction<SetDirW>("SetDllDirectoryW");
-    const auto defence = chooseDllSearchDefence(win32EnvironmentQuery().version(), setDefault != nullptr,
-                                                setDir != nullptr);
+    const auto defence =
+        chooseDllSearchDefence(win32EnvironmentQuery().version(), setDefault != nullptr, setDir != nullptr);
     switch (defence) {
         case DllSearchDefence::SystemDirectoryOnly:
             setDefault(kSearchSystem32);

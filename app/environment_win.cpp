@@ -19,8 +19,8 @@ struct Win32EnvironmentQuery final : EnvironmentQuery {
     std::optional<std::int32_t> isWow64Process() override {
         using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
         HMODULE kernel = GetModuleHandleW(L"kernel32");
-        auto fn = kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-                         : nullptr;
+        auto fn =
+            kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process"))) : nullptr;
         if (!fn) return std::nullopt;
         BOOL flag = FALSE;
         fn(GetCurrentProcess(), &flag);
@@ -37,8 +37,6 @@ EnvironmentQuery& win32EnvironmentQuery() {
     return query;
 }
 
-void probeEnvironment() {
-    probeEnvironment(win32EnvironmentQuery());
-}
+void probeEnvironment() { probeEnvironment(win32EnvironmentQuery()); }
 
 }  // namespace qlx

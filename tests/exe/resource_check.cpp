@@ -43,7 +43,8 @@ int wmain(int argc, wchar_t** argv) {
     check(size > 0 && GetFileVersionInfoW(exe, 0, size, version.data()), "version resource present");
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixedSize = 0;
-    const bool hasFixed = size > 0 && VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize);
+    const bool hasFixed =
+        size > 0 && VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize);
     check(hasFixed && fixed->dwFileVersionMS == MAKELONG(0, 1) && fixed->dwFileVersionLS == MAKELONG(1, 0),
           "file version 1.0.0.1");
     check(hasFixed && fixed->dwProductVersionMS == MAKELONG(0, 1) && fixed->dwProductVersionLS == MAKELONG(1, 0),
@@ -70,15 +71,16 @@ int wmain(int argc, wchar_t** argv) {
     check(manifest.find("supportedOS") == std::string::npos, "manifest declares no newer system");
 
     HRSRC skinInfo = FindResourceW(module, MAKEINTRESOURCEW(129), MAKEINTRESOURCEW(2));
-    const auto* skin = skinInfo ? static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, skinInfo)))
-                                : nullptr;
+    const auto* skin =
+        skinInfo ? static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, skinInfo))) : nullptr;
     check(skin && skin->biWidth == 410 && std::abs(skin->biHeight) == 321 && skin->biBitCount == 24,
           "bitmap 129: 410 x 321, 24 bpp");
 
     HRSRC groupInfo = FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14));
     const BYTE* group = groupInfo ? static_cast<const BYTE*>(LockResource(LoadResource(module, groupInfo))) : nullptr;
     // GRPICONDIR: reserved, type, count, then 14-byte entries (width, height, colours, ...).
-    check(group && group[4] >= 1 && group[6] == 32 && group[7] == 32 && group[8] == 16, "icon 128: 32 x 32, 16 colours");
+    check(group && group[4] >= 1 && group[6] == 32 && group[7] == 32 && group[8] == 16,
+          "icon 128: 32 x 32, 16 colours");
 
     wchar_t text[128] = {};
     LoadStringW(module, 101, text, 128);

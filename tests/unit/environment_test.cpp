@@ -40,11 +40,22 @@ TEST(Probe, VersionTable) {
         VersionReport v;
         std::int32_t cls;
     } cases[] = {
-        {{2, 5, 0}, OsClassOther}, {{2, 5, 1}, OsClassXp},    {{2, 5, 2}, OsClass2003}, {{2, 5, 3}, OsClassOther},
-        {{2, 6, 0}, OsClassVista}, {{2, 6, 1}, OsClass7},     {{2, 6, 2}, OsClassOther}, {{2, 6, 3}, OsClassOther},
-        {{2, 10, 0}, OsClassOther}, {{2, 4, 0}, OsClassOther}, {{2, 7, 1}, OsClassOther},
+        {{2, 5, 0}, OsClassOther},
+        {{2, 5, 1}, OsClassXp},
+        {{2, 5, 2}, OsClass2003},
+        {{2, 5, 3}, OsClassOther},
+        {{2, 6, 0}, OsClassVista},
+        {{2, 6, 1}, OsClass7},
+        {{2, 6, 2}, OsClassOther},
+        {{2, 6, 3}, OsClassOther},
+        {{2, 10, 0}, OsClassOther},
+        {{2, 4, 0}, OsClassOther},
+        {{2, 7, 1}, OsClassOther},
         // Not of the NT family: the numbers do not matter.
-        {{1, 5, 1}, OsClassOther}, {{1, 6, 1}, OsClassOther}, {{0, 5, 2}, OsClassOther}, {{3, 6, 0}, OsClassOther},
+        {{1, 5, 1}, OsClassOther},
+        {{1, 6, 1}, OsClassOther},
+        {{0, 5, 2}, OsClassOther},
+        {{3, 6, 0}, OsClassOther},
     };
     for (const auto& c : cases) {
         FakeQuery q;
@@ -84,9 +95,9 @@ TEST(Probe, MarkerAndProcessWideRecord) {
 class MarkerFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("qlx-marker-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("qlx-marker-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "cwd");
         std::filesystem::create_directories(root_ / "setup");
@@ -121,9 +132,12 @@ TEST(DllSearch, SystemDirectoryOnlyExceptOnVista) {
         bool hasDefault, hasDir;
         D expected;
     } cases[] = {
-        {{2, 6, 1}, true, true, D::SystemDirectoryOnly}, {{2, 6, 2}, true, true, D::SystemDirectoryOnly},
-        {{2, 6, 0}, true, true, D::EmptyDllDirectory},   {{2, 5, 1}, false, true, D::EmptyDllDirectory},
-        {{2, 5, 1}, false, false, D::None},              {{2, 6, 0}, true, false, D::None},
+        {{2, 6, 1}, true, true, D::SystemDirectoryOnly},
+        {{2, 6, 2}, true, true, D::SystemDirectoryOnly},
+        {{2, 6, 0}, true, true, D::EmptyDllDirectory},
+        {{2, 5, 1}, false, true, D::EmptyDllDirectory},
+        {{2, 5, 1}, false, false, D::None},
+        {{2, 6, 0}, true, false, D::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(chooseDllSearchDefence(c.v, c.hasDefault, c.hasDir), c.expected)
