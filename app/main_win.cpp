@@ -10,11 +10,26 @@
 
 namespace qlx {
 
-bool CQLX_DVR_SETUPApp::InitInstance() {
+namespace {
+// comctl32 is loaded here, after the DLL-search defence, not imported: what it loads on its own
+// start (uxtheme and others) would otherwise be looked for beside the program first. It goes by
+// name, not by system path, so that the manifest's activation context gives version 6.
+void initCommonControls() {
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    auto init = comctl
+                    ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
+                    : nullptr;
+    if (!init) return;
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;  // 8
     icc.dwICC = ICC_WIN95_CLASSES;
-    InitCommonControlsEx(&icc);
+    init(&icc);
+}
+}  // namespace
+
+bool CQLX_DVR_SETUPApp::InitInstance() {
+    initCommonControls();
 
     runLauncher();  // its result is not looked at
     return false;

@@ -569,6 +569,17 @@ int scenarioPlanting(const Args& args) {
     const std::vector<std::wstring> bySetup = modulesLoaded(log, setupId);
     report.check(bySetup.size() > 5, L"the log holds the setup program's modules",
                  std::to_wstring(bySetup.size()) + L" found in " + log);
+    // comctl32 is loaded by name after the defence; the manifest must still give version 6.
+    report.check(std::any_of(bySetup.begin(), bySetup.end(),
+                             [](const std::wstring& path) {
+                                 std::wstring lower = path;
+                                 std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+                                 return lower.find(L"\\winsxs\\x86_microsoft.windows.common-controls_") !=
+                                            std::wstring::npos &&
+                                        lower.find(L"_6.0.") != std::wstring::npos &&
+                                        lower.ends_with(L"\\comctl32.dll");
+                             }),
+                 L"common controls 6.0 are loaded, from the side-by-side store");
     say(L"      wine's own DLLs in the setup program took from its folder:" +
         joined(beyondBaseline(fromFolder(bySetup, L"QLX_DVR_SETUP.exe"))));
     const std::vector<std::wstring> ran = ranIn(folder + L"QLX_DVR_SETUP.exe");
