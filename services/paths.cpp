@@ -11,6 +11,15 @@ std::wstring folderOfProgram(const std::wstring& programPath) {
     return path;
 }
 
+std::wstring programNameOf(const std::wstring& programPath) {
+    std::wstring name = programPath.substr(0, programPath.find(L'\0'));
+    const auto slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    const auto dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return name;
+}
+
 std::wstring driveLetterOf(const std::wstring& systemDirectory) {
     if (systemDirectory.empty() || systemDirectory[0] == L'\0') return {};
     return systemDirectory.substr(0, 1);

@@ -10,6 +10,10 @@ namespace qlx {
 // a backslash stays whole. Reading stops at the first zero.
 std::wstring folderOfProgram(const std::wstring& programPath);
 
+// The program file's name without its extension, e.g. "QLX_DVR_SETUP": the application's
+// name, which titles its message boxes.
+std::wstring programNameOf(const std::wstring& programPath);
+
 // The first character of the system directory, or empty when there is none.
 std::wstring driveLetterOf(const std::wstring& systemDirectory);
 

@@ -7,8 +7,7 @@
 
 namespace qlx::ui {
 
-// The program file's name without its extension, e.g. "QLX_DVR_SETUP".
-std::wstring programNameOf(const std::wstring& programPath);
+// The running program's file name without its extension, e.g. "QLX_DVR_SETUP".
 std::wstring applicationName();
 
 // A plain OK box without an icon of its own gets the exclamation icon.

@@ -1,15 +1,8 @@
 #include "ui/message_box.h"
 
-namespace qlx::ui {
+#include "services/paths.h"
 
-std::wstring programNameOf(const std::wstring& programPath) {
-    std::wstring name = programPath.substr(0, programPath.find(L'\0'));
-    const auto slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    const auto dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return name;
-}
+namespace qlx::ui {
 
 std::wstring applicationName() {
     wchar_t path[MAX_PATH] = {};

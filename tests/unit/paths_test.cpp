@@ -19,6 +19,20 @@ TEST(Paths, FolderOfProgram) {
     for (const auto& c : cases) EXPECT_EQ(folderOfProgram(c.path), c.folder);
 }
 
+TEST(Paths, ProgramNameIsTheFileWithoutExtension) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* name;
+    } cases[] = {
+        {L"D:\\DVR Setup\\QLX_DVR_SETUP.exe", L"QLX_DVR_SETUP"},
+        {L"C:\\a.b\\setup.v2.exe", L"setup.v2"},
+        {L"C:\\a.b\\noextension", L"noextension"},
+        {L"plain.exe", L"plain"},
+        {L"E:\\安装\\程序.EXE", L"程序"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(programNameOf(c.path), c.name);
+}
+
 TEST(Paths, RootPathsFollowTheSystemDrive) {
     const std::wstring c = driveLetterOf(L"C:\\Windows\\system32");
     EXPECT_EQ(c, L"C");

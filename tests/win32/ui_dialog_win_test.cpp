@@ -239,17 +239,6 @@ TEST(UiDialog, BoundWrapperSeesItsControlsMessagesFirstUntilTheControlIsGone) {
 }
 
 TEST(UiMessageBox, ApplicationNameIsTheProgramFileWithoutExtension) {
-    const struct {
-        const wchar_t* path;
-        const wchar_t* name;
-    } cases[] = {
-        {L"D:\\DVR Setup\\QLX_DVR_SETUP.exe", L"QLX_DVR_SETUP"},
-        {L"C:\\a.b\\setup.v2.exe", L"setup.v2"},
-        {L"C:\\a.b\\noextension", L"noextension"},
-        {L"plain.exe", L"plain"},
-        {L"E:\\安装\\程序.EXE", L"程序"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(programNameOf(c.path), c.name) << c.path;
     EXPECT_EQ(applicationName(), L"qlx_win32_tests");
 }
 
