@@ -1,0 +1,686 @@
+// qlx_faults_driver <case> faulted|recovered, killed, repeat, unix-path <programs>:
+// runs QLX_DVR_SETUP.exe under faults made below wine by fault.sh (or here, for the ones a Windows
+// program can make), through /S and through its dialogs, and checks that the failure is reported,
+// that the uninstall log stays whole and that a later install succeeds.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/driver/report.h"
+#include "tests/e2e/driver/session.h"
+#include "tests/win32/temp_folder.h"
+
+namespace {
+
+using e2e::Report;
+using e2e::say;
+using qlx::test::removeTree;
+
+const std::wstring kExe = L"QLX_DVR_SETUP.exe";
+const std::wstring kDist = L"C:\\QLX Setup\\";
+const std::wstring kPartial = L"C:\\Partial Setup\\";  // no driver\, no cms\, no server\uninstall.exe
+const std::wstring kBig = L"C:\\Big Setup\\";          // big PLAY\ and driver\ (fault.sh's drives overflow)
+const std::wstring kReadOnlyDist = L"R:\\";            // C:\QLX Setup\ on a read-only mount (fault.sh)
+const std::wstring kWork = L"C:\\qlx-faults\\";
+const std::wstring kLog = L"C:\\qlxunistall.config";
+const std::wstring kUninstaller = L"C:\\uninstall.exe";
+constexpr size_t kRecord = 256;
+
+bool english() { return GetSystemDefaultLangID() != 2052; }
+
+std::wstring fromUtf8(const std::string& bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t begin = 0;
+    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
+}
+
+bool writeBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::wstring specialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(from, relative + L"\\" + name, out);
+        else
+            out.push_back(relative + L"\\" + name);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+// Every file of `source` is under `copy` with the same bytes; says the first that is not.
+bool sameTree(const std::wstring& source, const std::wstring& copy, std::wstring& why) {
+    std::vector<std::wstring> files;
+    listFiles(source, L"", files);
+    if (files.empty()) {
+        why = L"nothing in " + source;
+        return false;
+    }
+    for (const std::wstring& file : files)
+        if (!e2e::fileExists(copy + file) || e2e::readBytes(source + file) != e2e::readBytes(copy + file)) {
+            why = copy + file + L" differs from the distribution's (" +
+                  std::to_wstring(e2e::readBytes(copy + file).size()) + L" of " +
+                  std::to_wstring(e2e::readBytes(source + file).size()) + L" bytes)";
+            return false;
+        }
+    why = std::to_wstring(files.size()) + L" files";
+    return true;
+}
+
+std::vector<std::wstring> foldersOf(const std::wstring& component) {
+    if (component == L"dvr") return {L"server", L"driver", english() ? L"document_english" : L"document_说明文档"};
+    if (component == L"cms") return {L"cms"};
+    return {L"PLAY"};
+}
+
+// --- the setup program run with a command line ---------------------------------------------------------------
+
+struct Run {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::wstring output;
+    std::vector<std::wstring> shown;  // windows it showed, class and caption
+};
+
+// Starts the setup program from `dist` (its current directory) and watches it until it ends.
+// `stopWhen`, polled meanwhile, ends it with TerminateProcess when it answers true.
+Run runSetup(const std::wstring& dist, const std::wstring& arguments, const std::function<bool()>& stopWhen = nullptr) {
+    Run run;
+    const std::wstring outPath = kWork + L"stdout.txt";
+    DeleteFileW(outPath.c_str());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE out =
+        CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    const std::wstring exe = dist + kExe;
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        dist.c_str(), &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (!started) {
+        run.output = L"CreateProcessW error " + std::to_wstring(GetLastError());
+        return run;
+    }
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
+        for (HWND window : e2e::topWindows(process.dwProcessId)) {
+            const std::wstring seen = e2e::className(window) + L" \"" + e2e::windowText(window) + L"\"";
+            if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
+        }
+        if ((stopWhen && stopWhen()) || GetTickCount() - start > 60000) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 10000);
+            break;
+        }
+    }
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (run.output.empty()) run.output = fromUtf8(e2e::readBytes(outPath));
+    return run;
+}
+
+std::wstring installArguments(const std::wstring& component, const std::wstring& dir, const std::wstring& name) {
+    return L"/COMPONENT=" + component + L" \"/DIR=" + dir + L"\" \"/NAME=" + name + L"\"";
+}
+
+// The numbered steps of a text plan ("3. copy-folder .\server into C:\qlxdvr" without the number) and
+// the paths of its record steps, in order.
+struct Plan {
+    std::vector<std::wstring> steps;
+    std::vector<std::wstring> records;
+};
+
+Plan readPlan(Report& report, const std::wstring& dist, const std::wstring& arguments) {
+    const Run run = runSetup(dist, L"/PLAN " + arguments);
+    Plan plan;
+    for (const std::wstring& line : linesOf(run.output)) {
+        if (line.empty() || line[0] < L'1' || line[0] > L'9') continue;
+        const std::wstring body = line.substr(line.find(L". ") + 2);
+        plan.steps.push_back(body);
+        if (body.starts_with(L"record ")) plan.records.push_back(body.substr(7));
+    }
+    report.require(run.exitCode == 0 && plan.steps.size() > 8 && !plan.records.empty(),
+                   L"/PLAN " + arguments + L" lists the steps", e2e::escaped(run.output.substr(0, 300)));
+    return plan;
+}
+
+std::string recordsOf(const std::vector<std::wstring>& paths) {
+    std::string bytes;
+    for (const std::wstring& path : paths) {
+        std::string record(kRecord, '\0');
+        std::memcpy(record.data(), path.data(), std::min(path.size() * 2, kRecord));
+        bytes += record;
+    }
+    return bytes;
+}
+
+// The log is whole records, begins with `before` unchanged, and holds `appended` after it.
+void checkUninstallLog(Report& report, const std::wstring& what, const std::string& before,
+                       const std::string& appended) {
+    const std::string now = e2e::readBytes(kLog);
+    report.check(now.size() % kRecord == 0 && now.compare(0, before.size(), before) == 0,
+                 what + L": the uninstall log is whole records, the earlier " +
+                     std::to_wstring(before.size() / kRecord) + L" unchanged",
+                 std::to_wstring(now.size()) + L" bytes");
+    report.check(now.size() >= before.size() && now.substr(before.size()) == appended,
+                 what + L": the uninstall log grew by " + std::to_wstring(appended.size() / kRecord) +
+                     L" records, byte for byte",
+                 L"grew by " +
+                     std::to_wstring(static_cast<long long>(now.size()) - static_cast<long long>(before.size())) +
+                     L" bytes");
+}
+
+// What /S wrote to its /LOG, by outcome.
+struct Logged {
+    std::vector<std::wstring> lines, ok, failed;  // steps without their number
+    std::wstring result;                          // the last line
+};
+
+Logged readLogged(const std::wstring& path) {
+    Logged logged;
+    logged.lines = linesOf(fromUtf8(e2e::readBytes(path)));
+    for (const std::wstring& line : logged.lines) {
+        const size_t dot = line.find(L". ");
+        if (dot == std::wstring::npos) continue;
+        if (line.starts_with(L"ok ")) logged.ok.push_back(line.substr(dot + 2));
+        if (line.starts_with(L"FAILED ")) logged.failed.push_back(line.substr(dot + 2));
+    }
+    if (!logged.lines.empty()) logged.result = logged.lines.back();
+    return logged;
+}
+
+// --- the same install through the windows: main menu, install dialog, completion message -------------------
+
+int componentButton(const std::wstring& component) {
+    return component == L"dvr" ? 1001 : component == L"cms" ? 1002 : 1004;
+}
+
+// Installs `component` as a user would; the completion message's text, or why there was none.
+std::wstring installThroughDialog(Report& report, const std::wstring& dist, const std::wstring& component,
+                                  const std::wstring& dir, const std::wstring& name) {
+    using e2e::sendMessage;
+    e2e::Process process;
+    if (!report.require(process.start(dist + kExe, dist), L"dialog: start the setup program in " + dist)) return L"";
+    HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
+    if (!report.require(launcher != nullptr, L"dialog: the main menu appears")) return L"";
+    sendMessage(launcher, WM_NULL);
+    e2e::click(GetDlgItem(launcher, componentButton(component)));
+    HWND dialog = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1010) != nullptr; });
+    if (!report.require(dialog != nullptr, L"dialog: the install dialog of " + component + L" appears")) return L"";
+    sendMessage(GetDlgItem(dialog, 1008), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dir.c_str()));
+    sendMessage(GetDlgItem(dialog, 1009), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    e2e::click(GetDlgItem(dialog, 1001));
+    const HWND box = e2e::findMessageBox(process, 90000);
+    if (!report.require(box != nullptr, L"dialog: a message ends the install")) return L"";
+    const std::wstring text = e2e::messageBoxText(box);
+    e2e::click(GetDlgItem(box, IDOK));
+    report.check(e2e::pollUntil([&] { return !IsWindow(box); }), L"dialog: OK dismisses the message");
+    e2e::click(GetDlgItem(dialog, 1003));
+    report.check(e2e::pollUntil([&] { return !IsWindow(dialog); }), L"dialog: Exit closes the install dialog");
+    e2e::click(GetDlgItem(launcher, 1005));
+    report.check(process.waitForEnd(), L"dialog: the main menu's exit ends the program");
+    return text;
+}
+
+const wchar_t* successText() { return english() ? L"install ok,!thank your for used" : L"安装完毕! 感谢你的使用"; }
+
+// The paths by which a report names a step: "copy-folder .\PLAY into E:\qlxdvr" gives .\PLAY and E:\qlxdvr.
+std::vector<std::wstring> pathsOfStep(const std::wstring& step) {
+    const std::wstring body = step.substr(step.find(L' ') + 1);
+    if (step.starts_with(L"copy-folder ")) {
+        const size_t into = body.find(L" into ");
+        return {body.substr(0, into), body.substr(into + 6)};
+    }
+    if (step.starts_with(L"copy-file ")) {
+        std::wstring target = body.substr(body.find(L" to ") + 4);
+        for (const wchar_t* how : {L" unless it exists", L" overwriting"})
+            if (target.ends_with(how)) target.resize(target.size() - wcslen(how));
+        return {target};
+    }
+    return {body};
+}
+
+// The dialog's message names the failures that /S logged under the same fault, and counts them all.
+void checkFailureMessage(Report& report, const std::wstring& text, const std::vector<std::wstring>& failed) {
+    const std::wstring header =
+        english() ? L"The installation is not complete. These steps failed:" : L"安装未完成，以下步骤失败:";
+    const std::vector<std::wstring> lines = linesOf(text);
+    report.check(!lines.empty() && lines[0] == header && text != successText(),
+                 L"dialog: the message says the install is not complete", e2e::escaped(text));
+    std::vector<std::wstring> named(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
+    size_t more = 0;
+    const std::wstring moreLead = english() ? L"... and " : L"……另有 ";
+    if (!named.empty() && named.back().starts_with(moreLead)) {
+        more = wcstoul(named.back().c_str() + moreLead.size(), nullptr, 10);
+        named.pop_back();
+    }
+    report.equal(static_cast<long long>(named.size() + more), static_cast<long long>(failed.size()),
+                 L"dialog: the message counts the failed steps that /S logged");
+    for (size_t i = 0; i < named.size() && i < failed.size(); ++i) {
+        bool all = true;
+        for (const std::wstring& path : pathsOfStep(failed[i])) all = all && named[i].find(path) != std::wstring::npos;
+        report.check(all, L"dialog: the message names " + failed[i], e2e::escaped(named[i]));
+    }
+}
+
+// --- the faults ----------------------------------------------------------------------------------------------
+
+struct Fault {
+    Fault(const wchar_t* name, const wchar_t* what, std::wstring component, std::wstring dist, std::wstring dir,
+          std::vector<std::wstring> mustFail, std::wstring mayFail)
+        : name(name),
+          what(what),
+          component(std::move(component)),
+          dist(std::move(dist)),
+          dir(std::move(dir)),
+          mustFail(std::move(mustFail)),
+          mayFail(std::move(mayFail)) {}
+    const wchar_t* name;
+    const wchar_t* what;
+    std::wstring component, dist, dir;
+    // Steps that must fail (prefixes of the plan's step lines); any other failure must begin with `mayFail`.
+    std::vector<std::wstring> mustFail;
+    std::wstring mayFail;
+    bool logFrozen = false;            // the uninstall log itself is under the fault
+    std::wstring recoverDist = kDist;  // where the later clean install comes from
+    // Made and undone here when a Windows program can make it; fault.sh makes the others.
+    std::function<bool(Report&)> arrange;
+    std::function<void()> undo;
+    std::function<void(Report&)> afterwards;  // what the fault must not have lost
+};
+
+// The old uninstaller, held by us as a virus scanner or a running copy would: no one may delete it or write it.
+HANDLE gHeld = INVALID_HANDLE_VALUE;
+const std::string kOldUninstaller = "the old uninstaller, kept open by another program";
+
+std::vector<Fault> faults() {
+    const std::wstring menu = specialFolder(CSIDL_PROGRAMS) + L"\\qlx";
+    const std::wstring menuSteps[] = {L"make-dir " + menu, L"shortcut " + menu + L"\\"};
+    std::vector<Fault> all;
+    {
+        Fault f{L"drive-full",  L"the install drive Q: fills up during the copy of .\\PLAY",
+                L"player",      kBig,
+                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr"},
+                L"copy-folder "};
+        f.recoverDist = kBig;
+        all.push_back(f);
+    }
+    all.push_back(Fault{L"dir-readonly",
+                        L"the install directory cannot be written",
+                        L"dvr",
+                        kDist,
+                        kWork + L"dir-readonly\\frozen",
+                        {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_"},
+                        L""});
+    {
+        Fault f{L"log-readonly",
+                L"the uninstall log cannot be written",
+                L"cms",
+                kDist,
+                kWork + L"log-readonly\\dir",
+                {L"record "},
+                L""};
+        f.logFrozen = true;
+        all.push_back(f);
+    }
+    {
+        Fault f{L"uninstaller-held",
+                L"the old C:\\uninstall.exe is held open by another program",
+                L"cms",
+                kDist,
+                kWork + L"uninstaller-held\\dir",
+                {L"copy-file "},
+                L""};
+        f.arrange = [](Report& report) {
+            SetFileAttributesW(kUninstaller.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place"))
+                return false;
+            gHeld =
+                CreateFileW(kUninstaller.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            return report.require(gHeld != INVALID_HANDLE_VALUE, L"hold it open without delete or write sharing");
+        };
+        f.afterwards = [](Report& report) {
+            report.check(e2e::readBytes(kUninstaller) == kOldUninstaller,
+                         L"the old uninstaller is still there, unchanged");
+            const Logged logged = readLogged(kWork + L"uninstaller-held\\silent.log");
+            const bool absent = std::any_of(logged.lines.begin(), logged.lines.end(),
+                                            [](const std::wstring& l) { return l.starts_with(L"absent 1. "); });
+            // The README's "absent" means there was nothing to delete; here there was, and it stayed.
+            report.check(!absent, L"the /LOG does not call the held uninstaller absent",
+                         L"PRODUCT: the refused delete is logged as \"absent 1. delete C:\\uninstall.exe\"");
+        };
+        f.undo = [] {
+            if (gHeld != INVALID_HANDLE_VALUE) CloseHandle(gHeld);
+            gHeld = INVALID_HANDLE_VALUE;
+        };
+        all.push_back(f);
+    }
+    all.push_back(Fault{L"menu-readonly",
+                        L"the Start menu's Programs folder cannot be written, so qlx cannot be made",
+                        L"player",
+                        kDist,
+                        kWork + L"menu-readonly\\dir",
+                        {menuSteps[0], menuSteps[1]},
+                        L""});
+    {
+        Fault f{L"menu-blocked",
+                L"a file named qlx stands where the Start-menu folder belongs",
+                L"cms",
+                kDist,
+                kWork + L"menu-blocked\\dir",
+                {menuSteps[0], menuSteps[1]},
+                L""};
+        f.arrange = [menu](Report& report) {
+            removeTree(menu);
+            return report.require(writeBytes(menu, "in the way"), L"put a file at " + menu);
+        };
+        f.undo = [menu] { DeleteFileW(menu.c_str()); };
+        all.push_back(f);
+    }
+    {
+        Fault f{L"dist-partial",
+                L"the distribution lacks driver\\ and server\\uninstall.exe",
+                L"dvr",
+                kPartial,
+                kWork + L"dist-partial\\dir",
+                {L"copy-folder .\\driver", L"copy-file "},
+                L""};
+        f.arrange = [](Report& report) {
+            return report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place");
+        };
+        f.afterwards = [](Report& report) {
+            // The old uninstaller is deleted before the copy that would replace it is tried.
+            report.check(e2e::fileExists(kUninstaller), L"the old uninstaller is kept when no new one can be copied",
+                         L"PRODUCT: C:\\uninstall.exe was deleted and nothing put in its place");
+        };
+        all.push_back(f);
+    }
+    all.push_back(Fault{L"dist-no-cms",
+                        L"the distribution lacks cms\\",
+                        L"cms",
+                        kPartial,
+                        kWork + L"dist-no-cms\\dir",
+                        {L"copy-folder .\\cms", L"copy-file "},
+                        L""});
+    all.push_back(Fault{L"dist-readonly",
+                        L"the distribution is on a read-only drive R:",
+                        L"dvr",
+                        kReadOnlyDist,
+                        kWork + L"dist-readonly\\dir",
+                        {},
+                        L""});
+    return all;
+}
+
+const Fault* findFault(const std::vector<Fault>& all, const std::wstring& name) {
+    for (const Fault& f : all)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+// Which failures /S logged against what the fault must and may fail.
+void checkFailures(Report& report, const Fault& f, const Logged& logged) {
+    for (const std::wstring& must : f.mustFail)
+        report.check(std::any_of(logged.failed.begin(), logged.failed.end(),
+                                 [&](const std::wstring& s) { return s.starts_with(must); }),
+                     L"/S: the /LOG names the failed step " + must + L"...");
+    std::wstring unexpected;
+    for (const std::wstring& failed : logged.failed) {
+        const auto isMust = [&](const std::wstring& m) { return failed.starts_with(m); };
+        if (!(!f.mayFail.empty() && failed.starts_with(f.mayFail)) &&
+            std::none_of(f.mustFail.begin(), f.mustFail.end(), isMust))
+            unexpected += L"\n      also failed: " + failed;
+    }
+    report.check(unexpected.empty(), L"/S: no other step fails", unexpected);
+}
+
+// A copy the /LOG calls done is there whole: "ok" is what a deployment tool goes by.
+void checkCopiesLogged(Report& report, const std::wstring& dist, const Logged& logged) {
+    for (const std::wstring& step : logged.ok) {
+        if (!step.starts_with(L"copy-folder .\\")) continue;
+        const std::vector<std::wstring> paths = pathsOfStep(step);
+        const std::wstring folder = paths[0].substr(2);
+        std::wstring why;
+        const bool same = sameTree(dist + folder, paths[1] + L"\\" + folder, why);
+        report.check(same, L"/S: " + step + L", logged ok, is there whole", why);
+    }
+}
+
+int faulted(const Fault& f) {
+    Report report;
+    say(std::wstring(L"fault: ") + f.what);
+    const std::wstring work = kWork + f.name + L"\\";
+    CreateDirectoryW(work.c_str(), nullptr);
+    if (f.arrange && !f.arrange(report)) return report.exitCode();
+    const std::string log0 = e2e::readBytes(kLog);
+    report.require(writeBytes(work + L"log0.bin", log0), L"keep the uninstall log as it was before the fault");
+    const std::wstring name = L"Faults " + std::wstring(f.name);
+    const std::wstring arguments = installArguments(f.component, f.dir, name);
+    const Plan plan = readPlan(report, f.dist, arguments);
+    report.check(e2e::readBytes(kLog) == log0, L"/PLAN leaves the uninstall log alone");
+    const bool complete = f.mustFail.empty();
+    const std::string expectedRecords = f.logFrozen ? std::string() : recordsOf(plan.records);
+
+    const std::wstring logPath = work + L"silent.log";
+    DeleteFileW(logPath.c_str());
+    const Run run = runSetup(f.dist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
+    report.equal(run.exitCode, complete ? 0 : 3, L"/S: exit code");
+    report.check(run.shown.empty(), L"/S: no window shown under the fault",
+                 run.shown.empty() ? L"" : run.shown.front());
+    const Logged logged = readLogged(logPath);
+    const size_t failures = std::max<size_t>(logged.failed.size(), 1);
+    report.equal(logged.result,
+                 complete ? L"installed, every step done (exit code 0)"
+                          : L"installed with " + std::to_wstring(failures) + L" failed steps (exit code 3)",
+                 L"/S: the /LOG's last line");
+    checkFailures(report, f, logged);
+    checkCopiesLogged(report, f.dist, logged);
+    checkUninstallLog(report, L"/S", log0, expectedRecords);
+
+    const std::string log1 = e2e::readBytes(kLog);
+    const std::wstring text = installThroughDialog(report, f.dist, f.component, f.dir, name);
+    if (complete)
+        report.equal(text, successText(), L"dialog: the completion message");
+    else
+        checkFailureMessage(report, text, logged.failed);
+    checkUninstallLog(report, L"dialog", log1, expectedRecords);
+    if (f.afterwards) f.afterwards(report);
+    if (f.undo) f.undo();
+    return report.exitCode();
+}
+
+// The fault is gone: the same install is complete, on top of what the faulted runs left.
+int recovered(const Fault& f) {
+    Report report;
+    say(std::wstring(L"after the fault: ") + f.what);
+    if (f.undo) f.undo();
+    const std::wstring work = kWork + f.name + L"\\";
+    const std::string log0 = e2e::readBytes(work + L"log0.bin");
+    const std::string before = e2e::readBytes(kLog);
+    report.check(before.size() % kRecord == 0 && before.compare(0, log0.size(), log0) == 0,
+                 L"the uninstall log kept every record it had before the fault");
+    const std::wstring arguments = installArguments(f.component, f.dir, L"Faults " + std::wstring(f.name));
+    const Plan plan = readPlan(report, f.recoverDist, arguments);
+    const std::wstring logPath = work + L"recovered.log";
+    DeleteFileW(logPath.c_str());
+    const Run run = runSetup(f.recoverDist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
+    report.equal(run.exitCode, 0, L"a clean install: exit code");
+    const Logged logged = readLogged(logPath);
+    report.check(logged.failed.empty() && logged.ok.size() + 1 >= plan.steps.size(),
+                 L"a clean install: every step done",
+                 logged.failed.empty() ? logged.result : L"failed: " + logged.failed.front());
+    checkUninstallLog(report, L"a clean install", before, recordsOf(plan.records));
+    for (const std::wstring& folder : foldersOf(f.component)) {
+        std::wstring why;
+        const bool same = sameTree(f.recoverDist + folder, f.dir + L"\\" + folder, why);
+        report.check(same, L"a clean install: " + folder + L" copied whole over what the fault left", why);
+    }
+    report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(f.recoverDist + L"server\\uninstall.exe"),
+                 L"a clean install: the distribution's uninstaller at the drive root");
+    return report.exitCode();
+}
+
+// --- killed: TerminateProcess in the middle of /S --------------------------------------------------------------
+
+int scenarioKilled() {
+    Report report;
+    const std::wstring work = kWork + L"killed\\", dir = work + L"dir";
+    CreateDirectoryW(work.c_str(), nullptr);
+    removeTree(dir);
+    const std::wstring arguments = installArguments(L"dvr", dir, L"Faults killed");
+    const Plan plan = readPlan(report, kBig, arguments);
+    const std::string planned = recordsOf(plan.records);
+
+    // After the /LOG shows the first copy (the big .\driver is then being copied), and after it shows
+    // the first record (shortcuts and records are then being written).
+    struct KillPoint {
+        const wchar_t* what;
+        const wchar_t* logged;
+        size_t leastRecords;  // appended by the time of the kill
+    };
+    const KillPoint points[] = {{L"during the copy of .\\driver", L"\r\nok 3. ", 0},
+                                {L"among the records", L". record ", 1}};
+    for (const KillPoint& point : points) {
+        const std::wstring logPath = work + L"killed.log";
+        DeleteFileW(logPath.c_str());
+        const std::string before = e2e::readBytes(kLog);
+        bool seen = false;
+        const Run run = runSetup(kBig, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"", [&] {
+            return seen = fromUtf8(e2e::readBytes(logPath)).find(point.logged) != std::wstring::npos;
+        });
+        const Logged logged = readLogged(logPath);
+        const std::wstring what = std::wstring(L"killed ") + point.what;
+        report.check(
+            run.exitCode == 99 && seen && !logged.result.starts_with(L"installed"),
+            what + L": the setup program was ended before it finished",
+            L"exit code " + std::to_wstring(run.exitCode) + L", last /LOG line " + e2e::escaped(logged.result));
+        const std::string now = e2e::readBytes(kLog);
+        const std::string appended = now.size() >= before.size() ? now.substr(before.size()) : std::string();
+        report.check(now.size() % kRecord == 0 && now.compare(0, before.size(), before) == 0,
+                     what + L": the uninstall log is whole records, the earlier ones unchanged",
+                     std::to_wstring(now.size()) + L" bytes");
+        if (point.leastRecords == 0) {
+            std::vector<std::wstring> arrived, all;
+            listFiles(dir + L"\\driver\\bulk", L"", arrived);
+            listFiles(kBig + L"driver\\bulk", L"", all);
+            report.check(logged.result.starts_with(L"ok 3. ") && arrived.size() < all.size(),
+                         what + L": the kill came inside the copy",
+                         std::to_wstring(arrived.size()) + L" of " + std::to_wstring(all.size()) +
+                             L" files had arrived; last /LOG line " + e2e::escaped(logged.result));
+        }
+        report.check(appended.size() >= point.leastRecords * kRecord && appended.size() <= planned.size() &&
+                         planned.compare(0, appended.size(), appended) == 0,
+                     what + L": it holds the first " + std::to_wstring(appended.size() / kRecord) +
+                         L" planned records, nothing else");
+    }
+
+    const std::string before = e2e::readBytes(kLog);
+    const Run run = runSetup(kBig, L"/S " + arguments);
+    report.equal(run.exitCode, 0, L"the next install: exit code");
+    checkUninstallLog(report, L"the next install", before, planned);
+    for (const std::wstring& folder : foldersOf(L"dvr")) {
+        std::wstring why;
+        report.check(sameTree(kBig + folder, dir + L"\\" + folder, why),
+                     L"the next install: " + folder + L" copied whole over the cut copy", why);
+    }
+    return report.exitCode();
+}
+
+// --- repeat: every component again and again, through /S and the dialog -----------------------------------------
+
+int scenarioRepeat() {
+    Report report;
+    const std::wstring dir = kWork + L"repeat";
+    struct Install {
+        const wchar_t* component;
+        bool dialog;
+    };
+    const Install sequence[] = {{L"dvr", false}, {L"player", true}, {L"cms", false},
+                                {L"dvr", true},  {L"cms", true},    {L"player", false}};
+    int n = 0;
+    for (const Install& install : sequence) {
+        const std::wstring what =
+            std::to_wstring(++n) + L". " + install.component + (install.dialog ? L" (dialog)" : L" (/S)");
+        const std::wstring name = L"Repeat " + std::wstring(install.component);
+        const std::wstring arguments = installArguments(install.component, dir, name);
+        const Plan plan = readPlan(report, kDist, arguments);
+        const std::string before = e2e::readBytes(kLog);
+        if (install.dialog) {
+            report.equal(installThroughDialog(report, kDist, install.component, dir, name), successText(),
+                         what + L": the completion message");
+        } else {
+            report.equal(runSetup(kDist, L"/S " + arguments).exitCode, 0, what + L": exit code");
+        }
+        checkUninstallLog(report, what, before, recordsOf(plan.records));
+    }
+    return report.exitCode();
+}
+
+// The Unix path of a special folder, for fault.sh to act on below wine.
+int printUnixPath(const std::wstring& which) {
+    const std::wstring path = which == L"programs" ? specialFolder(CSIDL_PROGRAMS) : which;
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return 1;
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), name, static_cast<DWORD>(strlen(name)), &written, nullptr);
+    HeapFree(GetProcessHeap(), 0, name);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    CreateDirectoryW(kWork.c_str(), nullptr);
+    const std::wstring scenario = argc > 1 ? argv[1] : L"", phase = argc > 2 ? argv[2] : L"";
+    if (scenario == L"unix-path") return printUnixPath(phase);
+    say(L"scenario " + scenario + L" " + phase + L", system default language " +
+        std::to_wstring(GetSystemDefaultLangID()));
+    if (scenario == L"killed") return scenarioKilled();
+    if (scenario == L"repeat") return scenarioRepeat();
+    const std::vector<Fault> all = faults();
+    if (const Fault* f = findFault(all, scenario)) {
+        if (phase == L"faulted") return faulted(*f);
+        if (phase == L"recovered") return recovered(*f);
+    }
+    say(L"usage: qlx_faults_driver <fault> faulted|recovered | killed | repeat | unix-path programs");
+    return 2;
+}
