@@ -322,7 +322,7 @@ struct Fault {
     // Made and undone here when a Windows program can make it; fault.sh makes the others.
     std::function<bool(Report&)> arrange;
     std::function<void()> undo;
-    std::function<void(Report&)> afterwards;  // what the fault must not have lost
+    std::function<void(Report&, const Logged&)> afterwards;  // what the fault must not have lost
 };
 
 // The old uninstaller, held by us as a virus scanner or a running copy would: no one may delete it or write it.
@@ -375,10 +375,9 @@ std::vector<Fault> faults() {
                 CreateFileW(kUninstaller.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
             return report.require(gHeld != INVALID_HANDLE_VALUE, L"hold it open without delete or write sharing");
         };
-        f.afterwards = [](Report& report) {
+        f.afterwards = [](Report& report, const Logged& logged) {
             report.check(e2e::readBytes(kUninstaller) == kOldUninstaller,
                          L"the old uninstaller is still there, unchanged");
-            const Logged logged = readLogged(kWork + L"uninstaller-held\\silent.log");
             const bool absent = std::any_of(logged.lines.begin(), logged.lines.end(),
                                             [](const std::wstring& l) { return l.starts_with(L"absent 1. "); });
             // The README's "absent" means there was nothing to delete; here there was, and it stayed.
@@ -424,7 +423,7 @@ std::vector<Fault> faults() {
         f.arrange = [](Report& report) {
             return report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place");
         };
-        f.afterwards = [](Report& report) {
+        f.afterwards = [](Report& report, const Logged&) {
             // The old uninstaller is deleted before the copy that would replace it is tried.
             report.check(e2e::fileExists(kUninstaller), L"the old uninstaller is kept when no new one can be copied",
                          L"PRODUCT: C:\\uninstall.exe was deleted and nothing put in its place");
@@ -520,7 +519,7 @@ int faulted(const Fault& f) {
     else
         checkFailureMessage(report, text, logged.failed);
     checkUninstallLog(report, L"dialog", log1, expectedRecords);
-    if (f.afterwards) f.afterwards(report);
+    if (f.afterwards) f.afterwards(report, logged);
     if (f.undo) f.undo();
     return report.exitCode();
 }
@@ -600,9 +599,9 @@ int scenarioKilled() {
             listFiles(dir + L"\\driver\\bulk", L"", arrived);
             listFiles(kBig + L"driver\\bulk", L"", all);
             report.check(logged.result.starts_with(L"ok 3. ") && arrived.size() < all.size(),
-                         what + L": the kill came inside the copy",
-                         std::to_wstring(arrived.size()) + L" of " + std::to_wstring(all.size()) +
-                             L" files had arrived; last /LOG line " + e2e::escaped(logged.result));
+                         what + L": the kill came inside the copy (" + std::to_wstring(arrived.size()) + L" of " +
+                             std::to_wstring(all.size()) + L" files of driver\\bulk had arrived)",
+                         L"last /LOG line " + e2e::escaped(logged.result));
         }
         report.check(appended.size() >= point.leastRecords * kRecord && appended.size() <= planned.size() &&
                          planned.compare(0, appended.size(), appended) == 0,
