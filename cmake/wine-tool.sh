@@ -32,6 +32,11 @@ make_prefix() { # dir arch version
         WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
       done
       WINEPREFIX=$dir wineserver -w
+      # wine links the desktop and the documents folders to the Unix home; installs under test
+      # write shortcuts there, so each prefix gets folders of its own instead.
+      for link in "$dir"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+      done
       [ -f "$dir/system.reg" ] || { echo "prefix $dir is incomplete"; exit 1; }
       touch "$dir/.qlx-ready"
     fi

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app/environment.h"
+#include "installer/install_dialog_win.h"
 #include "launcher/driver_selection.h"
 #include "launcher/hover.h"
 #include "launcher/launcher.h"
@@ -80,6 +81,9 @@ protected:
             ui::onMessage<UM_BUTTON_HOVER, &D::OnButtonHover>(),
             ui::onCtlColor<&D::OnCtlColor>(),
             ui::onClicked<&D::OnUninstallButton>(IDC_UNINSTALL_BUTTON),
+            ui::onClicked<&D::OnDvrSystemButton>(IDC_DVR_SYSTEM_BUTTON),
+            ui::onClicked<&D::OnCmsButton>(IDC_CMS_BUTTON),
+            ui::onClicked<&D::OnPlayerButton>(IDC_PLAYER_BUTTON),
         };
         return kTable;
     }
@@ -156,16 +160,7 @@ protected:
 
     HCURSOR OnQueryDragIcon() { return static_cast<HCURSOR>(m_appIcon); }
 
-    HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) {
-        const auto message = static_cast<UINT>(WM_CTLCOLORMSGBOX + kind);
-        HBRUSH brush = reinterpret_cast<HBRUSH>(
-            DefWindowProcW(m_hwnd, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child)));
-        if (kind != CTLCOLOR_STATIC) return brush;
-        // The texts are drawn straight onto the skin.
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(255, 255, 255));
-        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    }
+    HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) { return ui::skinnedControlColor(m_hwnd, dc, child, kind); }
 
     LRESULT OnButtonHover(WPARAM wParam, LPARAM) {
         const auto index = static_cast<std::int32_t>(wParam);
@@ -196,7 +191,22 @@ protected:
         runUninstallCommand(setupProgramFolder(), win32ProgramStarter());
     }
 
+    void OnDvrSystemButton() { runInstallCommand(InstallDvrSystem); }
+    void OnCmsButton() { runInstallCommand(InstallCmsClient); }
+    void OnPlayerButton() { runInstallCommand(InstallPlayer); }
+
 private:
+    // The install dialog runs modally above the launcher, which comes back on top when it returns.
+    void runInstallCommand(InstallType type) {
+        leaveTopmostBand();
+        {
+            setupdlg dialog(m_hwnd);
+            dialog.m_nInstallType = type;
+            dialog.DoModal();  // its result is not looked at
+        }
+        SetWindowPos(m_hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    }
+
     void leaveTopmostBand() { SetWindowPos(m_hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); }
 
     HICON m_appIcon;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "launcher/program_starter.h"
+#include "ui/handles.h"
 
 namespace qlx {
 
@@ -20,9 +21,8 @@ bool launch(const ProgramLaunch& l, bool wait) {
     if (!CreateProcessW(l.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return false;
-    if (wait) WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const ui::unique_handle thread(process.hThread), started(process.hProcess);
+    if (wait) WaitForSingleObject(started.get(), INFINITE);
     return true;
 }
 

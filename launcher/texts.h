@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "app/control_text.h"
+
 namespace qlx {
 
 const wchar_t* launcherCaption(bool englishUi);
@@ -15,10 +17,6 @@ const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi);
 std::span<const wchar_t* const> cardTypeItems(bool englishUi);
 const wchar_t* x64DriverWarning(bool englishUi);
 
-struct ControlText {
-    int id;
-    const wchar_t* text;
-};
 // The controls that get English texts over the template's Chinese ones.
 std::span<const ControlText> englishControlTexts();
 

@@ -101,6 +101,13 @@ constexpr MessageEntry onMouseMove() {
             }};
 }
 
+// Handler: void(UINT_PTR timer id).
+template <auto Method>
+constexpr MessageEntry onTimer() {
+    return {WM_TIMER, WM_TIMER, 0, 0,
+            [](Window& w, Message& m) { (detail::self<Method>(w).*Method)(static_cast<UINT_PTR>(m.wParam)); }};
+}
+
 // Any message, private ones included; handler: LRESULT(WPARAM, LPARAM).
 template <UINT Id, auto Method>
 constexpr MessageEntry onMessage() {

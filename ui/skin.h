@@ -25,6 +25,10 @@ private:
 // The bitmap is loaded for this paint and released after it.
 void paintSkin(HDC dc, HWND window, int bitmapId);
 
+// WM_CTLCOLOR* of a skinned dialog: static texts stand in white straight on the skin, every other
+// control keeps its default colours. kind is a CTLCOLOR_ value.
+HBRUSH skinnedControlColor(HWND dialog, HDC dc, HWND child, UINT kind);
+
 // A minimized window's picture: the icon background, then the icon in the middle of the client area.
 void paintMinimizedIcon(HDC dc, HWND window, HICON icon);
 

@@ -1,25 +1,34 @@
 #include "ui/skin.h"
 
+#include "ui/handles.h"
+
 namespace qlx::ui {
 
 void paintSkin(HDC dc, HWND window, int bitmapId) {
-    HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId));
+    const unique_bitmap bitmap(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId)));
     if (!bitmap) return;
     BITMAP info{};
-    GetObjectW(bitmap, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc);
-    if (memory) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        RECT outer{};
-        GetWindowRect(window, &outer);
-        SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, 0, 0, outer.right - outer.left, outer.bottom - outer.top, memory, 0, 0, info.bmWidth,
-                   info.bmHeight, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-    }
-    DeleteObject(bitmap);
+    GetObjectW(bitmap.get(), sizeof info, &info);
+    const unique_dc memory(CreateCompatibleDC(dc));
+    if (!memory) return;
+    const SelectedObject selected(memory.get(), bitmap.get());
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, outer.right - outer.left, outer.bottom - outer.top, memory.get(), 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
+}
+
+HBRUSH skinnedControlColor(HWND dialog, HDC dc, HWND child, UINT kind) {
+    const auto message = static_cast<UINT>(WM_CTLCOLORMSGBOX + kind);
+    auto* brush = reinterpret_cast<HBRUSH>(
+        DefWindowProcW(dialog, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child)));
+    if (kind != CTLCOLOR_STATIC) return brush;
+    // The texts are drawn straight onto the skin.
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
 void paintMinimizedIcon(HDC dc, HWND window, HICON icon) {

@@ -58,4 +58,10 @@ public:
     void addString(const wchar_t* text) const;
 };
 
+class ProgressBar : public Window {
+public:
+    void setRange(int low, int high) const;
+    void setPos(int position) const;
+};
+
 }  // namespace qlx::ui

@@ -1,5 +1,7 @@
 #include "ui/window.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace qlx::ui {
@@ -82,5 +84,8 @@ int ComboBox::getCurSel() const { return static_cast<int>(sendMessage(CB_GETCURS
 void ComboBox::setCurSel(int index) const { sendMessage(CB_SETCURSEL, static_cast<WPARAM>(index)); }
 void ComboBox::resetContent() const { sendMessage(CB_RESETCONTENT); }
 void ComboBox::addString(const wchar_t* text) const { sendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+
+void ProgressBar::setRange(int low, int high) const { sendMessage(PBM_SETRANGE, 0, MAKELPARAM(low, high)); }
+void ProgressBar::setPos(int position) const { sendMessage(PBM_SETPOS, static_cast<WPARAM>(position)); }
 
 }  // namespace qlx::ui

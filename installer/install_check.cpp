@@ -1,0 +1,92 @@
+#include "installer/install_check.h"
+
+#include <string_view>
+
+#include "installer/install_texts.h"
+#include "services/folder.h"
+#include "services/paths.h"
+#include "services/shortcut.h"
+#include "services/uninstall_log.h"
+
+namespace qlx {
+
+namespace {
+
+bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// Code units on Windows: a character beyond the BMP counts twice.
+std::size_t units(const std::wstring& path) {
+    const auto utf16 = toUtf16(path);
+    return utf16 ? utf16->size() : path.size();
+}
+
+std::wstring withoutTrailingBackslashes(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool isFullInstallDirectory(const std::wstring& d) {
+    if (d.size() >= 3 && isLetter(d[0]) && d[1] == L':' && d[2] == L'\\') return true;
+    // \\server\share: both names present.
+    if (d.size() < 5 || d[0] != L'\\' || d[1] != L'\\') return false;
+    const auto shareAt = d.find(L'\\', 2);
+    return shareAt != std::wstring::npos && shareAt > 2 && shareAt + 1 < d.size() && d[shareAt + 1] != L'\\';
+}
+
+bool isValidShortcutName(const std::wstring& name) {
+    if (name.empty()) return false;
+    for (const wchar_t c : name) {
+        if (static_cast<std::uint32_t>(c) < 0x20) return false;
+        if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
+    }
+    return true;
+}
+
+std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
+                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution) {
+    const bool english = environment.englishUi != 0;
+    if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
+    if (!isFullInstallDirectory(request.installDir))
+        return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
+    if (request.shortcutName.empty()) return std::wstring(emptyNameText(english));
+    if (!isValidShortcutName(request.shortcutName)) return std::wstring(badNameCharacterText(english));
+
+    for (const InstallStep& s : plan) {
+        if (s.folderUnknown) continue;  // not performed; reported as failed
+        std::vector<std::wstring> paths;
+        std::size_t limit = kMaxShellPath;
+        switch (s.kind) {
+            case StepKind::MakeDirectoryTree:
+                paths = {s.path};
+                break;
+            case StepKind::CopyFolder: {
+                // The deepest file of the folder as it will land under the install directory.
+                const std::wstring deepest = distribution.deepestEntry(s.path);
+                paths = {s.destination};
+                if (!deepest.empty()) paths.push_back(withoutTrailingBackslashes(s.destination) + L"\\" + deepest);
+                break;
+            }
+            case StepKind::WriteShortcut:
+                limit = kMaxLinkPath;
+                paths = {s.shortcut.linkPath(), s.shortcut.target};
+                if (s.shortcut.workingDirectory) paths.push_back(*s.shortcut.workingDirectory);
+                break;
+            case StepKind::AppendRecord:
+                if (!makeUninstallRecord(s.path))
+                    return pathTooLongText(english, s.path, units(s.path), kUninstallRecordUnits);
+                break;
+            case StepKind::DeleteFile:
+            case StepKind::CopyFile:
+            case StepKind::BeginShortcutPlan:
+            case StepKind::EndShortcutPlan:
+                break;
+        }
+        for (const std::wstring& path : paths)
+            if (units(path) > limit) return pathTooLongText(english, path, units(path), limit);
+    }
+    return std::nullopt;
+}
+
+}  // namespace qlx

@@ -1,0 +1,30 @@
+// The checks an install passes before anything is done; a refused install changes nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/install_plan.h"
+
+namespace qlx {
+
+// How deep the distribution's folders go, which decides how long the copied paths will be.
+struct DistributionProbe {
+    virtual ~DistributionProbe() = default;
+    // The longest path inside a folder of the distribution (".\server"), spelled from the folder's own
+    // name ("server\data\qlx.ini"); the name alone for an empty folder, empty when there is no folder.
+    virtual std::wstring deepestEntry(const std::wstring& folder) = 0;
+};
+
+// "X:\..." or "\\server\share...": a directory that does not depend on the current one.
+bool isFullInstallDirectory(const std::wstring& directory);
+// Not empty and free of characters that a file name cannot hold; a trailing blank stays allowed,
+// since a link file name never ends in the shortcut name.
+bool isValidShortcutName(const std::wstring& name);
+
+// Why the install must not start, in the UI language; nothing when it may.
+std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
+                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution);
+
+}  // namespace qlx

@@ -1,0 +1,172 @@
+#include "installer/install_dialog_win.h"
+
+#include <shlobj.h>
+
+#include "app/environment.h"
+#include "installer/install_host_win.h"
+#include "installer/install_ids.h"
+#include "installer/install_texts.h"
+#include "installer/install_worker.h"
+#include "res/resource.h"
+#include "services/paths.h"
+#include "ui/handles.h"
+#include "ui/message_box.h"
+#include "ui/skin.h"
+
+namespace qlx {
+
+static_assert(UM_INSTALL_DONE == WM_USER + 91);
+
+namespace {
+
+// The worker's side of the dialog.
+class DialogWorkerHost final : public WorkerHost {
+public:
+    explicit DialogWorkerHost(setupdlg& dialog) : m_dialog(dialog) {}
+    void leaveTopmostBand() override {
+        SetWindowPos(m_dialog.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    std::int32_t progress() override { return m_dialog.m_nProgress.load(); }
+    void sleep(unsigned milliseconds) override { Sleep(milliseconds); }
+    void installDone(const InstallReport& report) override {
+        // Sent, not posted: the report lives on this thread's stack until the dialog has handled it.
+        SendMessageW(m_dialog.hwnd(), UM_INSTALL_DONE, 0, reinterpret_cast<LPARAM>(&report));
+    }
+
+private:
+    setupdlg& m_dialog;
+};
+
+}  // namespace
+
+setupdlg::setupdlg(HWND owner) : Dialog(IDD_INSTALL, owner) {}
+
+std::span<const ui::MessageEntry> setupdlg::messageTable() const {
+    using D = setupdlg;
+    static constexpr ui::MessageEntry kTable[] = {
+        ui::onClicked<&D::OnBrowseButton>(IDC_BROWSE_BUTTON),
+        ui::onPaint<&D::OnPaint>(),
+        ui::onClicked<&D::OnQuitButton>(IDC_QUIT_BUTTON),
+        ui::onClicked<&D::OnInstallButton>(IDC_INSTALL_BUTTON),
+        ui::onMessage<UM_INSTALL_DONE, &D::OnInstallDone>(),
+        ui::onCtlColor<&D::OnCtlColor>(),
+        ui::onTimer<&D::OnTimer>(),
+    };
+    return kTable;
+}
+
+void setupdlg::DoDataExchange(ui::DataExchange& dx) {
+    ui::exchangeText(dx, IDC_INSTALL_DIR, m_strInstallDir);
+    ui::exchangeText(dx, IDC_SHORTCUT_NAME, m_strShortcutName);
+    ui::bindControl(dx, IDC_PROGRESS, m_progress);
+}
+
+bool setupdlg::english() const { return environmentInfo().englishUi != 0; }
+
+BOOL setupdlg::OnInitDialog() {
+    initialiseInstallState(*this, english(), systemDriveLetter());
+    if (english())
+        for (const ControlText& t : installEnglishControlTexts()) SetDlgItemTextW(m_hwnd, t.id, t.text);
+    const InstallType type = installTypeOf(*this);
+    SetDlgItemTextW(m_hwnd, IDC_COMPONENT_DESCRIPTION, componentDescription(type, english()));
+    // Never stopped: it ends with the window.
+    SetTimer(m_hwnd, 1, progressTimerPeriodMs(type), nullptr);
+    UpdateData(false);
+    m_progress.setRange(1, 100);
+    return TRUE;
+}
+
+void setupdlg::OnOK() {
+    if (closeRefused(*this)) return;
+    Dialog::OnOK();
+}
+
+void setupdlg::OnCancel() {
+    if (closeRefused(*this)) return;
+    Dialog::OnCancel();
+}
+
+void setupdlg::OnQuitButton() {
+    if (closeRefused(*this)) return;
+    Dialog::OnOK();
+}
+
+void setupdlg::applyButtonStates() const {
+    const BOOL enabled = installButtonsEnabled(*this) ? TRUE : FALSE;
+    EnableWindow(item(IDC_INSTALL_BUTTON), enabled);
+    EnableWindow(item(IDC_QUIT_BUTTON), enabled);
+}
+
+void setupdlg::OnBrowseButton() {
+    const ui::ComApartment apartment;
+    BROWSEINFOW browse{};
+    browse.lpszTitle = kBrowseTitle;
+    const ui::unique_cotaskmem<ITEMIDLIST> chosen(SHBrowseForFolderW(&browse));
+    if (!chosen) return;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(chosen.get(), path)) return;
+    m_strInstallDir = path;
+    // Both fields: a name typed and not yet taken by Install goes back to the stored one.
+    UpdateData(false);
+}
+
+void setupdlg::OnInstallButton() {
+    if (m_phase != InstallPhase::Ready) return;
+    UpdateData(true);
+    const InstallRequest request{installTypeOf(*this), m_strInstallDir, m_strShortcutName};
+    const InstallEnvironment environment = win32InstallEnvironment(english());
+    std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    Win32DistributionProbe distribution;
+    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
+        ui::messageBox(m_hwnd, *refusal, MB_OK | MB_ICONWARNING);
+        return;
+    }
+
+    m_workerPlan = std::move(plan);
+    beginInstall(*this);
+    applyButtonStates();
+    const ui::unique_handle thread(CreateThread(nullptr, 0, &InstallThreadProc, this, 0, nullptr));
+    if (!thread) {
+        m_workerPlan.clear();
+        installNotStarted(*this);
+        applyButtonStates();
+        ui::messageBox(m_hwnd, threadNotStartedText(english()), MB_OK | MB_ICONERROR);
+    }
+    // The worker runs detached; its end arrives as UM_INSTALL_DONE.
+}
+
+LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM lParam) {
+    const auto* report = reinterpret_cast<const InstallReport*>(lParam);
+    installFinished(*this);
+    applyButtonStates();
+    ui::messageBox(m_hwnd, report ? completionMessage(*report, english()) : installCompleteText(english()), MB_OK);
+    reportDismissed(*this);
+    return 1;
+}
+
+void setupdlg::OnPaint() {
+    const ui::PaintContext paint(m_hwnd);
+    if (!IsIconic(m_hwnd)) ui::paintSkin(paint.dc(), m_hwnd, IDB_SKIN);
+}
+
+HBRUSH setupdlg::OnCtlColor(HDC dc, HWND child, UINT kind) { return ui::skinnedControlColor(m_hwnd, dc, child, kind); }
+
+void setupdlg::OnTimer(UINT_PTR) {
+    if (const auto position = advanceProgress(*this)) m_progress.setPos(*position);
+    callDefault();
+}
+
+void setupdlg::RunInstall() {
+    const std::vector<InstallStep> plan = std::move(m_workerPlan);
+    Win32InstallHost host;
+    DialogWorkerHost dialog(*this);
+    runInstallWorker(plan, host, dialog);
+    // The dialog may be gone from here on.
+}
+
+DWORD WINAPI InstallThreadProc(LPVOID dialog) {
+    static_cast<setupdlg*>(dialog)->RunInstall();
+    return 0;
+}
+
+}  // namespace qlx

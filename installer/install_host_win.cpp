@@ -1,0 +1,90 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include "installer/install_host_win.h"
+#include "services/dirtree.h"
+#include "services/paths.h"
+#include "services/shortcut.h"
+#include "services/uninstall_log.h"
+
+namespace qlx {
+
+namespace {
+
+// Empty when the platform does not give the folder.
+std::wstring specialFolderPath(int csidl) {
+    LPITEMIDLIST list = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK) return {};
+    const ui::unique_cotaskmem<ITEMIDLIST> owned(list);
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(owned.get(), path)) return {};
+    return path;
+}
+
+// The longer of `best` and the deepest path below `relative` (spelled from `spelled`).
+void walk(const std::wstring& relative, const std::wstring& spelled, std::wstring& best, int depth) {
+    if (spelled.size() > best.size()) best = spelled;
+    if (depth > 64) return;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((relative + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring child = spelled + L"\\" + name;
+        // A linked folder is not followed: it could lead back into itself.
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            walk(relative + L"\\" + name, child, best, depth + 1);
+        else if (child.size() > best.size())
+            best = child;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+}  // namespace
+
+InstallEnvironment win32InstallEnvironment(bool englishUi) {
+    InstallEnvironment environment;
+    environment.englishUi = englishUi ? 1 : 0;
+    environment.driveLetter = systemDriveLetter();
+    environment.setupFolder = setupProgramFolder();
+    environment.programsFolder = specialFolderPath(CSIDL_PROGRAMS);
+    environment.desktopFolder = specialFolderPath(CSIDL_DESKTOP);
+    return environment;
+}
+
+bool Win32InstallHost::deleteFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
+
+bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
+
+bool Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination) {
+    return m_folder.CopyFolder(source, destination) == 1;
+}
+
+bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
+    return CopyFileW(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+}
+
+void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }
+
+void Win32InstallHost::endShortcutPlan() { m_apartment.reset(); }
+
+bool Win32InstallHost::writeShortcut(const ShortcutSpec& s) {
+    if (s.playWriter) return writePlayShortcut(s.target, s.folder, s.fileName, s.workingDirectory);
+    return qlx::writeShortcut(s.target, s.folder, s.fileName, s.workingDirectory, s.description);
+}
+
+bool Win32InstallHost::appendRecord(const std::wstring& path) { return appendUninstallRecord(path); }
+
+std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    const auto slash = folder.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+    std::wstring best;
+    walk(folder, name, best, 0);
+    return best;
+}
+
+}  // namespace qlx

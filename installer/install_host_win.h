@@ -1,0 +1,39 @@
+// The install plan's host on the real machine, and what a plan needs to know of it.
+#pragma once
+
+#include <optional>
+
+#include "installer/install_check.h"
+#include "installer/install_runner.h"
+#include "services/folder.h"
+#include "ui/handles.h"
+
+namespace qlx {
+
+// The language, the system drive, the setup folder and the user's special folders, read now.
+InstallEnvironment win32InstallEnvironment(bool englishUi);
+
+// Performs the steps with the installation services; one instance is one install run.
+class Win32InstallHost final : public InstallHost {
+public:
+    bool deleteFile(const std::wstring& path) override;
+    bool makeDirectoryTree(const std::wstring& path) override;
+    bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
+    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
+    void beginShortcutPlan() override;
+    void endShortcutPlan() override;
+    bool writeShortcut(const ShortcutSpec& shortcut) override;
+    bool appendRecord(const std::wstring& path) override;
+
+private:
+    CFolder m_folder;
+    std::optional<ui::ComApartment> m_apartment;
+};
+
+// Walks the distribution's folders, relative to the current directory.
+class Win32DistributionProbe final : public DistributionProbe {
+public:
+    std::wstring deepestEntry(const std::wstring& folder) override;
+};
+
+}  // namespace qlx

@@ -1,0 +1,183 @@
+#include "installer/install_plan.h"
+
+#include <array>
+
+#include "services/distribution.h"
+#include "services/paths.h"
+#include "services/shortcut.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr std::array<ShortcutRow, 3> kDvrSystemRows{{
+    {L"\\server\\", L"\\server\\", dist::kDvrServer, true, L".lnk", L".lnk", true, L"qlx dvr", true, false},
+    {L"\\server\\", L"\\server\\", dist::kDvrInit, false, L"dvr_init.lnk", L"dvr_init.lnk", true, L"dvr_init", true,
+     false},
+    {L"\\document_说明文档\\", L"\\document_english\\", nullptr, true, L"_说明文档.lnk", L"_help.lnk", false, L"HELP",
+     true, false},
+}};
+
+// The sub-path spells the copied folder ".\cms" in capitals; the file system does not tell them apart.
+constexpr std::array<ShortcutRow, 1> kCmsRows{{
+    {L"\\CMS\\", L"\\CMS\\", dist::kCmsClient, true, L".lnk", L".lnk", true, L"qlx dvr", true, false},
+}};
+
+constexpr std::array<ShortcutRow, 2> kPlayerRows{{
+    {L"\\PLAY\\", L"\\PLAY\\", dist::kPlayer, true, L"36通道.lnk", L"36chanel.lnk", true, L"qlx 36 play", true, true},
+    {L"\\PLAY\\", L"\\PLAY\\", dist::kOneChannelPlayer, true, L"单通道.lnk", L"one chanel.lnk", true, L"qlx_1_dvr",
+     false, false},
+}};
+
+InstallStep step(StepKind kind, std::wstring path, std::wstring destination = {}) {
+    InstallStep s;
+    s.kind = kind;
+    s.path = std::move(path);
+    s.destination = std::move(destination);
+    return s;
+}
+
+InstallStep shortcutStep(ShortcutSpec shortcut, bool folderUnknown) {
+    InstallStep s;
+    s.kind = StepKind::WriteShortcut;
+    s.shortcut = std::move(shortcut);
+    s.folderUnknown = folderUnknown;
+    return s;
+}
+
+InstallStep recordStep(std::wstring path, bool folderUnknown = false) {
+    InstallStep s = step(StepKind::AppendRecord, std::move(path));
+    s.folderUnknown = folderUnknown;
+    return s;
+}
+
+// The directory a copied folder lands in under its own name: ".\server" gives "server".
+std::wstring leafName(const std::wstring& folder) {
+    const auto slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+}
+
+void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallRequest& request,
+                              const InstallEnvironment& environment) {
+    const bool english = environment.englishUi != 0;
+    const ShortcutPlanTable table = shortcutPlanOf(request.type);
+    const std::wstring menu = environment.programsFolder + kMenuFolder;
+    const bool menuUnknown = environment.programsFolder.empty();
+    const bool desktopUnknown = environment.desktopFolder.empty();
+
+    plan.push_back(step(StepKind::BeginShortcutPlan, table.name));
+    InstallStep makeMenu = step(StepKind::MakeDirectoryTree, menu);
+    makeMenu.folderUnknown = menuUnknown;
+    plan.push_back(makeMenu);
+    plan.push_back(recordStep(menu, menuUnknown));
+    for (const ShortcutRow& row : table.rows) {
+        const std::wstring folder = request.installDir + (english ? row.englishFolder : row.chineseFolder);
+        const std::wstring suffix = english ? row.englishSuffix : row.chineseSuffix;
+        ShortcutSpec shortcut;
+        shortcut.fileName = row.nameFirst ? request.shortcutName + suffix : suffix;
+        shortcut.target = row.program ? folder + row.program : folder;
+        if (row.workingDirectory) shortcut.workingDirectory = folder;
+        shortcut.description = row.description;
+
+        if (row.recordFolderBefore) plan.push_back(recordStep(folder));
+        ShortcutSpec inMenu = shortcut;
+        inMenu.folder = menu;
+        if (row.playWriterInMenu) {
+            inMenu.playWriter = true;
+            inMenu.description = kPlayShortcutDescription;
+        }
+        plan.push_back(shortcutStep(inMenu, menuUnknown));
+        ShortcutSpec onDesktop = shortcut;
+        onDesktop.folder = environment.desktopFolder;
+        plan.push_back(shortcutStep(onDesktop, desktopUnknown));
+        plan.push_back(recordStep(onDesktop.linkPath(), desktopUnknown));
+    }
+    plan.push_back(step(StepKind::EndShortcutPlan, table.name));
+}
+
+void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnvironment& environment) {
+    // No folder of its own: the component's plan has just made the Start-menu folder.
+    ShortcutSpec shortcut;
+    shortcut.folder = environment.programsFolder + kMenuFolder;
+    shortcut.fileName = environment.englishUi != 0 ? L"uninstall.lnk" : L"卸载.lnk";
+    shortcut.target = uninstallerCopyPath(environment.driveLetter);
+    shortcut.workingDirectory = driveRoot(environment.driveLetter);
+    shortcut.description = L"qlx UNINSTALL";
+    plan.push_back(step(StepKind::BeginShortcutPlan, kUninstallPlanName));
+    plan.push_back(shortcutStep(shortcut, environment.programsFolder.empty()));
+    plan.push_back(step(StepKind::EndShortcutPlan, kUninstallPlanName));
+}
+
+}  // namespace
+
+bool stepCanFail(const InstallStep& s) {
+    return s.kind != StepKind::DeleteFile && s.kind != StepKind::BeginShortcutPlan &&
+           s.kind != StepKind::EndShortcutPlan;
+}
+
+std::wstring createdPath(const InstallStep& s) {
+    switch (s.kind) {
+        case StepKind::CopyFolder: {
+            std::wstring into = s.destination;
+            while (!into.empty() && into.back() == L'\\') into.pop_back();
+            return into + L"\\" + leafName(s.path);
+        }
+        case StepKind::CopyFile:
+            return s.destination;
+        case StepKind::WriteShortcut:
+            return s.shortcut.linkPath();
+        case StepKind::MakeDirectoryTree:
+        case StepKind::AppendRecord:
+            return s.path;
+        case StepKind::DeleteFile:
+        case StepKind::BeginShortcutPlan:
+        case StepKind::EndShortcutPlan:
+            break;
+    }
+    return {};
+}
+
+std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
+    switch (type) {
+        case InstallDvrSystem:
+            return {dist::kServerFolder, dist::kDriverFolder,
+                    englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder};
+        case InstallCmsClient:
+            return {dist::kCmsFolder};
+        case InstallPlayer:
+            return {dist::kPlayerFolder};
+    }
+    return {};
+}
+
+bool uninstallerCopyFailsIfExists(InstallType type) { return type == InstallCmsClient; }
+
+ShortcutPlanTable shortcutPlanOf(InstallType type) {
+    switch (type) {
+        case InstallDvrSystem:
+            return {L"createDvrSystemShortcuts", kDvrSystemRows};
+        case InstallCmsClient:
+            return {L"createCmsShortcuts", kCmsRows};
+        case InstallPlayer:
+            return {L"createPlayerShortcuts", kPlayerRows};
+    }
+    return {L"", {}};
+}
+
+std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment) {
+    const std::wstring uninstaller = uninstallerCopyPath(environment.driveLetter);
+    std::vector<InstallStep> plan;
+    // The old uninstaller goes first; the new one comes only once the install directory is filled.
+    plan.push_back(step(StepKind::DeleteFile, uninstaller));
+    plan.push_back(step(StepKind::MakeDirectoryTree, request.installDir));
+    for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
+        plan.push_back(step(StepKind::CopyFolder, folder, request.installDir));
+    InstallStep copy = step(StepKind::CopyFile, distributionUninstallerPath(environment.setupFolder), uninstaller);
+    copy.failIfExists = uninstallerCopyFailsIfExists(request.type);
+    plan.push_back(copy);
+    appendComponentShortcuts(plan, request, environment);
+    appendUninstallShortcut(plan, environment);
+    return plan;
+}
+
+}  // namespace qlx

@@ -1,0 +1,108 @@
+// A component install as data: the list of steps that the runner performs through a host.
+//
+// The list is built before anything is done, so that the inputs can be checked against every
+// path the install would create, and so that the same list can be shown instead of performed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "installer/install_types.h"
+
+namespace qlx {
+
+// What a plan needs to know of the machine; the runner reads nothing else.
+struct InstallEnvironment {
+    std::int32_t englishUi = 0;
+    std::wstring driveLetter;     // of the system directory, no colon
+    std::wstring setupFolder;     // the setup program's folder, trailing backslash
+    std::wstring programsFolder;  // the Start menu's Programs folder; empty when the platform gave none
+    std::wstring desktopFolder;   // the desktop folder; empty when the platform gave none
+};
+
+// The two fields of the install dialog as they stood when Install was pressed.
+struct InstallRequest {
+    InstallType type = InstallDvrSystem;
+    std::wstring installDir;
+    std::wstring shortcutName;
+};
+
+enum class StepKind {
+    DeleteFile,         // path: the old uninstaller; not finding it is no failure
+    MakeDirectoryTree,  // path
+    CopyFolder,         // path: the source, relative to the distribution; destination: the install directory
+    CopyFile,           // path: the source; destination: the target; failIfExists
+    BeginShortcutPlan,  // path: the plan's name; opens the COM apartment of one shortcut plan
+    EndShortcutPlan,    // path: the plan's name; closes it
+    WriteShortcut,      // shortcut
+    AppendRecord,       // path: what the uninstall log is to hold
+};
+
+struct ShortcutSpec {
+    std::wstring folder;  // no trailing backslash
+    std::wstring fileName;
+    std::wstring target;
+    std::optional<std::wstring> workingDirectory;
+    std::optional<std::wstring> description;
+    bool playWriter = false;  // written by the player's writer, which sets its description itself
+
+    std::wstring linkPath() const { return folder + L"\\" + fileName; }
+    bool operator==(const ShortcutSpec&) const = default;
+};
+
+struct InstallStep {
+    StepKind kind = StepKind::DeleteFile;
+    std::wstring path;
+    std::wstring destination;
+    bool failIfExists = false;
+    ShortcutSpec shortcut;
+    // Built on a special folder that the platform did not give: not performed, counted as failed.
+    bool folderUnknown = false;
+
+    bool operator==(const InstallStep&) const = default;
+};
+
+// Only these count: a missing old uninstaller and the plan brackets are nothing to report.
+bool stepCanFail(const InstallStep& step);
+
+// The one path a step makes exist (directory, copied folder, file, link file, or the recorded path).
+std::wstring createdPath(const InstallStep& step);
+
+// The folders a component copies into the install directory, in order, relative to the distribution.
+std::vector<std::wstring> componentFolders(InstallType type, bool englishUi);
+// Whether the uninstaller copy of this component fails when a file is already at the target.
+bool uninstallerCopyFailsIfExists(InstallType type);
+
+// One row of a component's shortcut table: each row is written into the Start-menu folder and
+// onto the desktop, and the desktop link file is recorded after it.
+struct ShortcutRow {
+    const wchar_t* chineseFolder;  // below the install directory: "\\server\\"
+    const wchar_t* englishFolder;
+    const wchar_t* program;        // inside that folder; nullptr: the shortcut opens the folder itself
+    bool nameFirst;                // the link file name is the shortcut name followed by the suffix
+    const wchar_t* chineseSuffix;  // of the link file name, ".lnk" included
+    const wchar_t* englishSuffix;
+    bool workingDirectory;  // the program's folder; otherwise none is set
+    const wchar_t* description;
+    bool recordFolderBefore;  // the folder is recorded before the shortcut
+    bool playWriterInMenu;    // the Start-menu copy goes through the player's writer
+};
+
+struct ShortcutPlanTable {
+    const wchar_t* name;
+    std::span<const ShortcutRow> rows;
+};
+
+ShortcutPlanTable shortcutPlanOf(InstallType type);
+
+// The suite's folder in the Start menu: "\qlx" below Programs.
+inline constexpr const wchar_t* kMenuFolder = L"\\qlx";
+inline constexpr const wchar_t* kUninstallPlanName = L"createUninstallShortcut";
+
+// Every step of one install, in the order they are performed.
+std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment);
+
+}  // namespace qlx

@@ -1,0 +1,94 @@
+// Performs an install plan through one host and collects every step's outcome.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "installer/install_plan.h"
+
+namespace qlx {
+
+// What the runner asks of the platform; each call reports whether it was done.
+struct InstallHost {
+    virtual ~InstallHost() = default;
+    virtual bool deleteFile(const std::wstring& path) = 0;
+    virtual bool makeDirectoryTree(const std::wstring& path) = 0;
+    virtual bool copyFolder(const std::wstring& source, const std::wstring& destination) = 0;
+    virtual bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
+    // The COM apartment of one shortcut plan, on the calling thread.
+    virtual void beginShortcutPlan() = 0;
+    virtual void endShortcutPlan() = 0;
+    virtual bool writeShortcut(const ShortcutSpec& shortcut) = 0;
+    virtual bool appendRecord(const std::wstring& path) = 0;
+};
+
+struct StepResult {
+    InstallStep step;
+    bool done = false;
+    bool failed() const { return !done && stepCanFail(step); }
+};
+
+struct InstallReport {
+    std::vector<StepResult> steps;
+    std::size_t failureCount() const;
+    bool complete() const { return failureCount() == 0; }
+};
+
+// Told of each step as soon as it has been performed.
+struct StepObserver {
+    virtual ~StepObserver() = default;
+    virtual void stepPerformed(const StepResult& result) = 0;
+};
+
+// Performs every step in order; a failed step never stops the ones after it.
+InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host,
+                              StepObserver* observer = nullptr);
+
+// A step as the user reads it in a report.
+std::wstring stepName(const InstallStep& step, bool englishUi);
+
+// How many failed steps a report names before it only counts the rest.
+inline constexpr std::size_t kFailedStepsNamed = 5;
+
+// The system's own completion text when every step was done; otherwise what failed.
+std::wstring completionMessage(const InstallReport& report, bool englishUi);
+
+// Performs nothing: lists each call it gets and answers each with success, except the calls whose
+// index (counted from 0 over all calls, plan brackets included) is in failAt.
+class RecordingInstallHost final : public InstallHost {
+public:
+    struct Call {
+        StepKind kind;
+        std::wstring path;
+        std::wstring destination;
+        bool failIfExists = false;
+        ShortcutSpec shortcut;
+        bool operator==(const Call&) const = default;
+    };
+
+    std::vector<Call> calls;
+    std::vector<std::size_t> failAt;
+
+    bool deleteFile(const std::wstring& path) override { return take({StepKind::DeleteFile, path, {}, false, {}}); }
+    bool makeDirectoryTree(const std::wstring& path) override {
+        return take({StepKind::MakeDirectoryTree, path, {}, false, {}});
+    }
+    bool copyFolder(const std::wstring& source, const std::wstring& destination) override {
+        return take({StepKind::CopyFolder, source, destination, false, {}});
+    }
+    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override {
+        return take({StepKind::CopyFile, source, target, failIfExists, {}});
+    }
+    void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
+    void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
+    bool writeShortcut(const ShortcutSpec& shortcut) override {
+        return take({StepKind::WriteShortcut, {}, {}, false, shortcut});
+    }
+    bool appendRecord(const std::wstring& path) override { return take({StepKind::AppendRecord, path, {}, false, {}}); }
+
+private:
+    bool take(Call call);
+};
+
+}  // namespace qlx

@@ -1,0 +1,51 @@
+#include "installer/install_state.h"
+
+#include "installer/install_texts.h"
+#include "services/paths.h"
+
+namespace qlx {
+
+InstallType installTypeOf(const InstallState& state) { return static_cast<InstallType>(state.m_nInstallType.load()); }
+
+void initialiseInstallState(InstallState& state, bool englishUi, const std::wstring& driveLetter) {
+    state.m_strInstallDir = defaultInstallDirectory(driveLetter);
+    state.m_nProgress = 0;
+    state.m_bInstalling = 0;
+    state.m_bBusy = 0;
+    state.m_strShortcutName = defaultShortcutName(installTypeOf(state), englishUi);
+    state.m_phase = InstallPhase::Ready;
+}
+
+std::optional<std::int32_t> advanceProgress(InstallState& state) {
+    if (state.m_bInstalling != 1) return std::nullopt;
+    const std::int32_t position = state.m_nProgress.load();
+    if (position >= 100) return std::nullopt;
+    state.m_nProgress = position + 1;
+    return position;
+}
+
+bool closeRefused(const InstallState& state) { return state.m_bBusy != 0; }
+
+bool installButtonsEnabled(const InstallState& state) { return state.m_phase != InstallPhase::Installing; }
+
+InstallRequest beginInstall(InstallState& state) {
+    state.m_bBusy = 1;
+    state.m_bInstalling = 1;
+    state.m_nProgress = 0;
+    state.m_phase = InstallPhase::Installing;
+    return {installTypeOf(state), state.m_strInstallDir, state.m_strShortcutName};
+}
+
+void installNotStarted(InstallState& state) {
+    state.m_bBusy = 0;
+    state.m_phase = InstallPhase::Ready;
+}
+
+void installFinished(InstallState& state) {
+    state.m_bBusy = 0;
+    state.m_phase = InstallPhase::Reporting;
+}
+
+void reportDismissed(InstallState& state) { state.m_phase = InstallPhase::Ready; }
+
+}  // namespace qlx

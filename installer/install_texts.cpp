@@ -1,0 +1,105 @@
+#include "installer/install_texts.h"
+
+#include <array>
+
+#include "installer/install_ids.h"
+
+namespace qlx {
+
+namespace {
+
+struct Pair {
+    const wchar_t* chinese;
+    const wchar_t* english;
+};
+
+// std::to_wstring would bring the runtime's whole wide printf into the exe.
+std::wstring decimal(std::size_t value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+const wchar_t* pick(const Pair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
+
+const Pair& byType(InstallType type, const Pair& dvr, const Pair& cms, const Pair& player) {
+    return type == InstallCmsClient ? cms : type == InstallPlayer ? player : dvr;
+}
+
+constexpr Pair kDvrName{L"数字监控系统", L"Digital Surveillance System"};
+constexpr Pair kCmsName{L"网络集成管理客户端", L"Integrated network management clients "};
+constexpr Pair kPlayerName{L"播放器 ", L"Player "};
+
+constexpr Pair kDvrDescription{
+    L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",
+    L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
+    L"and easy to maintain."};
+constexpr Pair kCmsDescription{
+    L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
+    L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
+constexpr Pair kPlayerDescription{
+    L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
+    L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
+
+constexpr std::array<ControlText, 6> kEnglishControlTexts{{
+    {IDC_DIR_LABEL, L" Please select the installation directory"},
+    {IDC_NAME_LABEL, L" Please enter the shortcut name"},
+    {IDC_PROGRESS_LABEL, L" Installation Progress"},
+    {IDC_BROWSE_BUTTON, L" Select Directory"},
+    {IDC_INSTALL_BUTTON, L"SET UP"},
+    {IDC_QUIT_BUTTON, L" EXIT"},
+}};
+
+constexpr Pair kComplete{L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
+constexpr Pair kEmptyDirectory{L"请输入安装目录。", L"Please enter the installation directory."};
+constexpr Pair kEmptyName{L"请输入快捷方式名称。", L"Please enter the shortcut name."};
+constexpr Pair kBadName{L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |",
+                        L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |"};
+constexpr Pair kThreadNotStarted{L"无法开始安装，请重试。",
+                                 L"The installation could not be started. Please try again."};
+constexpr Pair kFailedHeader{L"安装未完成，以下步骤失败:", L"The installation is not complete. These steps failed:"};
+
+}  // namespace
+
+const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
+    return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
+}
+
+const wchar_t* componentDescription(InstallType type, bool englishUi) {
+    return pick(byType(type, kDvrDescription, kCmsDescription, kPlayerDescription), englishUi);
+}
+
+unsigned progressTimerPeriodMs(InstallType type) { return type == InstallDvrSystem ? 40 : 10; }
+
+std::span<const ControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
+
+const wchar_t* installCompleteText(bool englishUi) { return pick(kComplete, englishUi); }
+const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }
+
+std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
+    return englishUi ? L"The installation directory must be a full path such as " + example + L"."
+                     : L"安装目录必须是完整路径，例如 " + example + L"。";
+}
+
+const wchar_t* emptyNameText(bool englishUi) { return pick(kEmptyName, englishUi); }
+const wchar_t* badNameCharacterText(bool englishUi) { return pick(kBadName, englishUi); }
+
+std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
+    const std::wstring n = decimal(length), most = decimal(limit);
+    return englishUi ? L"The path " + path + L" would be " + n + L" characters long; at most " + most +
+                           L" fit. Choose a shorter installation directory or shortcut name."
+                     : L"路径 " + path + L" 将有 " + n + L" 个字符，最多只能有 " + most +
+                           L" 个。请选择较短的安装目录或快捷方式名称。";
+}
+
+const wchar_t* threadNotStartedText(bool englishUi) { return pick(kThreadNotStarted, englishUi); }
+const wchar_t* failedStepsHeader(bool englishUi) { return pick(kFailedHeader, englishUi); }
+
+std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
+    return englishUi ? L"... and " + decimal(count) + L" more" : L"……另有 " + decimal(count) + L" 项";
+}
+
+}  // namespace qlx

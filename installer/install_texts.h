@@ -1,0 +1,36 @@
+// Every text the install dialog shows, in Chinese and English, and its defaults by component.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "app/control_text.h"
+#include "installer/install_types.h"
+
+namespace qlx {
+
+// Trailing blanks are part of the names.
+const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
+// Shown in control 1011 in both languages.
+const wchar_t* componentDescription(InstallType type, bool englishUi);
+// The timer that paces the progress bar.
+unsigned progressTimerPeriodMs(InstallType type);
+// Set over the template's Chinese texts, in this order.
+std::span<const ControlText> installEnglishControlTexts();
+
+const wchar_t* installCompleteText(bool englishUi);
+inline constexpr const wchar_t* kBrowseTitle = L"Please Select Floder to install ";
+
+// What a refused install says.
+const wchar_t* emptyDirectoryText(bool englishUi);
+std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example);
+const wchar_t* emptyNameText(bool englishUi);
+const wchar_t* badNameCharacterText(bool englishUi);
+std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit);
+const wchar_t* threadNotStartedText(bool englishUi);
+
+// What an install with failed steps says: the header, one line per step shown, how many more.
+const wchar_t* failedStepsHeader(bool englishUi);
+std::wstring moreFailedStepsText(bool englishUi, std::size_t count);
+
+}  // namespace qlx

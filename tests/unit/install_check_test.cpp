@@ -1,0 +1,147 @@
+// Inputs checked at Install, before anything is done.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "installer/install_check.h"
+
+namespace qlx {
+namespace {
+
+struct FakeDistribution : DistributionProbe {
+    std::map<std::wstring, std::wstring> deepest{{L".\\server", L"server\\data\\qlx.ini"},
+                                                 {L".\\driver", L"driver\\x64\\usb\\drvInstall.exe"},
+                                                 {L".\\document_english", L"document_english\\manual.txt"},
+                                                 {L".\\cms", L"cms\\cms_qlx.exe"},
+                                                 {L".\\PLAY", L"PLAY\\QLX_ONECHANEL_PLAY.exe"}};
+    std::wstring deepestEntry(const std::wstring& folder) override {
+        const auto found = deepest.find(folder);
+        return found == deepest.end() ? L"" : found->second;
+    }
+};
+
+const InstallEnvironment kEnglish{1, L"C", L"D:\\QLX Setup\\", L"C:\\Users\\u\\Start Menu\\Programs",
+                                  L"C:\\Users\\u\\Desktop"};
+
+std::optional<std::wstring> refusal(InstallType type, const std::wstring& dir, const std::wstring& name,
+                                    InstallEnvironment env = kEnglish, FakeDistribution distribution = {}) {
+    const InstallRequest request{type, dir, name};
+    return refusalOf(request, env, buildInstallPlan(request, env), distribution);
+}
+
+TEST(InstallCheck, Directories) {
+    struct Case {
+        const wchar_t* dir;
+        bool full;
+    } const cases[] = {
+        {L"C:\\qlxdvr", true},
+        {L"d:\\Program Files\\qlx\\", true},
+        {L"C:\\", true},
+        {L"\\\\server\\share", true},
+        {L"\\\\server\\share\\dvr", true},
+        {L"", false},
+        {L"qlxdvr", false},
+        {L".\\qlxdvr", false},
+        {L"..\\qlxdvr", false},
+        {L"C:", false},
+        {L"C:qlxdvr", false},
+        {L"\\qlxdvr", false},
+        {L"\\\\server", false},
+        {L"\\\\server\\", false},
+        {L"\\\\\\share", false},
+        {L"1:\\x", false},
+        {L"C:/qlxdvr", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isFullInstallDirectory(c.dir), c.full) << std::wstring(c.dir).size();
+}
+
+TEST(InstallCheck, ShortcutNames) {
+    for (const wchar_t* ok : {L"Player ", L"数字监控系统", L"a.b", L"名 称", L"x y z"})
+        EXPECT_TRUE(isValidShortcutName(ok));
+    EXPECT_FALSE(isValidShortcutName(L""));
+    for (const wchar_t bad : std::wstring(L"\\/:*?\"<>|\t\r\n\x01\x1f")) {
+        EXPECT_FALSE(isValidShortcutName(std::wstring(L"ab") + bad + L"c")) << static_cast<int>(bad);
+        EXPECT_FALSE(isValidShortcutName(std::wstring(1, bad))) << static_cast<int>(bad);
+    }
+}
+
+TEST(InstallCheck, RefusalsInTheUiLanguage) {
+    InstallEnvironment chinese = kEnglish;
+    chinese.englishUi = 0;
+    struct Case {
+        const wchar_t *dir, *name, *english, *chineseText;
+    } const cases[] = {
+        {L"", L"N", L"Please enter the installation directory.", L"请输入安装目录。"},
+        {L"qlx", L"N", L"The installation directory must be a full path such as C:\\qlxdvr.",
+         L"安装目录必须是完整路径，例如 C:\\qlxdvr。"},
+        {L"C:\\qlxdvr", L"", L"Please enter the shortcut name.", L"请输入快捷方式名称。"},
+        {L"C:\\qlxdvr", L"a/b", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
+         L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal(InstallCmsClient, c.dir, c.name), c.english);
+        EXPECT_EQ(refusal(InstallCmsClient, c.dir, c.name, chinese), c.chineseText);
+    }
+    for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer}) {
+        EXPECT_EQ(refusal(type, L"C:\\qlxdvr", L"Default name "), std::nullopt);
+        EXPECT_EQ(refusal(type, L"\\\\nas\\share\\qlx", L"N"), std::nullopt);
+    }
+}
+
+// A DVR record is {Dir}\document_english\ : with a 110-unit directory that is 128 units, the most a record holds.
+TEST(InstallCheck, RecordLimitIs128CodeUnits) {
+    const std::wstring base = L"C:\\";
+    const std::wstring fits = base + std::wstring(110 - base.size(), L'd');
+    EXPECT_EQ(refusal(InstallDvrSystem, fits, L"N"), std::nullopt);
+    const auto refused = refusal(InstallDvrSystem, fits + L"d", L"N");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, L"The path " + fits +
+                            L"d\\document_english\\ would be 129 characters long; at most 128 fit. "
+                            L"Choose a shorter installation directory or shortcut name.");
+    // A character beyond the BMP is two code units: the same length in characters no longer fits.
+    const std::wstring astral = base + std::wstring(110 - base.size() - 1, L'd') + L"\U0001F600";
+    EXPECT_TRUE(refusal(InstallDvrSystem, astral, L"N"));
+    InstallEnvironment chinese = kEnglish;
+    chinese.englishUi = 0;
+    // The Chinese manual's folder name is shorter.
+    EXPECT_EQ(refusal(InstallDvrSystem, fits + L"ddd", L"N", chinese), std::nullopt);
+    const auto chineseRefusal = refusal(InstallDvrSystem, fits + L"dddd", L"N", chinese);
+    ASSERT_TRUE(chineseRefusal);
+    EXPECT_TRUE(chineseRefusal->starts_with(L"路径 " + fits + L"dddd\\document_说明文档\\ 将有 129 个字符"));
+}
+
+// A desktop link is also recorded, so its record's 128 units bind first; the Start-menu link is not
+// recorded, and on its own {Menu}\{Name}.lnk may have 259 characters, not 260.
+TEST(InstallCheck, LinkPathLimitIs259) {
+    InstallEnvironment env = kEnglish;
+    env.desktopFolder.clear();
+    env.programsFolder = L"C:\\" + std::wstring(120, L'k');
+    const std::wstring menu = env.programsFolder + L"\\qlx";
+    const size_t room = 259 - menu.size() - 1 - 4;  // "\" and ".lnk"
+    EXPECT_EQ(refusal(InstallCmsClient, L"C:\\q", std::wstring(room, L'n'), env), std::nullopt);
+    const auto refused = refusal(InstallCmsClient, L"C:\\q", std::wstring(room + 1, L'n'), env);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with(L"The path " + menu + L"\\n"));
+    EXPECT_NE(refused->find(L"260 characters long; at most 259"), std::wstring::npos);
+}
+
+// The deepest file of a copied folder as it will land: {Dir}\ + its path inside the distribution.
+TEST(InstallCheck, CopiedPathsMeasuredOnTheDistribution) {
+    FakeDistribution deep;
+    deep.deepest[L".\\PLAY"] = L"PLAY\\" + std::wstring(240, L'p');  // 245 units
+    const std::wstring dir = L"C:\\abcdefghi";                       // 12: 12 + 1 + 245 = 258
+    EXPECT_EQ(refusal(InstallPlayer, dir, L"N", kEnglish, deep), std::nullopt);
+    const auto refused = refusal(InstallPlayer, dir + L"jk", L"N", kEnglish, deep);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with(L"The path " + dir + L"jk\\PLAY\\ppp"));
+    EXPECT_NE(refused->find(L"260 characters long; at most 259"), std::wstring::npos);
+    // A trailing backslash does not land twice.
+    EXPECT_EQ(refusal(InstallPlayer, dir + L"\\", L"N", kEnglish, deep), std::nullopt);
+    // A component folder missing from the distribution is no reason to refuse: its copy fails and is reported.
+    FakeDistribution missing;
+    missing.deepest.clear();
+    EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", L"N", kEnglish, missing), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qlx

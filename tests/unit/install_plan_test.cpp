@@ -1,0 +1,215 @@
+// The plans of the three components, read whole: every step, shortcut and record in order.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "installer/install_plan.h"
+
+namespace qlx {
+namespace {
+
+const std::wstring kPrograms = L"C:\\Users\\u\\Start Menu\\Programs";
+const std::wstring kMenu = kPrograms + L"\\qlx";
+const std::wstring kDesktop = L"C:\\Users\\u\\Desktop";
+
+InstallEnvironment environment(bool english) {
+    return {english ? 1 : 0, L"C", L"D:\\QLX Setup\\", kPrograms, kDesktop};
+}
+
+std::vector<InstallStep> plan(InstallType type, const std::wstring& dir, const std::wstring& name, bool english) {
+    return buildInstallPlan({type, dir, name}, environment(english));
+}
+
+std::vector<std::wstring> records(const std::vector<InstallStep>& steps) {
+    std::vector<std::wstring> out;
+    for (const InstallStep& s : steps)
+        if (s.kind == StepKind::AppendRecord) out.push_back(s.path);
+    return out;
+}
+
+std::vector<ShortcutSpec> shortcuts(const std::vector<InstallStep>& steps) {
+    std::vector<ShortcutSpec> out;
+    for (const InstallStep& s : steps)
+        if (s.kind == StepKind::WriteShortcut) out.push_back(s.shortcut);
+    return out;
+}
+
+ShortcutSpec link(const std::wstring& folder, const std::wstring& file, const std::wstring& target,
+                  std::optional<std::wstring> wd, const std::wstring& description, bool play = false) {
+    return {folder, file, target, std::move(wd), description, play};
+}
+
+const std::wstring kUninstallZh = L"卸载.lnk", kUninstallEn = L"uninstall.lnk";
+
+ShortcutSpec uninstallLink(bool english) {
+    return link(kMenu, english ? kUninstallEn : kUninstallZh, L"C:\\uninstall.exe", L"C:\\", L"qlx UNINSTALL");
+}
+
+struct PlanCase {
+    const char* what;
+    InstallType type;
+    bool english;
+    std::wstring dir, name;
+    std::vector<std::wstring> folders;
+    bool failIfExists;
+    std::vector<ShortcutSpec> links;
+    std::vector<std::wstring> records;
+};
+
+std::vector<PlanCase> planCases() {
+    const std::wstring d = L"C:\\qlxdvr";
+    std::vector<PlanCase> cases;
+    for (const bool en : {false, true}) {
+        const std::wstring name = en ? L"Digital Surveillance System" : L"数字监控系统";
+        const std::wstring doc = d + (en ? L"\\document_english\\" : L"\\document_说明文档\\");
+        const std::wstring help = name + (en ? L"_help.lnk" : L"_说明文档.lnk");
+        const std::wstring server = d + L"\\server\\";
+        cases.push_back({"DVR system",
+                         InstallDvrSystem,
+                         en,
+                         d,
+                         name,
+                         {L".\\server", L".\\driver", en ? L".\\document_english" : L".\\document_说明文档"},
+                         false,
+                         {link(kMenu, name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr"),
+                          link(kDesktop, name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr"),
+                          link(kMenu, L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init"),
+                          link(kDesktop, L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init"),
+                          link(kMenu, help, doc, std::nullopt, L"HELP"),
+                          link(kDesktop, help, doc, std::nullopt, L"HELP"), uninstallLink(en)},
+                         {kMenu, server, kDesktop + L"\\" + name + L".lnk", server, kDesktop + L"\\dvr_init.lnk", doc,
+                          kDesktop + L"\\" + help}});
+
+        const std::wstring cmsName = en ? L"Integrated network management clients " : L"网络集成管理客户端";
+        const std::wstring cms = d + L"\\CMS\\";
+        cases.push_back({"CMS client",
+                         InstallCmsClient,
+                         en,
+                         d,
+                         cmsName,
+                         {L".\\cms"},
+                         true,
+                         {link(kMenu, cmsName + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr"),
+                          link(kDesktop, cmsName + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr"), uninstallLink(en)},
+                         {kMenu, cms, kDesktop + L"\\" + cmsName + L".lnk"}});
+
+        const std::wstring playerName = en ? L"Player " : L"播放器 ";
+        const std::wstring play = d + L"\\PLAY\\";
+        const std::wstring many = playerName + (en ? L"36chanel.lnk" : L"36通道.lnk");
+        const std::wstring one = playerName + (en ? L"one chanel.lnk" : L"单通道.lnk");
+        cases.push_back({"player",
+                         InstallPlayer,
+                         en,
+                         d,
+                         playerName,
+                         {L".\\PLAY"},
+                         false,
+                         {link(kMenu, many, play + L"qlx_play_36.exe", play, L"qlx 36 play", true),
+                          link(kDesktop, many, play + L"qlx_play_36.exe", play, L"qlx 36 play"),
+                          link(kMenu, one, play + L"QLX_ONECHANEL_PLAY.exe", play, L"qlx_1_dvr"),
+                          link(kDesktop, one, play + L"QLX_ONECHANEL_PLAY.exe", play, L"qlx_1_dvr"), uninstallLink(en)},
+                         {kMenu, play, kDesktop + L"\\" + many, kDesktop + L"\\" + one}});
+    }
+    return cases;
+}
+
+TEST(InstallPlan, EveryComponentInBothLanguagesReadWhole) {
+    for (const PlanCase& c : planCases()) {
+        SCOPED_TRACE(std::string(c.what) + (c.english ? " (English)" : " (Chinese)"));
+        const auto steps = plan(c.type, c.dir, c.name, c.english);
+        EXPECT_EQ(shortcuts(steps), c.links);
+        EXPECT_EQ(records(steps), c.records);
+
+        // The frame: old uninstaller, directory, copies in order, new uninstaller, then the two plans.
+        ASSERT_GE(steps.size(), 4 + c.folders.size());
+        EXPECT_EQ(steps[0].kind, StepKind::DeleteFile);
+        EXPECT_EQ(steps[0].path, L"C:\\uninstall.exe");
+        EXPECT_EQ(steps[1].kind, StepKind::MakeDirectoryTree);
+        EXPECT_EQ(steps[1].path, c.dir);
+        for (size_t i = 0; i < c.folders.size(); ++i) {
+            EXPECT_EQ(steps[2 + i].kind, StepKind::CopyFolder);
+            EXPECT_EQ(steps[2 + i].path, c.folders[i]);
+            EXPECT_EQ(steps[2 + i].destination, c.dir);
+        }
+        const InstallStep& copy = steps[2 + c.folders.size()];
+        EXPECT_EQ(copy.kind, StepKind::CopyFile);
+        EXPECT_EQ(copy.path, L"D:\\QLX Setup\\server\\uninstall.exe");
+        EXPECT_EQ(copy.destination, L"C:\\uninstall.exe");
+        EXPECT_EQ(copy.failIfExists, c.failIfExists);
+
+        // Each plan in a bracket of its own; the component's opens by making the Start-menu folder,
+        // and the uninstall plan makes none.
+        std::vector<std::wstring> brackets;
+        int menuMade = 0;
+        for (size_t i = 3 + c.folders.size(); i < steps.size(); ++i) {
+            if (steps[i].kind == StepKind::BeginShortcutPlan || steps[i].kind == StepKind::EndShortcutPlan)
+                brackets.push_back(steps[i].path);
+            if (steps[i].kind == StepKind::MakeDirectoryTree) {
+                EXPECT_EQ(steps[i].path, kMenu);
+                EXPECT_EQ(steps[i - 1].kind, StepKind::BeginShortcutPlan);
+                ++menuMade;
+            }
+        }
+        EXPECT_EQ(menuMade, 1);
+        const std::wstring planName = c.type == InstallDvrSystem   ? L"createDvrSystemShortcuts"
+                                      : c.type == InstallCmsClient ? L"createCmsShortcuts"
+                                                                   : L"createPlayerShortcuts";
+        EXPECT_EQ(brackets, (std::vector<std::wstring>{planName, planName, L"createUninstallShortcut",
+                                                       L"createUninstallShortcut"}));
+        EXPECT_EQ(steps.back().kind, StepKind::EndShortcutPlan);
+        EXPECT_EQ(steps[steps.size() - 2].shortcut, uninstallLink(c.english));
+    }
+}
+
+TEST(InstallPlan, RecordsFollowTheirShortcuts) {
+    // Each desktop link is recorded right after it was written, a folder record right before its pair.
+    const auto steps = plan(InstallDvrSystem, L"C:\\qlxdvr", L"N", true);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].kind != StepKind::WriteShortcut || steps[i].shortcut.folder != kDesktop) continue;
+        ASSERT_LT(i + 1, steps.size());
+        EXPECT_EQ(steps[i + 1].kind, StepKind::AppendRecord);
+        EXPECT_EQ(steps[i + 1].path, steps[i].shortcut.linkPath());
+        EXPECT_EQ(steps[i - 1].shortcut.folder, kMenu) << "the Start-menu copy comes first";
+        EXPECT_EQ(steps[i - 2].kind, StepKind::AppendRecord) << "the folder is recorded before the pair";
+    }
+}
+
+TEST(InstallPlan, EmptyNameGivesTheBareSuffixes) {
+    std::vector<std::wstring> desktopRecords;
+    for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+        for (const bool en : {false, true})
+            for (const std::wstring& r : records(plan(type, L"C:\\qlxdvr", L"", en)))
+                if (r.starts_with(kDesktop)) desktopRecords.push_back(r.substr(kDesktop.size() + 1));
+    EXPECT_EQ(desktopRecords, (std::vector<std::wstring>{L".lnk", L"dvr_init.lnk", L"_说明文档.lnk", L".lnk",
+                                                         L"dvr_init.lnk", L"_help.lnk", L".lnk", L".lnk", L"36通道.lnk",
+                                                         L"单通道.lnk", L"36chanel.lnk", L"one chanel.lnk"}));
+}
+
+TEST(InstallPlan, DirectoryIsJoinedAsTyped) {
+    // A trailing backslash doubles the one the sub-path begins with; nothing is normalised.
+    const auto steps = plan(InstallPlayer, L"D:\\Apps\\", L"P", true);
+    EXPECT_EQ(records(steps)[1], L"D:\\Apps\\\\PLAY\\");
+    EXPECT_EQ(shortcuts(steps)[0].target, L"D:\\Apps\\\\PLAY\\qlx_play_36.exe");
+    EXPECT_EQ(steps[1].path, L"D:\\Apps\\");
+    EXPECT_EQ(createdPath(steps[2]), L"D:\\Apps\\PLAY") << "the copy lands in the directory under its own name";
+}
+
+TEST(InstallPlan, UnknownSpecialFoldersAreMarkedNotGuessed) {
+    InstallEnvironment env = environment(true);
+    env.programsFolder.clear();
+    for (const InstallStep& s : buildInstallPlan({InstallCmsClient, L"C:\\qlxdvr", L"N"}, env)) {
+        const bool inMenu =
+            (s.kind == StepKind::WriteShortcut && s.shortcut.folder == L"\\qlx") ||
+            ((s.kind == StepKind::MakeDirectoryTree || s.kind == StepKind::AppendRecord) && s.path == L"\\qlx");
+        EXPECT_EQ(s.folderUnknown, inMenu) << static_cast<int>(s.kind) << " " << s.path.size();
+    }
+    env = environment(true);
+    env.desktopFolder.clear();
+    int unknown = 0;
+    for (const InstallStep& s : buildInstallPlan({InstallCmsClient, L"C:\\qlxdvr", L"N"}, env))
+        unknown += s.folderUnknown;
+    EXPECT_EQ(unknown, 2) << "the desktop link and its record";
+}
+
+}  // namespace
+}  // namespace qlx

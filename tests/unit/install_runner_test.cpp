@@ -1,0 +1,210 @@
+// One runner through one host: every step performed in order, failures collected and reported.
+#include <gtest/gtest.h>
+
+#include "installer/install_runner.h"
+#include "installer/install_worker.h"
+
+namespace qlx {
+namespace {
+
+const InstallEnvironment kEnvironment{1, L"C", L"D:\\QLX Setup\\", L"C:\\P", L"C:\\D"};
+
+std::vector<InstallStep> dvrPlan(bool english = true) {
+    InstallEnvironment env = kEnvironment;
+    env.englishUi = english ? 1 : 0;
+    return buildInstallPlan({InstallDvrSystem, L"C:\\qlxdvr", L"N"}, env);
+}
+
+TEST(InstallRunner, PerformsEveryStepInOrderThroughTheHost) {
+    const auto plan = dvrPlan();
+    RecordingInstallHost host;
+    const InstallReport report = runInstallSteps(plan, host);
+    ASSERT_EQ(host.calls.size(), plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.calls[i].kind, plan[i].kind);
+        if (plan[i].kind == StepKind::WriteShortcut) {
+            EXPECT_EQ(host.calls[i].shortcut, plan[i].shortcut);
+        } else if (plan[i].kind != StepKind::BeginShortcutPlan && plan[i].kind != StepKind::EndShortcutPlan) {
+            EXPECT_EQ(host.calls[i].path, plan[i].path);
+            EXPECT_EQ(host.calls[i].destination, plan[i].destination);
+            EXPECT_EQ(host.calls[i].failIfExists, plan[i].failIfExists);
+        }
+    }
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(completionMessage(report, true), L"install ok,!thank your for used");
+    EXPECT_EQ(completionMessage(report, false), L"安装完毕! 感谢你的使用");
+}
+
+// A fake that fails one step at a time: the run goes on, and the message names exactly that step.
+TEST(InstallRunner, AnyOneFailedStepIsNamedAndTheRestStillRuns) {
+    const auto plan = dvrPlan();
+    for (size_t failing = 0; failing < plan.size(); ++failing) {
+        SCOPED_TRACE(failing);
+        RecordingInstallHost host;
+        host.failAt = {failing};
+        const InstallReport report = runInstallSteps(plan, host);
+        EXPECT_EQ(host.calls.size(), plan.size()) << "nothing stops the run";
+        const std::wstring message = completionMessage(report, true);
+        if (!stepCanFail(plan[failing])) {
+            // An old uninstaller that is not there is the usual case, not a failure.
+            EXPECT_EQ(message, L"install ok,!thank your for used");
+            continue;
+        }
+        EXPECT_EQ(report.failureCount(), 1u);
+        EXPECT_EQ(message,
+                  L"The installation is not complete. These steps failed:\r\n" + stepName(plan[failing], true));
+    }
+}
+
+TEST(InstallRunner, StepNamesInBothLanguages) {
+    const auto plan = dvrPlan(false);
+    struct Case {
+        size_t index;
+        const wchar_t *english, *chinese;
+    } const cases[] = {
+        {1, L"create the folder C:\\qlxdvr", L"创建文件夹 C:\\qlxdvr"},
+        {2, L"copy .\\server into C:\\qlxdvr", L"复制 .\\server 到 C:\\qlxdvr"},
+        {5, L"copy the uninstaller to C:\\uninstall.exe", L"复制卸载程序到 C:\\uninstall.exe"},
+        {8, L"record C:\\P\\qlx in the uninstall log", L"写入卸载记录 C:\\P\\qlx"},
+        {10, L"write the shortcut C:\\P\\qlx\\N.lnk", L"创建快捷方式 C:\\P\\qlx\\N.lnk"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stepName(plan[c.index], true), c.english);
+        EXPECT_EQ(stepName(plan[c.index], false), c.chinese);
+    }
+}
+
+TEST(InstallRunner, ManyFailuresNameAFewAndCountTheRest) {
+    const auto plan = dvrPlan();
+    RecordingInstallHost host;
+    for (size_t i = 0; i < plan.size(); ++i) host.failAt.push_back(i);
+    const InstallReport report = runInstallSteps(plan, host);
+    const size_t failures = report.failureCount();
+    ASSERT_GT(failures, kFailedStepsNamed);
+    for (const bool english : {true, false}) {
+        const std::wstring message = completionMessage(report, english);
+        std::wstring expected =
+            english ? L"The installation is not complete. These steps failed:" : L"安装未完成，以下步骤失败:";
+        size_t named = 0;
+        for (const StepResult& r : report.steps)
+            if (r.failed() && named < kFailedStepsNamed) expected += L"\r\n" + stepName(r.step, english), ++named;
+        const std::wstring rest = std::to_wstring(failures - kFailedStepsNamed);
+        expected += english ? L"\r\n... and " + rest + L" more" : L"\r\n……另有 " + rest + L" 项";
+        EXPECT_EQ(message, expected);
+    }
+}
+
+TEST(InstallRunner, StepsOnAnUnknownFolderAreNotPerformedAndCountAsFailed) {
+    InstallEnvironment env = kEnvironment;
+    env.desktopFolder.clear();
+    const auto plan = buildInstallPlan({InstallCmsClient, L"C:\\qlxdvr", L"N"}, env);
+    RecordingInstallHost host;
+    const InstallReport report = runInstallSteps(plan, host);
+    EXPECT_EQ(host.calls.size(), plan.size() - 2);
+    EXPECT_EQ(report.failureCount(), 2u);
+    for (const RecordingInstallHost::Call& call : host.calls)
+        if (call.kind == StepKind::WriteShortcut) {
+            EXPECT_NE(call.shortcut.folder, L"");
+        }
+}
+
+TEST(InstallRunner, ObserverHearsOfEachStepAsItIsDone) {
+    struct Listener : StepObserver {
+        RecordingInstallHost* host = nullptr;
+        std::vector<size_t> callsSeen;
+        void stepPerformed(const StepResult&) override { callsSeen.push_back(host->calls.size()); }
+    } listener;
+    RecordingInstallHost host;
+    listener.host = &host;
+    const auto plan = dvrPlan();
+    runInstallSteps(plan, host, &listener);
+    ASSERT_EQ(listener.callsSeen.size(), plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(listener.callsSeen[i], i + 1);
+}
+
+// --- the worker: the plan, the wait on the counter, the report ---------------------------------------------
+
+// A dialog whose timer moves the counter by one every `periodMs` of a simulated clock.
+struct FakeDialog : WorkerHost {
+    int periodMs = 40;
+    int startAt = 0;     // the counter when the worker starts waiting
+    int clockMs = 0;     // advanced by sleeps only
+    int copyingMs = 0;   // how long the steps take, in the simulated clock
+    int reachedAt = -1;  // when the counter first stood at 99
+    int doneAt = -1;
+    int sleeps = 0;
+    std::vector<std::string> events;
+    RecordingInstallHost* host = nullptr;
+    size_t callsAtTopmost = 0, callsAtDone = 0;
+
+    std::int32_t counterAt(int t) const { return std::min(100, startAt + (t + copyingMs) / periodMs); }
+    void leaveTopmostBand() override {
+        events.push_back("topmost");
+        callsAtTopmost = host->calls.size();
+    }
+    std::int32_t progress() override {
+        const std::int32_t value = counterAt(clockMs);
+        if (value >= 99 && reachedAt < 0) reachedAt = clockMs;
+        return value;
+    }
+    void sleep(unsigned ms) override {
+        ++sleeps;
+        // When between two looks the counter passed 99, note the moment it got there.
+        for (unsigned t = 0; t < ms && reachedAt < 0; ++t)
+            if (counterAt(clockMs + static_cast<int>(t)) >= 99) reachedAt = clockMs + static_cast<int>(t);
+        clockMs += static_cast<int>(ms);
+    }
+    void installDone(const InstallReport&) override {
+        events.push_back("done");
+        doneAt = clockMs;
+        callsAtDone = host->calls.size();
+    }
+};
+
+TEST(InstallWorker, OrderOfEffects) {
+    RecordingInstallHost host;
+    FakeDialog dialog;
+    dialog.host = &host;
+    const auto plan = dvrPlan();
+    const InstallReport report = runInstallWorker(plan, host, dialog);
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"topmost", "done"}));
+    EXPECT_EQ(dialog.callsAtTopmost, 0u) << "out of the topmost band before the first step";
+    EXPECT_EQ(dialog.callsAtDone, plan.size()) << "the report comes after the last step";
+    EXPECT_EQ(report.steps.size(), plan.size());
+}
+
+TEST(InstallWorker, WaitEndsWithinOnePollOfTheCounterReaching99) {
+    struct Case {
+        int periodMs, startAt, copyingMs;
+    } const cases[] = {{40, 0, 0}, {10, 0, 0}, {40, 0, 1234}, {10, 37, 0}, {40, 98, 0}, {13, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.periodMs << " ms period, from " << c.startAt);
+        RecordingInstallHost host;
+        FakeDialog dialog;
+        dialog.host = &host;
+        dialog.periodMs = c.periodMs;
+        dialog.startAt = c.startAt;
+        dialog.copyingMs = c.copyingMs;
+        runInstallWorker(dvrPlan(), host, dialog);
+        ASSERT_GE(dialog.reachedAt, 0);
+        EXPECT_GE(dialog.doneAt, dialog.reachedAt);
+        EXPECT_LT(dialog.doneAt - dialog.reachedAt, static_cast<int>(kProgressPollMs));
+        EXPECT_GE(dialog.counterAt(dialog.doneAt), 99);
+    }
+}
+
+TEST(InstallWorker, NoWaitWhenTheCounterIsThereAlready) {
+    for (const int at : {99, 100}) {
+        RecordingInstallHost host;
+        FakeDialog dialog;
+        dialog.host = &host;
+        dialog.startAt = at;
+        runInstallWorker(dvrPlan(), host, dialog);
+        EXPECT_EQ(dialog.sleeps, 0) << at;
+        EXPECT_EQ(dialog.doneAt, 0);
+    }
+}
+
+}  // namespace
+}  // namespace qlx
