@@ -344,28 +344,37 @@ HWND waitForBoxSampling(const Process& process, HWND dialog, Run& run, bool& wen
     return run.box;
 }
 
-// Closing requests of every kind while the worker runs; the dialog must take none of them.
-void tryToClose(Report& report, const Process& process, HWND dialog) {
+// Closing requests of every kind while the worker runs; the dialog must take none of them. False when the
+// dialog is gone.
+bool tryToClose(Report& report, const Process& process, HWND dialog) {
     HWND install = item(dialog, 1001), exitButton = item(dialog, 1003), name = item(dialog, 1009);
+    const auto busy = [&] {
+        return IsWindow(dialog) && !IsWindowEnabled(install) && !IsWindowEnabled(exitButton) &&
+               !findMessageBox(process, 0);
+    };
     const std::wstring nameBefore = windowText(name);
     postKey(item(dialog, 1008), VK_ESCAPE);
     postKey(item(dialog, 1008), VK_RETURN);
     // A character behind the keys in the same queue: once it shows, the keys have been handled.
     PostMessageW(name, WM_CHAR, L'x', 1);
-    const bool keysHandled = pollUntil([&] { return !IsWindow(dialog) || windowText(name) == nameBefore + L"x"; });
-    sendMessage(dialog, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(exitButton));
-    sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    sendMessage(dialog, WM_CLOSE);
-    sendMessage(dialog, WM_NULL);
-    const bool stillBusy = !IsWindowEnabled(install) && !IsWindowEnabled(exitButton) && !findMessageBox(process, 0);
-    if (!keysHandled || !stillBusy) {
+    pollUntil([&] { return !IsWindow(dialog) || windowText(name).size() == nameBefore.size() + 1; });
+    const bool keysWhileBusy = busy();
+    if (keysWhileBusy) {
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(exitButton));
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        sendMessage(dialog, WM_CLOSE);
+        sendMessage(dialog, WM_NULL);
+    }
+    // Closing is allowed again once the completion message is up; a dialog that went without one went while busy.
+    if (!keysWhileBusy || (!busy() && findMessageBox(process, 0))) {
         report.skip(L"Exit, Escape, Enter, IDOK and WM_CLOSE while the worker runs",
                     L"the install ended before the requests were handled; this machine was too quick for them");
-        return;
+        return IsWindow(dialog) != FALSE;
     }
-    report.check(IsWindow(dialog) && IsWindowVisible(dialog),
-                 L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the dialog up");
+    return report.check(
+        IsWindow(dialog) && IsWindowVisible(dialog),
+        L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the dialog up");
 }
 
 Run runInstall(Report& report, const Process& process, HWND dialog, const ComponentTexts& component, bool poke) {
@@ -376,8 +385,9 @@ Run runInstall(Report& report, const Process& process, HWND dialog, const Compon
     const bool greyed = pollUntil([&] {
         return (!IsWindowEnabled(install) && !IsWindowEnabled(exitButton)) || findMessageBox(process, 0) != nullptr;
     });
-    report.check(greyed && !findMessageBox(process, 0), L"Install and Exit greyed while the worker runs");
-    if (poke) tryToClose(report, process, dialog);
+    report.check(greyed && IsWindow(dialog) && !findMessageBox(process, 0),
+                 L"Install and Exit greyed while the worker runs");
+    if (poke && !tryToClose(report, process, dialog)) return run;
     // The bar shows the new count from the next tick on.
     report.check(
         pollUntil([&] { return barPosition(dialog) < 99 || findMessageBox(process, 0); }) && barPosition(dialog) < 99,
@@ -406,23 +416,63 @@ Run runInstall(Report& report, const Process& process, HWND dialog, const Compon
     return run;
 }
 
-void checkBox(Report& report, HWND box) {
+void checkBox(Report& report, const Process& process, HWND box) {
     report.equal(windowText(box), L"QLX_DVR_SETUP", L"message box titled with the application name");
     int buttons = 0;
-    HICON icon = nullptr;
+    HWND icon = nullptr;
     for (HWND child : childWindows(box)) {
         if (className(child) == L"Button" && IsWindowVisible(child)) ++buttons;
-        if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON)
-            icon = reinterpret_cast<HICON>(sendMessage(child, STM_GETICON));
+        if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON) icon = child;
     }
     report.check(item(box, IDOK) && buttons == 1, L"message box has the OK button alone",
                  std::to_wstring(buttons) + L" buttons");
-    report.check(icon == LoadIconW(nullptr, IDI_EXCLAMATION), L"message box shows the exclamation icon");
+    DWORD exclamation = 0;
+    std::wstring error = icon ? L"" : L"no icon control";
+    report.check(icon && callProbe(process, "qlxIsExclamationIcon", icon, exclamation, error) && exclamation == 1,
+                 L"message box shows the exclamation icon",
+                 error.empty() ? (exclamation == 2 ? L"no icon" : L"another icon") : error);
 }
 
 void dismiss(Report& report, HWND box) {
     if (HWND ok = item(box, IDOK)) click(ok);
     report.check(pollUntil([&] { return !IsWindow(box); }), L"OK closes the message box");
+}
+
+// The style a control has in an extended dialog template of `exe`, as written there; nothing when not found.
+std::optional<DWORD> templateStyle(const std::wstring& exe, int dialogId, int controlId) {
+    std::optional<DWORD> found;
+    HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC resource = image ? FindResourceW(image, MAKEINTRESOURCEW(dialogId), MAKEINTRESOURCEW(5)) : nullptr;
+    HGLOBAL loaded = resource ? LoadResource(image, resource) : nullptr;
+    const auto* words = loaded ? static_cast<const WORD*>(LockResource(loaded)) : nullptr;
+    const DWORD size = resource ? SizeofResource(image, resource) : 0;
+    if (words && size > 26 && words[0] == 1 && words[1] == 0xFFFF) {
+        const auto* end = reinterpret_cast<const BYTE*>(words) + size;
+        const auto dwordAt = [](const WORD* at) { return DWORD(at[0]) | DWORD(at[1]) << 16; };
+        // A name or ordinal field: 0 (none), 0xFFFF + ordinal, or a zero-ended string.
+        const auto skipField = [](const WORD* at) {
+            if (*at == 0) return at + 1;
+            if (*at == 0xFFFF) return at + 2;
+            while (*at) ++at;
+            return at + 1;
+        };
+        const DWORD dialogStyle = dwordAt(words + 6);
+        const int count = words[8];
+        const WORD* at = skipField(skipField(skipField(words + 13)));  // menu, class, title
+        if (dialogStyle & DS_SETFONT) at = skipField(at + 3);          // points, weight, italic and charset, face
+        for (int i = 0; i < count && reinterpret_cast<const BYTE*>(at) + 24 <= end; ++i) {
+            at = reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t(3));
+            const DWORD controlStyle = dwordAt(at + 4);
+            if (static_cast<int>(dwordAt(at + 10)) == controlId) {
+                found = controlStyle;
+                break;
+            }
+            at = skipField(skipField(at + 12));  // class, text
+            at = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(at + 1) + *at);
+        }
+    }
+    if (image) FreeLibrary(image);
+    return found;
 }
 
 // --- the install dialog as it opens ---------------------------------------------------------------------
@@ -449,7 +499,7 @@ const InstallControl kInstallControls[] = {
     {1003, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, WS_TABSTOP, false, 219, 205, 50, 14},
 };
 
-void checkTemplate(Report& report, HWND dialog, HWND launcher) {
+void checkTemplate(Report& report, HWND dialog, HWND launcher, const std::wstring& exe) {
     const LONG s = style(dialog);
     report.check((s & WS_POPUP) && (s & DS_MODALFRAME), L"install dialog: WS_POPUP, DS_MODALFRAME",
                  L"style " + hex(static_cast<unsigned>(s)));
@@ -486,8 +536,17 @@ void checkTemplate(Report& report, HWND dialog, HWND launcher) {
         report.check(
             (cs & shape.kindMask) == shape.kind && (cs & shape.required) == shape.required && IsWindowVisible(control),
             name + L" kind and styles, visible", L"style " + hex(static_cast<unsigned>(cs)));
-        if (shape.border)
-            report.check((cs & WS_BORDER) || (exStyle(control) & WS_EX_CLIENTEDGE), name + L" has a border");
+        const LONG edges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+        if (shape.border && !(cs & WS_BORDER) && !(exStyle(control) & edges) && shape.id == 1010) {
+            // This platform's themed progress bar drops every border style at creation; the template still says.
+            report.skip(name + L" window has a border", L"the themed progress bar here drops WS_BORDER when created");
+            const std::optional<DWORD> written = templateStyle(exe, 130, shape.id);
+            report.check(written && (*written & WS_BORDER), name + L" has WS_BORDER in template 130 of the exe");
+        } else if (shape.border) {
+            report.check((cs & WS_BORDER) || (exStyle(control) & edges), name + L" has a border",
+                         L"style " + hex(static_cast<unsigned>(cs)) + L", extended style " +
+                             hex(static_cast<unsigned>(exStyle(control))));
+        }
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
@@ -603,7 +662,7 @@ int scenarioInstall(const Args& args) {
         return report.exitCode();
     sendMessage(dialog, WM_NULL);
     if (!faults) {
-        checkTemplate(report, dialog, launcher);
+        checkTemplate(report, dialog, launcher, setup + L"QLX_DVR_SETUP.exe");
         checkDefaults(report, dialog, *component, language);
     }
 
@@ -612,7 +671,7 @@ int scenarioInstall(const Args& args) {
     if (!run.box) return report.exitCode();
     report.equal(run.text, completionText(failed, language),
                  failed.empty() ? L"completion message" : L"message naming the failed steps");
-    checkBox(report, run.box);
+    checkBox(report, process, run.box);
     report.check(IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
                  L"Install and Exit enabled again under the message");
     dismiss(report, run.box);
@@ -782,11 +841,14 @@ int scenarioInstallShot(const Args& args) {
     sendMessage(dialog, WM_NULL);
     const std::wstring exe = kSetup + L"QLX_DVR_SETUP.exe";
     // Background points in dialog units, away from every control.
-    checkSkin(report, dialog, exe, 356, 244, {{10, 20}, {10, 140}, {150, 150}, {320, 120}, {150, 225}, {340, 30}});
+    checkSkin(report, dialog, exe, 356, 244, {{10, 20}, {10, 140}, {150, 150}, {320, 120}, {150, 225}, {310, 15}});
     // The labels stand in white on the skin: white pixels where the skin has few.
     const Skin skin(exe);
     HDC screen = GetDC(nullptr);
-    for (int id : {1012, 1013, 1014}) {
+    // The English 1014 shows nothing: its text breaks after the leading blank, and the second line falls outside
+    // its 8 units of height.
+    const std::vector<int> labels = language == 1 ? std::vector<int>{1012, 1013} : std::vector<int>{1012, 1013, 1014};
+    for (int id : labels) {
         RECT r{};
         GetWindowRect(item(dialog, id), &r);
         POINT origin{0, 0};

@@ -269,16 +269,32 @@ DWORD loadLibraryInside(const Process& process, const std::wstring& name) {
     return base;
 }
 
-bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error) {
-    constexpr DWORD kMappingBytes = 64 * 1024;
+bool callProbe(const Process& process, const char* function, void* argument, DWORD& result, std::wstring& error) {
     const std::wstring probePath = moduleFolder() + L"qlx_e2e_menu_probe.dll";
     HMODULE local = LoadLibraryW(probePath.c_str());
-    auto* localDump = local ? reinterpret_cast<BYTE*>(GetProcAddress(local, "qlxDumpWindowMenu@4")) : nullptr;
-    if (!localDump && local) localDump = reinterpret_cast<BYTE*>(GetProcAddress(local, "qlxDumpWindowMenu"));
-    if (!localDump) {
+    auto* localFunction = local ? reinterpret_cast<BYTE*>(GetProcAddress(local, function)) : nullptr;
+    if (!localFunction) {
         error = L"cannot load " + probePath;
+        if (local) FreeLibrary(local);
         return false;
     }
+    // The probe sits at a base of its own in the process; the function keeps its offset from it.
+    const DWORD remoteBase = loadLibraryInside(process, probePath);
+    bool ran = false;
+    if (remoteBase == 0) {
+        error = L"the probe DLL did not load in the process";
+    } else {
+        auto remote = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(remoteBase) +
+                                                               (localFunction - reinterpret_cast<BYTE*>(local)));
+        ran = runRemote(process.handle(), remote, argument, result);
+        if (!ran) error = L"the probe did not return";
+    }
+    FreeLibrary(local);
+    return ran;
+}
+
+bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error) {
+    constexpr DWORD kMappingBytes = 64 * 1024;
     wchar_t name[64];
     swprintf(name, 64, L"qlx_e2e_menu_%lu", process.id());
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMappingBytes, name);
@@ -288,13 +304,8 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
     }
     bool ok = false;
     DWORD count = 0;
-    const DWORD remoteBase = loadLibraryInside(process, probePath);
-    if (remoteBase == 0) {
-        error = L"the probe DLL did not load in the process";
-    } else {
-        auto remoteDump = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(remoteBase) +
-                                                                   (localDump - reinterpret_cast<BYTE*>(local)));
-        if (!runRemote(process.handle(), remoteDump, window, count) || count == static_cast<DWORD>(-1)) {
+    if (callProbe(process, "qlxDumpWindowMenu", window, count, error)) {
+        if (count == static_cast<DWORD>(-1)) {
             error = L"the probe could not reach the driver's shared memory";
         } else if (count == static_cast<DWORD>(-2)) {
             error = L"GetSystemMenu gives no window menu inside the process";
@@ -319,7 +330,6 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
         }
     }
     CloseHandle(mapping);
-    FreeLibrary(local);
     return ok;
 }
 

@@ -125,6 +125,10 @@ bool holdForPicture(Report& report, const std::wstring& name, const RECT& area);
 // LoadLibraryW(name) run on a new thread inside `process`; the module's base there, or 0.
 DWORD loadLibraryInside(const Process& process, const std::wstring& name);
 
+// Runs `function(argument)` of the probe DLL (menu_probe.cpp) on a thread inside `process`; false with the reason
+// in `error` when it could not run there.
+bool callProbe(const Process& process, const char* function, void* argument, DWORD& result, std::wstring& error);
+
 // The window menu of `window` as its own process sees it, read by a probe DLL loaded into `process`.
 struct MenuItem {
     UINT id = 0;
