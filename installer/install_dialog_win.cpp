@@ -92,9 +92,14 @@ void setupdlg::OnQuitButton() {
 }
 
 void setupdlg::applyButtonStates() const {
-    const BOOL enabled = installButtonsEnabled(*this) ? TRUE : FALSE;
-    EnableWindow(item(IDC_INSTALL_BUTTON), enabled);
-    EnableWindow(item(IDC_QUIT_BUTTON), enabled);
+    const bool enabled = installButtonsEnabled(*this);
+    HWND install = item(IDC_INSTALL_BUTTON), quit = item(IDC_QUIT_BUTTON);
+    // A greyed button keeps no focus: the keyboard goes on working in the directory field.
+    const HWND focus = GetFocus();
+    if (!enabled && (focus == install || focus == quit))
+        SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_INSTALL_DIR)), TRUE);
+    EnableWindow(install, enabled ? TRUE : FALSE);
+    EnableWindow(quit, enabled ? TRUE : FALSE);
 }
 
 void setupdlg::OnBrowseButton() {

@@ -1,0 +1,90 @@
+// The install plan's Windows host on real files: what the runner relies on it for.
+#include <windows.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include "installer/install_host_win.h"
+#include "tests/win32/temp_folder.h"
+
+namespace qlx {
+namespace {
+
+class InstallHostWin : public testing::Test {
+protected:
+    void SetUp() override {
+        dist_ = root_.path() + L"\\dist";
+        for (const wchar_t* folder : {L"", L"\\PLAY", L"\\PLAY\\skins", L"\\PLAY\\skins\\dark", L"\\cms"})
+            CreateDirectoryW((dist_ + folder).c_str(), nullptr);
+        ASSERT_TRUE(test::writeFile(dist_ + L"\\PLAY\\qlx_play_36.exe", "player"));
+        ASSERT_TRUE(test::writeFile(dist_ + L"\\PLAY\\skins\\dark\\panel.bmp", "picture"));
+        ASSERT_TRUE(test::writeFile(dist_ + L"\\PLAY\\skins\\a_much_longer_file_name.txt", "text"));
+        GetCurrentDirectoryW(MAX_PATH, previous_);
+        ASSERT_TRUE(SetCurrentDirectoryW(dist_.c_str()));
+    }
+    void TearDown() override { SetCurrentDirectoryW(previous_); }
+
+    test::TempFolder root_{L"install-host"};
+    std::wstring dist_;
+    wchar_t previous_[MAX_PATH] = {};
+};
+
+TEST_F(InstallHostWin, DeepestEntryOfADistributionFolder) {
+    Win32DistributionProbe probe;
+    EXPECT_EQ(probe.deepestEntry(L".\\PLAY"), L"PLAY\\skins\\a_much_longer_file_name.txt");
+    EXPECT_EQ(probe.deepestEntry(L".\\cms"), L"cms") << "an empty folder is its name alone";
+    EXPECT_EQ(probe.deepestEntry(L".\\server"), L"") << "no such folder";
+}
+
+TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
+    Win32InstallHost host;
+    const std::wstring dir = root_.path() + L"\\install dir";
+    EXPECT_TRUE(host.makeDirectoryTree(dir + L"\\deeper\\"));
+    EXPECT_TRUE(test::isDirectory(dir + L"\\deeper"));
+    EXPECT_TRUE(host.copyFolder(L".\\PLAY", dir));
+    EXPECT_EQ(test::readFile(dir + L"\\PLAY\\skins\\dark\\panel.bmp"), "picture");
+    EXPECT_FALSE(host.copyFolder(L".\\server", dir)) << "a missing folder is a failed copy";
+
+    const std::wstring source = dist_ + L"\\PLAY\\qlx_play_36.exe", target = root_.path() + L"\\uninstall.exe";
+    ASSERT_TRUE(test::writeFile(target, "old"));
+    EXPECT_FALSE(host.copyFile(source, target, true));
+    EXPECT_EQ(test::readFile(target), "old") << "fail-if-exists keeps what is there";
+    EXPECT_TRUE(host.copyFile(source, target, false));
+    EXPECT_EQ(test::readFile(target), "player");
+    EXPECT_TRUE(host.deleteFile(target));
+    EXPECT_FALSE(host.deleteFile(target)) << "nothing left to delete";
+}
+
+TEST_F(InstallHostWin, ShortcutsInsideAPlanBracket) {
+    Win32InstallHost host;
+    ShortcutSpec spec{
+        root_.path(), L"36.lnk", dist_ + L"\\PLAY\\qlx_play_36.exe", dist_ + L"\\PLAY\\", std::wstring(L"qlx 36 play"),
+        true};
+    host.beginShortcutPlan();
+    EXPECT_TRUE(host.writeShortcut(spec));
+    spec.fileName = L"plain.lnk";
+    spec.playWriter = false;
+    spec.description = std::nullopt;
+    EXPECT_TRUE(host.writeShortcut(spec));
+    spec.folder = root_.path() + L"\\missing";
+    EXPECT_FALSE(host.writeShortcut(spec)) << "the writer never makes a folder";
+    host.endShortcutPlan();
+    EXPECT_TRUE(test::exists(root_.path() + L"\\36.lnk"));
+    EXPECT_TRUE(test::exists(root_.path() + L"\\plain.lnk"));
+    // The bracket is closed: COM can be initialised afresh in another mode on this thread.
+    const HRESULT again = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    EXPECT_TRUE(SUCCEEDED(again));
+    if (SUCCEEDED(again)) CoUninitialize();
+}
+
+TEST(InstallEnvironmentWin, SpecialFoldersAndRoots) {
+    const InstallEnvironment env = win32InstallEnvironment(true);
+    EXPECT_EQ(env.englishUi, 1);
+    EXPECT_EQ(env.driveLetter, L"C");
+    EXPECT_TRUE(test::isDirectory(env.programsFolder)) << "Programs folder";
+    EXPECT_TRUE(test::isDirectory(env.desktopFolder)) << "desktop folder";
+    EXPECT_EQ(env.setupFolder.back(), L'\\');
+}
+
+}  // namespace
+}  // namespace qlx
