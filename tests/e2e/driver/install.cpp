@@ -46,11 +46,22 @@ const ComponentTexts* componentOf(const std::wstring& name) {
 
 int languageIndex(const std::wstring& name) { return name == L"en" ? 1 : name == L"zh" ? 0 : -1; }
 
-HWND waitForInstallDialog(const Process& process) {
-    return process.waitForDialog([](HWND w) {
+// Starts the setup program, clicks the component's button and waits for the install dialog; its launcher in
+// `launcher`. Null when either does not appear.
+HWND openInstallDialog(Report& report, Process& process, const std::wstring& setup, const std::wstring& cwd,
+                       const ComponentTexts& component, HWND& launcher) {
+    launcher = startLauncher(report, process, setup, cwd);
+    if (!launcher) return nullptr;
+    click(item(launcher, component.button));
+    HWND dialog = process.waitForDialog([](HWND w) {
         HWND bar = GetDlgItem(w, 1010);
         return bar && className(bar) == L"msctls_progress32";
     });
+    if (!report.require(dialog != nullptr,
+                        L"button " + std::to_wstring(component.button) + L" opens the install dialog"))
+        return nullptr;
+    sendMessage(dialog, WM_NULL);  // its initialisation is over once it answers
+    return dialog;
 }
 
 void setText(HWND control, const std::wstring& text) {
@@ -653,14 +664,9 @@ int scenarioInstall(const Args& args) {
     if (heldLog) report.require(heldLog->handle != INVALID_HANDLE_VALUE, L"hold " + kLogPath);
 
     Process process;
-    HWND launcher = startLauncher(report, process, setup, cwd);
-    if (!launcher) return report.exitCode();
-    click(item(launcher, component->button));
-    HWND dialog = waitForInstallDialog(process);
-    if (!report.require(dialog != nullptr,
-                        L"button " + std::to_wstring(component->button) + L" opens the install dialog"))
-        return report.exitCode();
-    sendMessage(dialog, WM_NULL);
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, setup, cwd, *component, launcher);
+    if (!dialog) return report.exitCode();
     if (!faults) {
         checkTemplate(report, dialog, launcher, setup + L"QLX_DVR_SETUP.exe");
         checkDefaults(report, dialog, *component, language);
@@ -792,11 +798,9 @@ int scenarioRefuse(const Args& args) {
     removeTree(goodDir);
     const std::wstring before = diskState(places);
     Process process;
-    HWND launcher = startLauncher(report, process, kSetup, kSetup);
-    if (!launcher) return report.exitCode();
-    click(item(launcher, dvr.button));
-    HWND dialog = waitForInstallDialog(process);
-    if (!report.require(dialog != nullptr, L"the install dialog opens")) return report.exitCode();
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, kSetup, kSetup, dvr, launcher);
+    if (!dialog) return report.exitCode();
     for (const Case& refused : cases) {
         setText(item(dialog, 1008), refused.dir);
         setText(item(dialog, 1009), refused.name);
@@ -831,11 +835,9 @@ int scenarioInstallShot(const Args& args) {
     if (language < 0) return say(L"usage: install-shot <en|zh>"), 2;
     const ComponentTexts& dvr = kComponents[0];
     Process process;
-    HWND launcher = startLauncher(report, process, kSetup, kSetup);
-    if (!launcher) return report.exitCode();
-    click(item(launcher, dvr.button));
-    HWND dialog = waitForInstallDialog(process);
-    if (!report.require(dialog != nullptr, L"the install dialog opens")) return report.exitCode();
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, kSetup, kSetup, dvr, launcher);
+    if (!dialog) return report.exitCode();
     SetForegroundWindow(dialog);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     sendMessage(dialog, WM_NULL);
@@ -897,12 +899,9 @@ int scenarioDemoInstall(const Args& args) {
     const ComponentTexts& dvr = kComponents[0];
     CoInitialize(nullptr);
     Process process;
-    HWND launcher = startLauncher(report, process, setup, setup);
-    if (!launcher) return report.exitCode();
-    click(item(launcher, dvr.button));
-    HWND dialog = waitForInstallDialog(process);
-    if (!report.require(dialog != nullptr, L"the DVR system button opens the install dialog")) return report.exitCode();
-    sendMessage(dialog, WM_NULL);
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, setup, setup, dvr, launcher);
+    if (!dialog) return report.exitCode();
     const std::wstring dir = windowText(item(dialog, 1008)), name = windowText(item(dialog, 1009));
     say(L"installing the DVR system into " + escaped(dir) + L" with the shortcut name " + escaped(name));
     const std::uint64_t logBefore = fileSize(kLogPath);
