@@ -5,6 +5,7 @@
 #   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
 #   C:\Broken Setup\                      the sample distribution without its cms and PLAY folders
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
+#   C:\qlx-e2e\planted-cwd\driver\...    stand-ins and a batch under the driver installers' relative names
 # and gives the user's profile folders that wine links into the Linux home (Desktop above all, where
 # the installs put shortcuts) real folders inside the prefix.
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
@@ -28,4 +29,11 @@ cp "$standin" "$c/QLX Setup/cmd.exe"
 rm -rf "$c/qlx-e2e"
 mkdir -p "$c/qlx-e2e/usb" "$c/qlx-e2e/plain" "$c/qlx-e2e/elsewhere" "$c/qlx-e2e/traces"
 : >"$c/qlx-e2e/usb/usbinstall"
+# A current directory with programs planted under the driver installers' relative names.
+for f in driver/xp/usb/drvInstall.exe driver/win7/usb/drvInstall.exe driver/x64/usb/drvInstall.exe \
+         driver/xp/qlx_Install.exe driver/win7/qlx_Install.exe driver/x64/qlx_Install.exe; do
+  mkdir -p "$c/qlx-e2e/planted-cwd/$(dirname "$f")"
+  cp "$standin" "$c/qlx-e2e/planted-cwd/$f"
+done
+printf '@echo off\r\necho planted QLX64.bat ran>> C:\\qlx_trace.log\r\n' >"$c/qlx-e2e/planted-cwd/driver/x64/QLX64.bat"
 echo "staged $dist in $c"

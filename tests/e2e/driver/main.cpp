@@ -342,10 +342,12 @@ int scenarioLaunch(const Args& args) {
 
 int scenarioDriverButton(const Args& args) {
     Report report;
-    const LanguageTexts* texts = args.size() == 4 ? languageOf(args[0]) : nullptr;
-    if (!texts || (args[2] != L"warn" && args[2] != L"nowarn"))
-        return say(L"usage: driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer>"), 2;
+    const LanguageTexts* texts = args.size() == 4 || args.size() == 5 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args[2] != L"warn" && args[2] != L"nowarn") || (args.size() == 5 && args[4] != L"elsewhere"))
+        return say(L"usage: driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer> [elsewhere]"), 2;
     const bool warn = args[2] == L"warn";
+    // "elsewhere": started from a folder that holds planted programs under the driver installers' names.
+    const bool elsewhere = args.size() == 5;
     const std::wstring folder = kSetupFolders.at(L"qlx");
     const std::wstring pciInstaller = folder + args[1], usbInstaller = folder + args[3];
     const std::wstring batch = L"driver\\x64\\QLX64.bat";
@@ -354,8 +356,8 @@ int scenarioDriverButton(const Args& args) {
     DeleteFileW(trace.c_str());
     SetEnvironmentVariableW(L"QLX_TRACE", trace.c_str());
     Process process;
-    // The installers and the batch file are relative paths: the current directory is the distribution.
-    HWND launcher = startLauncher(report, process, folder, folder);
+    // The installers and the batch file are found through the setup program's folder, whatever is current.
+    HWND launcher = startLauncher(report, process, folder, elsewhere ? kWork + L"planted-cwd\\" : folder);
     if (!launcher) return report.exitCode();
     HWND button = item(launcher, 1000), combo = item(launcher, 1019);
     ShowWindow(button, SW_SHOW);
