@@ -9,6 +9,7 @@ namespace e2e {
 int scenarioInstall(const Args& args);
 // refuse <en|zh>: inputs that Install refuses, with nothing changed on disk
 int scenarioRefuse(const Args& args);
+int scenarioProgressBorder(const Args& args);
 // install-shot <en|zh>: the install dialog and its completion message held up for screenshot.sh
 int scenarioInstallShot(const Args& args);
 // demo-install: a DVR system install with the defaults, then what it created

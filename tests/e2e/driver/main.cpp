@@ -175,14 +175,19 @@ int scenarioHover(const Args& args) {
 
 // --- about <en|zh>: the window-menu item and the About box ----------------------------------------------
 
+int aboutBox(Report& report, Process& process, HWND launcher, const LanguageTexts* texts);
+
 int scenarioAbout(const Args& args) {
     Report report;
-    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
-    if (!texts) return say(L"usage: about <en|zh>"), 2;
+    const LanguageTexts* texts = args.size() == 1 || args.size() == 2 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args.size() == 2 && args[1] != L"menu")) return say(L"usage: about <en|zh> [menu]"), 2;
+    // "menu": the window-menu item alone, which this platform cannot always show; otherwise the rest.
+    const bool menuOnly = args.size() == 2;
     Process process;
     HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
     if (!launcher) return report.exitCode();
     report.equal(windowText(launcher), texts->caption, L"caption of the UI language");
+    if (!menuOnly) return aboutBox(report, process, launcher, texts);
 
     // The item's text is string 101 of the program itself.
     HMODULE image =
@@ -216,6 +221,11 @@ int scenarioAbout(const Args& args) {
         }
     }
 
+    return report.exitCode();
+}
+
+// Command 16 and the About box it opens.
+int aboutBox(Report& report, Process& process, HWND launcher, const LanguageTexts* texts) {
     PostMessageW(launcher, WM_SYSCOMMAND, kAboutCommand, 0);
     HWND about = process.waitForDialogCaption(kAboutCaption);
     if (!report.require(about != nullptr, L"window-menu command 16 opens the About box")) return report.exitCode();
@@ -676,6 +686,7 @@ const Scenario kScenarios[] = {
     {L"planting", scenarioPlanting},
     {L"install", scenarioInstall},
     {L"refuse", scenarioRefuse},
+    {L"progress-border", scenarioProgressBorder},
     {L"install-shot", scenarioInstallShot},
     {L"demo-install", scenarioDemoInstall},
 };
