@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/dll_search.h"
+#include "installer/command_line_win.h"
 #include "launcher/launcher.h"
 
 namespace qlx {
@@ -47,8 +48,33 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+// The runtime's throw helpers for the errors a program of this size only meets when out of memory
+// or through a bug. Their own versions build exception objects around copy-on-write strings and bring
+// some 55 KB of string and exception code into the exe; nothing here catches them, so the program
+// ends as it would have with the exception uncaught.
+namespace std {
+void __throw_bad_exception() { std::abort(); }
+void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_array_new_length() { std::abort(); }
+void __throw_bad_cast() { std::abort(); }
+void __throw_bad_typeid() { std::abort(); }
+void __throw_logic_error(const char*) { std::abort(); }
+void __throw_domain_error(const char*) { std::abort(); }
+void __throw_invalid_argument(const char*) { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
+void __throw_out_of_range(const char*) { std::abort(); }
+void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+void __throw_runtime_error(const char*) { std::abort(); }
+void __throw_range_error(const char*) { std::abort(); }
+void __throw_overflow_error(const char*) { std::abort(); }
+void __throw_underflow_error(const char*) { std::abort(); }
+}  // namespace std
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qlx::hardenDllSearch();
+    // With arguments the program is run by a deployment tool: no main menu, an exit code.
+    const qlx::CommandLineOptions options = qlx::parseCommandLine(qlx::argumentsOf(GetCommandLineW()));
+    if (options.mode != qlx::RunMode::Dialogs) return qlx::runCommandLine(options);
     theApp.InitInstance();
     return 0;
 }

@@ -13,16 +13,6 @@ struct Pair {
     const wchar_t* english;
 };
 
-// std::to_wstring would bring the runtime's whole wide printf into the exe.
-std::wstring decimal(std::size_t value) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
 const wchar_t* pick(const Pair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
 
 const Pair& byType(InstallType type, const Pair& dvr, const Pair& cms, const Pair& player) {
@@ -64,6 +54,15 @@ constexpr Pair kFailedHeader{L"安装未完成，以下步骤失败:", L"The ins
 
 }  // namespace
 
+std::wstring decimalText(std::size_t value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }
@@ -88,7 +87,7 @@ const wchar_t* emptyNameText(bool englishUi) { return pick(kEmptyName, englishUi
 const wchar_t* badNameCharacterText(bool englishUi) { return pick(kBadName, englishUi); }
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
-    const std::wstring n = decimal(length), most = decimal(limit);
+    const std::wstring n = decimalText(length), most = decimalText(limit);
     return englishUi ? L"The path " + path + L" would be " + n + L" characters long; at most " + most +
                            L" fit. Choose a shorter installation directory or shortcut name."
                      : L"路径 " + path + L" 将有 " + n + L" 个字符，最多只能有 " + most +
@@ -99,7 +98,7 @@ const wchar_t* threadNotStartedText(bool englishUi) { return pick(kThreadNotStar
 const wchar_t* failedStepsHeader(bool englishUi) { return pick(kFailedHeader, englishUi); }
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
-    return englishUi ? L"... and " + decimal(count) + L" more" : L"……另有 " + decimal(count) + L" 项";
+    return englishUi ? L"... and " + decimalText(count) + L" more" : L"……另有 " + decimalText(count) + L" 项";
 }
 
 }  // namespace qlx

@@ -9,6 +9,9 @@
 
 namespace qlx {
 
+// A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
+std::wstring decimalText(std::size_t value);
+
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 // Shown in control 1011 in both languages.

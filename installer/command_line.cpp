@@ -1,0 +1,211 @@
+#include "installer/command_line.h"
+
+namespace qlx {
+
+namespace {
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool sameIgnoringCase(const std::wstring& a, const wchar_t* b) {
+    const std::wstring other = b;
+    if (a.size() != other.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(other[i])) return false;
+    return true;
+}
+
+CommandLineOptions usageError(UsageError error, std::wstring argument = {}) {
+    CommandLineOptions options;
+    options.mode = RunMode::Usage;
+    options.error = error;
+    options.faultyArgument = std::move(argument);
+    return options;
+}
+
+CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments);
+
+}  // namespace
+
+std::vector<std::wstring> splitArguments(const std::wstring& line) {
+    std::vector<std::wstring> arguments;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        if (i >= line.size()) break;
+        std::wstring argument;
+        bool quoted = false;
+        while (i < line.size() && (quoted || !isBlank(line[i]))) {
+            std::size_t backslashes = 0;
+            while (i < line.size() && line[i] == L'\\') ++backslashes, ++i;
+            if (i < line.size() && line[i] == L'"') {
+                argument.append(backslashes / 2, L'\\');
+                if (backslashes % 2) {
+                    argument += L'"';
+                } else if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
+                    argument += L'"';  // "" inside quotes is one quote
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                argument.append(backslashes, L'\\');
+                if (i < line.size() && (quoted || !isBlank(line[i]))) argument += line[i++];
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+std::vector<std::wstring> argumentsOf(const std::wstring& line) {
+    std::size_t i = 0;
+    if (i < line.size() && line[i] == L'"') {
+        const auto close = line.find(L'"', 1);
+        i = close == std::wstring::npos ? line.size() : close + 1;
+    }
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    return splitArguments(line.substr(i));
+}
+
+const wchar_t* componentSwitchName(InstallType type) {
+    switch (type) {
+        case InstallDvrSystem:
+            return L"dvr";
+        case InstallCmsClient:
+            return L"cms";
+        case InstallPlayer:
+            return L"player";
+    }
+    return L"";
+}
+
+CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
+    CommandLineOptions options = parseArguments(arguments);
+    for (const std::wstring& argument : arguments)
+        if (sameIgnoringCase(argument, L"/S")) options.silentAsked = true;
+    return options;
+}
+
+std::wstring logNotWritableText(bool englishUi, const std::wstring& path) {
+    return englishUi ? L"The log file cannot be written: " + path : L"无法写入日志文件: " + path;
+}
+
+namespace {
+
+CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
+    CommandLineOptions options;
+    if (arguments.empty()) return options;
+    bool silent = false, plan = false;
+    std::vector<std::wstring> seen;
+    for (const std::wstring& argument : arguments) {
+        if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
+        const auto equals = argument.find(L'=');
+        const std::wstring name = argument.substr(1, equals == std::wstring::npos ? std::wstring::npos : equals - 1);
+        const std::optional<std::wstring> value =
+            equals == std::wstring::npos ? std::nullopt : std::optional<std::wstring>(argument.substr(equals + 1));
+        std::wstring key;
+        for (const wchar_t c : name) key += upper(c);
+        for (const std::wstring& earlier : seen)
+            if (earlier == key) return usageError(UsageError::GivenTwice, argument);
+        seen.push_back(key);
+
+        if (key == L"?" && !value) {
+            CommandLineOptions help;
+            help.mode = RunMode::Usage;
+            return help;
+        } else if (key == L"S" && !value) {
+            silent = true;
+        } else if (key == L"PLAN") {
+            plan = true;
+            if (value && sameIgnoringCase(*value, L"json")) {
+                options.planFormat = PlanFormat::Json;
+            } else if (value && !sameIgnoringCase(*value, L"text")) {
+                return usageError(UsageError::BadPlanFormat, argument);
+            }
+        } else if (key == L"COMPONENT" && value) {
+            for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+                if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
+            if (!options.component) return usageError(UsageError::BadComponent, argument);
+        } else if (key == L"DIR" && value) {
+            options.installDir = value;
+        } else if (key == L"NAME" && value) {
+            options.shortcutName = value;
+        } else if (key == L"LOG" && value && !value->empty()) {
+            options.logFile = value;
+        } else {
+            return usageError(UsageError::UnknownArgument, argument);
+        }
+    }
+    if (silent && plan) return usageError(UsageError::SilentAndPlan);
+    if (!silent && !plan) return usageError(UsageError::NothingToDo);
+    if (!options.component) return usageError(UsageError::NoComponent);
+    if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
+    options.mode = silent ? RunMode::Silent : RunMode::Plan;
+    return options;
+}
+
+}  // namespace
+
+std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
+    const std::wstring& a = o.faultyArgument;
+    switch (o.error) {
+        case UsageError::None:
+            return {};
+        case UsageError::UnknownArgument:
+            return englishUi ? L"Unknown or malformed argument: " + a : L"无法识别或格式错误的参数: " + a;
+        case UsageError::GivenTwice:
+            return englishUi ? L"Given more than once: " + a : L"参数重复: " + a;
+        case UsageError::BadPlanFormat:
+            return englishUi ? L"/PLAN takes text or json: " + a : L"/PLAN 只能取 text 或 json: " + a;
+        case UsageError::BadComponent:
+            return englishUi ? L"/COMPONENT takes dvr, cms or player: " + a
+                             : L"/COMPONENT 只能取 dvr、cms 或 player: " + a;
+        case UsageError::SilentAndPlan:
+            return englishUi ? L"/S and /PLAN cannot be given together." : L"/S 和 /PLAN 不能同时使用。";
+        case UsageError::NothingToDo:
+            return englishUi ? L"Give /S to install or /PLAN to print the plan."
+                             : L"请指定 /S (安装) 或 /PLAN (列出计划)。";
+        case UsageError::NoComponent:
+            return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
+        case UsageError::LogWithoutSilent:
+            return englishUi ? L"/LOG goes with /S only." : L"/LOG 只能与 /S 一起使用。";
+    }
+    return {};
+}
+
+std::wstring usageText(bool englishUi) {
+    if (englishUi)
+        return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
+               L"                  [/NAME=<shortcut name>] [/LOG=<file>]\r\n"
+               L"\r\n"
+               L"Without arguments the setup program shows its main menu.\r\n"
+               L"  /S          install without any window, then exit\r\n"
+               L"  /PLAN       print every step the install would take and change nothing (json: for programs)\r\n"
+               L"  /COMPONENT  dvr: the DVR system, cms: the CMS client, player: the player\r\n"
+               L"  /DIR        the installation directory (default: qlxdvr at the root of the system drive)\r\n"
+               L"  /NAME       the shortcut name (default: the component's name)\r\n"
+               L"  /LOG        with /S: append one UTF-8 line per step to the file, as the steps happen\r\n"
+               L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
+               L"\r\n"
+               L"Exit codes: 0 installed, every step done; 1 usage error; 2 input refused, nothing changed;\r\n"
+               L"            3 installed with failed steps.\r\n";
+    return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
+           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>]\r\n"
+           L"\r\n"
+           L"不带参数时显示主菜单。\r\n"
+           L"  /S          不显示任何窗口进行安装，然后退出\r\n"
+           L"  /PLAN       列出安装将执行的每个步骤，不做任何更改 (json: 供程序读取)\r\n"
+           L"  /COMPONENT  dvr: 数字监控系统, cms: 网络集成管理客户端, player: 播放器\r\n"
+           L"  /DIR        安装目录 (默认: 系统盘根目录下的 qlxdvr)\r\n"
+           L"  /NAME       快捷方式名称 (默认: 组件名称)\r\n"
+           L"  /LOG        与 /S 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
+           L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
+           L"\r\n"
+           L"退出代码: 0 安装完成，所有步骤成功; 1 命令行错误; 2 输入被拒绝，未做任何更改;\r\n"
+           L"          3 已安装，但有步骤失败。\r\n";
+}
+
+}  // namespace qlx

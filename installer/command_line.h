@@ -1,0 +1,74 @@
+// The command line of unattended installs: what deployment tools pass, and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/install_types.h"
+
+namespace qlx {
+
+enum class RunMode {
+    Dialogs,  // no arguments: the main menu
+    Silent,   // /S: install without any window
+    Plan,     // /PLAN: print what an install would do, change nothing
+    Usage,    // /? or a bad command line
+};
+
+enum class PlanFormat { Text, Json };
+
+// Exit codes; deployment tools act on them, so they never change meaning.
+inline constexpr int kExitInstalled = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitRefused = 2;
+inline constexpr int kExitStepsFailed = 3;
+
+enum class UsageError {
+    None,  // /? asked for the usage text
+    UnknownArgument,
+    GivenTwice,
+    BadPlanFormat,
+    BadComponent,
+    SilentAndPlan,
+    NothingToDo,
+    NoComponent,
+    LogWithoutSilent,
+};
+
+struct CommandLineOptions {
+    RunMode mode = RunMode::Dialogs;
+    PlanFormat planFormat = PlanFormat::Text;
+    std::optional<InstallType> component;
+    std::optional<std::wstring> installDir;
+    std::optional<std::wstring> shortcutName;
+    std::optional<std::wstring> logFile;
+    // /S was among the arguments, even on a bad command line: then nothing is ever shown in a window.
+    bool silentAsked = false;
+    // Why the usage text is shown, and the argument at fault.
+    UsageError error = UsageError::None;
+    std::wstring faultyArgument;
+};
+
+// The arguments after the program's name, split as the C runtime splits them: blanks separate
+// outside quotes, quotes group and are dropped, 2n backslashes before a quote give n, 2n+1 give n
+// and a literal quote; other backslashes stay as they are.
+std::vector<std::wstring> splitArguments(const std::wstring& commandLine);
+
+// The whole command line as the process got it: the program's name first (quoted or up to the
+// first blank), then the arguments.
+std::vector<std::wstring> argumentsOf(const std::wstring& fullCommandLine);
+
+CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments);
+
+// The component's name on the command line: dvr, cms, player.
+const wchar_t* componentSwitchName(InstallType type);
+
+// The log file given with /LOG cannot be written.
+std::wstring logNotWritableText(bool englishUi, const std::wstring& path);
+
+// What went wrong, in the UI language; empty for /?.
+std::wstring usageErrorText(const CommandLineOptions& options, bool englishUi);
+std::wstring usageText(bool englishUi);
+
+}  // namespace qlx

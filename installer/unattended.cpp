@@ -1,0 +1,86 @@
+#include "installer/unattended.h"
+
+#include "installer/install_texts.h"
+#include "installer/install_worker.h"
+#include "installer/plan_listing.h"
+#include "services/paths.h"
+
+namespace qlx {
+
+namespace {
+
+// Nobody watches a bar: the worker finds it full at once.
+struct NoDialog final : WorkerHost {
+    void leaveTopmostBand() override {}
+    std::int32_t progress() override { return kProgressAwaited; }
+    void sleep(unsigned) override {}
+    void installDone(const InstallReport&) override {}
+};
+
+struct LogObserver final : StepObserver {
+    explicit LogObserver(LineSink& sink) : sink(sink) {}
+    void stepPerformed(const StepResult& r) override {
+        if (!listedStep(r.step)) return;
+        sink.writeLine(std::wstring(outcomeWord(r)) + L" " + decimalText(++n) + L". " + stepLine(r.step));
+    }
+    LineSink& sink;
+    std::size_t n = 0;
+};
+
+std::wstring header(const InstallRequest& r) {
+    return L"install " + std::wstring(componentSwitchName(r.type)) + L" into \"" + r.installDir +
+           L"\", shortcut name \"" + r.shortcutName + L"\"";
+}
+
+}  // namespace
+
+InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment) {
+    InstallRequest request;
+    request.type = options.component.value_or(InstallDvrSystem);
+    request.installDir = options.installDir.value_or(defaultInstallDirectory(environment.driveLetter));
+    request.shortcutName = options.shortcutName.value_or(defaultShortcutName(request.type, environment.englishUi != 0));
+    return request;
+}
+
+UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
+                            DistributionProbe& distribution) {
+    const InstallRequest request = unattendedRequest(options, environment);
+    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const auto refusal = refusalOf(request, environment, plan, distribution);
+    RecordingInstallHost recording;
+    const InstallReport planned = runInstallSteps(plan, recording);
+    UnattendedOutcome outcome;
+    outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
+    outcome.output = options.planFormat == PlanFormat::Json
+                         ? planJson(request, environment.englishUi != 0, planned, refusal)
+                         : planText(request, planned, refusal);
+    return outcome;
+}
+
+UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                  DistributionProbe& distribution, InstallHost& host, LineSink* log) {
+    const bool english = environment.englishUi != 0;
+    const InstallRequest request = unattendedRequest(options, environment);
+    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    if (log) log->writeLine(header(request));
+    UnattendedOutcome outcome;
+    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
+        if (log) log->writeLine(L"refused (exit code 2): " + *refusal);
+        outcome.exitCode = kExitRefused;
+        outcome.output = *refusal + L"\r\n";
+        return outcome;
+    }
+    NoDialog noDialog;
+    std::optional<LogObserver> observer;
+    if (log) observer.emplace(*log);
+    const InstallReport report = runInstallWorker(plan, host, noDialog, observer ? &*observer : nullptr);
+    outcome.exitCode = report.complete() ? kExitInstalled : kExitStepsFailed;
+    outcome.output = completionMessage(report, english) + L"\r\n";
+    if (log)
+        log->writeLine(report.complete()
+                           ? std::wstring(L"installed, every step done (exit code 0)")
+                           : L"installed with " + decimalText(report.failureCount()) + L" failed steps (exit code 3)");
+    return outcome;
+}
+
+}  // namespace qlx

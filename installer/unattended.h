@@ -1,0 +1,34 @@
+// Installs without windows: the same plan, checks, runner and worker as the install dialog.
+#pragma once
+
+#include <string>
+
+#include "installer/command_line.h"
+#include "installer/install_check.h"
+#include "installer/install_runner.h"
+
+namespace qlx {
+
+// Where the log's lines go; each line is in the file once the call returns.
+struct LineSink {
+    virtual ~LineSink() = default;
+    virtual bool writeLine(const std::wstring& line) = 0;
+};
+
+struct UnattendedOutcome {
+    int exitCode = kExitInstalled;
+    std::wstring output;  // for the console; nothing is shown without one under /S
+};
+
+// The dialog's defaults stand in for what the command line leaves out.
+InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment);
+
+// /PLAN: the recording host's list of the install; nothing is changed.
+UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
+                            DistributionProbe& distribution);
+
+// /S: checks, then every step through the host, each logged as it is done.
+UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                  DistributionProbe& distribution, InstallHost& host, LineSink* log);
+
+}  // namespace qlx

@@ -1,0 +1,134 @@
+// The unattended command line: splitting as the C runtime does, then the switches.
+#include <gtest/gtest.h>
+
+#include "installer/command_line.h"
+
+namespace qlx {
+namespace {
+
+using Args = std::vector<std::wstring>;
+
+TEST(CommandLine, SplitsAsTheRuntimeDoes) {
+    struct Case {
+        const wchar_t* line;
+        Args expected;
+    } const cases[] = {
+        {L"", {}},
+        {L"   \t ", {}},
+        {L"/S /COMPONENT=dvr", {L"/S", L"/COMPONENT=dvr"}},
+        {L"  /S\t\t/PLAN  ", {L"/S", L"/PLAN"}},
+        {L"/DIR=\"D:\\DVR Files\" /S", {L"/DIR=D:\\DVR Files", L"/S"}},
+        {L"\"/DIR=D:\\DVR Files\"", {L"/DIR=D:\\DVR Files"}},
+        {L"/NAME=\"a \"\"b\"\" c\"", {L"/NAME=a \"b\" c"}},
+        {L"/DIR=C:\\a\\b\\", {L"/DIR=C:\\a\\b\\"}},          // backslashes not before a quote stay
+        {L"/DIR=\"C:\\a b\\\\\"", {L"/DIR=C:\\a b\\"}},      // 2n backslashes before a quote give n
+        {L"/NAME=x\\\"y", {L"/NAME=x\"y"}},                  // 2n+1 give n and a literal quote
+        {L"/DIR=\"C:\\a b\\\" /S", {L"/DIR=C:\\a b\" /S"}},  // the classic trap: \" does not end the quote
+        {L"/NAME=\"数字 监控\"", {L"/NAME=数字 监控"}},
+        {L"/NAME=\"\"", {L"/NAME="}},
+        {L"\"unclosed quote", {L"unclosed quote"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitArguments(c.line), c.expected) << std::wstring(c.line).size();
+}
+
+TEST(CommandLine, ProgramNameIsSkipped) {
+    EXPECT_EQ(argumentsOf(L"\"C:\\QLX Setup\\QLX_DVR_SETUP.exe\" /S /COMPONENT=cms"), (Args{L"/S", L"/COMPONENT=cms"}));
+    EXPECT_EQ(argumentsOf(L"C:\\x\\QLX_DVR_SETUP.exe /PLAN"), (Args{L"/PLAN"}));
+    EXPECT_EQ(argumentsOf(L"QLX_DVR_SETUP.exe"), Args{});
+    EXPECT_EQ(argumentsOf(L"\"C:\\a\\b\\QLX_DVR_SETUP.exe\""), Args{})
+        << "a trailing backslash in the name is no escape";
+}
+
+TEST(CommandLine, GoodCommandLines) {
+    {
+        const auto o = parseCommandLine({});
+        EXPECT_EQ(o.mode, RunMode::Dialogs);
+    }
+    {
+        const auto o = parseCommandLine({L"/s", L"/component=DVR"});
+        EXPECT_EQ(o.mode, RunMode::Silent);
+        EXPECT_EQ(o.component, InstallDvrSystem);
+        EXPECT_FALSE(o.installDir);
+        EXPECT_FALSE(o.shortcutName);
+        EXPECT_TRUE(o.silentAsked);
+    }
+    {
+        const auto o = parseCommandLine({L"/COMPONENT=player", L"/Plan=JSON", L"/DIR=E:\\p q", L"/NAME=Player "});
+        EXPECT_EQ(o.mode, RunMode::Plan);
+        EXPECT_EQ(o.planFormat, PlanFormat::Json);
+        EXPECT_EQ(o.component, InstallPlayer);
+        EXPECT_EQ(o.installDir, L"E:\\p q");
+        EXPECT_EQ(o.shortcutName, L"Player ") << "the value as given, trailing blank too";
+    }
+    {
+        const auto o = parseCommandLine({L"/PLAN=text", L"/COMPONENT=cms"});
+        EXPECT_EQ(o.planFormat, PlanFormat::Text);
+        EXPECT_EQ(o.component, InstallCmsClient);
+    }
+    {
+        const auto o = parseCommandLine({L"/S", L"/COMPONENT=cms", L"/LOG=C:\\logs\\setup.log", L"/DIR="});
+        EXPECT_EQ(o.logFile, L"C:\\logs\\setup.log");
+        EXPECT_EQ(o.installDir, L"") << "an empty directory is given, and refused later by the checks";
+    }
+    {
+        const auto o = parseCommandLine({L"/?"});
+        EXPECT_EQ(o.mode, RunMode::Usage);
+        EXPECT_EQ(o.error, UsageError::None);
+    }
+}
+
+TEST(CommandLine, BadCommandLines) {
+    struct Case {
+        Args arguments;
+        UsageError error;
+        const wchar_t* faulty;
+    } const cases[] = {
+        {{L"/X"}, UsageError::UnknownArgument, L"/X"},
+        {{L"S"}, UsageError::UnknownArgument, L"S"},
+        {{L"/"}, UsageError::UnknownArgument, L"/"},
+        {{L"-S", L"/COMPONENT=dvr"}, UsageError::UnknownArgument, L"-S"},
+        {{L"/S=1", L"/COMPONENT=dvr"}, UsageError::UnknownArgument, L"/S=1"},
+        {{L"/?=x"}, UsageError::UnknownArgument, L"/?=x"},
+        {{L"/S", L"/COMPONENT"}, UsageError::UnknownArgument, L"/COMPONENT"},
+        {{L"/S", L"/COMPONENT=dvr", L"/DIR"}, UsageError::UnknownArgument, L"/DIR"},
+        {{L"/S", L"/COMPONENT=dvr", L"/LOG="}, UsageError::UnknownArgument, L"/LOG="},
+        {{L"/S", L"/COMPONENTS=dvr"}, UsageError::UnknownArgument, L"/COMPONENTS=dvr"},
+        {{L"/S", L"/s", L"/COMPONENT=dvr"}, UsageError::GivenTwice, L"/s"},
+        {{L"/S", L"/COMPONENT=dvr", L"/component=cms"}, UsageError::GivenTwice, L"/component=cms"},
+        {{L"/S", L"/COMPONENT=dvr", L"/DIR=C:\\a", L"/Dir=C:\\b"}, UsageError::GivenTwice, L"/Dir=C:\\b"},
+        {{L"/PLAN=xml", L"/COMPONENT=dvr"}, UsageError::BadPlanFormat, L"/PLAN=xml"},
+        {{L"/PLAN=", L"/COMPONENT=dvr"}, UsageError::BadPlanFormat, L"/PLAN="},
+        {{L"/S", L"/COMPONENT=client"}, UsageError::BadComponent, L"/COMPONENT=client"},
+        {{L"/S", L"/COMPONENT="}, UsageError::BadComponent, L"/COMPONENT="},
+        {{L"/S", L"/PLAN", L"/COMPONENT=dvr"}, UsageError::SilentAndPlan, L""},
+        {{L"/COMPONENT=dvr"}, UsageError::NothingToDo, L""},
+        {{L"/DIR=C:\\x"}, UsageError::NothingToDo, L""},
+        {{L"/S"}, UsageError::NoComponent, L""},
+        {{L"/PLAN", L"/NAME=x"}, UsageError::NoComponent, L""},
+        {{L"/PLAN", L"/COMPONENT=dvr", L"/LOG=x.log"}, UsageError::LogWithoutSilent, L""},
+        {{L"/S", L"/COMPONENT=dvr", L"/?"}, UsageError::None, L""},
+    };
+    for (const Case& c : cases) {
+        const auto o = parseCommandLine(c.arguments);
+        EXPECT_EQ(o.mode, RunMode::Usage) << c.arguments.size();
+        EXPECT_EQ(o.error, c.error) << c.arguments.back().size();
+        EXPECT_EQ(o.faultyArgument, c.faulty);
+    }
+    EXPECT_TRUE(parseCommandLine({L"/s", L"/bogus"}).silentAsked) << "a bad command line with /S shows no window";
+    EXPECT_FALSE(parseCommandLine({L"/PLAN", L"/bogus"}).silentAsked);
+}
+
+TEST(CommandLine, MessagesInTheUiLanguage) {
+    const auto o = parseCommandLine({L"/S", L"/COMPONENT=client"});
+    EXPECT_EQ(usageErrorText(o, true), L"/COMPONENT takes dvr, cms or player: /COMPONENT=client");
+    EXPECT_EQ(usageErrorText(o, false), L"/COMPONENT 只能取 dvr、cms 或 player: /COMPONENT=client");
+    EXPECT_EQ(usageErrorText(parseCommandLine({L"/?"}), true), L"");
+    for (const bool english : {true, false}) {
+        const std::wstring usage = usageText(english);
+        for (const wchar_t* word : {L"/S", L"/PLAN", L"/COMPONENT=dvr|cms|player", L"/DIR", L"/NAME", L"/LOG"})
+            EXPECT_NE(usage.find(word), std::wstring::npos) << english;
+    }
+}
+
+}  // namespace
+}  // namespace qlx

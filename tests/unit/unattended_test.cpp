@@ -1,0 +1,170 @@
+// Installs without windows: the printed plan, the log, the exit codes, all from the one engine.
+#include <gtest/gtest.h>
+
+#include "installer/plan_listing.h"
+#include "installer/unattended.h"
+
+namespace qlx {
+namespace {
+
+struct NoDistribution : DistributionProbe {
+    std::wstring deepestEntry(const std::wstring&) override { return {}; }
+};
+
+struct Lines : LineSink {
+    std::vector<std::wstring> lines;
+    bool writeLine(const std::wstring& line) override {
+        lines.push_back(line);
+        return true;
+    }
+};
+
+const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
+
+CommandLineOptions options(std::vector<std::wstring> arguments) { return parseCommandLine(arguments); }
+
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+    std::vector<std::wstring> out;
+    size_t begin = 0;
+    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
+        out.push_back(text.substr(begin, end - begin));
+    return out;
+}
+
+TEST(Unattended, DefaultsComeFromTheDialog) {
+    const auto r = unattendedRequest(options({L"/S", L"/COMPONENT=player"}), kEnvironment);
+    EXPECT_EQ(r.type, InstallPlayer);
+    EXPECT_EQ(r.installDir, L"C:\\qlxdvr");
+    EXPECT_EQ(r.shortcutName, L"Player ");
+    InstallEnvironment chinese = kEnvironment;
+    chinese.englishUi = 0;
+    EXPECT_EQ(unattendedRequest(options({L"/S", L"/COMPONENT=cms"}), chinese).shortcutName, L"网络集成管理客户端");
+}
+
+// What /PLAN prints is what /S then does, step for step.
+TEST(Unattended, PlanAndSilentRunListTheSameSteps) {
+    NoDistribution distribution;
+    for (const wchar_t* component : {L"/COMPONENT=dvr", L"/COMPONENT=cms", L"/COMPONENT=player"}) {
+        SCOPED_TRACE(component);
+        const auto plan = printPlan(options({L"/PLAN", component, L"/DIR=D:\\a b"}), kEnvironment, distribution);
+        EXPECT_EQ(plan.exitCode, kExitInstalled);
+        std::vector<std::wstring> planned;
+        for (const std::wstring& line : linesOf(plan.output))
+            if (!line.empty() && line[0] >= L'1' && line[0] <= L'9') planned.push_back(line);
+
+        RecordingInstallHost host;
+        Lines log;
+        const auto run =
+            installSilently(options({L"/S", component, L"/DIR=D:\\a b"}), kEnvironment, distribution, host, &log);
+        EXPECT_EQ(run.exitCode, kExitInstalled);
+        EXPECT_EQ(run.output, L"install ok,!thank your for used\r\n");
+        ASSERT_EQ(log.lines.size(), planned.size() + 2) << "a header, one line per step, the result";
+        for (size_t i = 0; i < planned.size(); ++i) EXPECT_EQ(log.lines[i + 1], L"ok " + planned[i]);
+        EXPECT_EQ(log.lines.back(), L"installed, every step done (exit code 0)");
+        EXPECT_GE(host.calls.size(), planned.size()) << "the plan brackets are performed, not listed";
+    }
+}
+
+TEST(Unattended, PlanTextShowsEveryShortcutField) {
+    NoDistribution distribution;
+    const auto plan = printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/NAME=N"}), kEnvironment, distribution);
+    const auto lines = linesOf(plan.output);
+    const std::vector<std::wstring> expected = {
+        L"Install cms into \"C:\\qlxdvr\", shortcut name \"N\"",
+        L"1. delete C:\\uninstall.exe",
+        L"2. make-dir C:\\qlxdvr",
+        L"3. copy-folder .\\cms into C:\\qlxdvr",
+        L"4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
+        L"5. make-dir C:\\P\\qlx",
+        L"6. record C:\\P\\qlx",
+        L"7. record C:\\qlxdvr\\CMS\\",
+        L"8. shortcut C:\\P\\qlx\\N.lnk",
+        L"    target: C:\\qlxdvr\\CMS\\cms_qlx.exe",
+        L"    working directory: C:\\qlxdvr\\CMS\\",
+        L"    description: qlx dvr",
+        L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
+        L"9. shortcut C:\\D\\N.lnk",
+        L"    target: C:\\qlxdvr\\CMS\\cms_qlx.exe",
+        L"    working directory: C:\\qlxdvr\\CMS\\",
+        L"    description: qlx dvr",
+        L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
+        L"10. record C:\\D\\N.lnk",
+        L"11. shortcut C:\\P\\qlx\\uninstall.lnk",
+        L"    target: C:\\uninstall.exe",
+        L"    working directory: C:\\",
+        L"    description: qlx UNINSTALL",
+        L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(Unattended, PlanJson) {
+    NoDistribution distribution;
+    const auto plan = printPlan(options({L"/PLAN=json", L"/COMPONENT=dvr", L"/NAME=N"}), kEnvironment, distribution);
+    const std::wstring& json = plan.output;
+    EXPECT_TRUE(
+        json.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\",\n  \"component\": \"dvr\",\n"
+                         L"  \"installDir\": \"C:\\\\qlxdvr\",\n  \"shortcutName\": \"N\",\n"
+                         L"  \"language\": \"en\",\n  \"refused\": null,\n  \"steps\": [\n"));
+    EXPECT_TRUE(json.ends_with(L"}\n  ]\n}\n"));
+    size_t steps = 0;
+    for (size_t at = 0; (at = json.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++steps;
+    EXPECT_EQ(steps, 21u);
+    EXPECT_NE(json.find(L"{\"step\": 3, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
+                        L"\"C:\\\\qlxdvr\", \"creates\": \"C:\\\\qlxdvr\\\\server\", \"failureReported\": true}"),
+              std::wstring::npos);
+    EXPECT_NE(json.find(L"\"kind\": \"shortcut\", \"path\": \"C:\\\\D\\\\N_help.lnk\", \"folder\": \"C:\\\\D\", "
+                        L"\"fileName\": \"N_help.lnk\", \"target\": \"C:\\\\qlxdvr\\\\document_english\\\\\", "
+                        L"\"workingDirectory\": null, \"description\": \"HELP\", \"hotkey\": 635, \"showCommand\": 1, "
+                        L"\"failureReported\": true, \"plan\": \"createDvrSystemShortcuts\"}"),
+              std::wstring::npos);
+    EXPECT_NE(json.find(L"{\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", "
+                        L"\"failureReported\": false}"),
+              std::wstring::npos);
+}
+
+TEST(Unattended, RefusedChangesNothingAndExits2) {
+    NoDistribution distribution;
+    RecordingInstallHost host;
+    Lines log;
+    const auto run =
+        installSilently(options({L"/S", L"/COMPONENT=dvr", L"/DIR=relative"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(run.exitCode, kExitRefused);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(run.output, L"The installation directory must be a full path such as C:\\qlxdvr.\r\n");
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[1],
+              L"refused (exit code 2): The installation directory must be a full path such as C:\\qlxdvr.");
+
+    const auto plan = printPlan(options({L"/PLAN=json", L"/COMPONENT=cms", L"/NAME=a|b"}), kEnvironment, distribution);
+    EXPECT_EQ(plan.exitCode, kExitRefused);
+    EXPECT_NE(plan.output.find(L"\"refused\": \"A shortcut name cannot contain any of these characters: \\\\ / : * ? "
+                               L"\\\" < > |\""),
+              std::wstring::npos);
+    EXPECT_EQ(printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/DIR="}), kEnvironment, distribution).exitCode,
+              kExitRefused);
+}
+
+TEST(Unattended, FailedStepsExit3AndAreLogged) {
+    NoDistribution distribution;
+    RecordingInstallHost host;
+    host.failAt = {2};  // the folder copy
+    Lines log;
+    const auto run = installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(run.exitCode, kExitStepsFailed);
+    EXPECT_EQ(run.output, L"The installation is not complete. These steps failed:\r\ncopy .\\PLAY into C:\\qlxdvr\r\n");
+    EXPECT_EQ(log.lines[3], L"FAILED 3. copy-folder .\\PLAY into C:\\qlxdvr");
+    EXPECT_EQ(log.lines.back(), L"installed with 1 failed steps (exit code 3)");
+    EXPECT_EQ(log.lines[log.lines.size() - 2].substr(0, 3), L"ok ") << "the run went on to its end";
+
+    RecordingInstallHost absent;
+    absent.failAt = {0};  // no old uninstaller to delete
+    Lines quiet;
+    EXPECT_EQ(
+        installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, absent, &quiet).exitCode,
+        kExitInstalled);
+    EXPECT_EQ(quiet.lines[1], L"absent 1. delete C:\\uninstall.exe");
+}
+
+}  // namespace
+}  // namespace qlx
