@@ -7,17 +7,21 @@
 #      (bench/: template 102 with its controls, the same manifest and skin, painted the same way)
 #      and a bare skinned dialog, all started in turn by a timer inside wine (bench/startup_timer.cpp);
 #   3. an unattended DVR install (/S) of a generated distribution of 5,000 files and 300 MB,
-#      against cp -r of the same folders; and the engine's own time beyond the copies: the same /S
+#      against cp -r of the same folders, and against wine's own xcopy of them (what any copy
+#      under wine costs); and the engine's own time beyond the copies: the same /S
 #      of a distribution whose component folders hold only the sample stand-ins, so that the
 #      difference of the two installs is the copying and the small install is all the rest
 #      (process start, plan, checks, shortcuts, uninstall log, the progress pace);
 #   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
 #      look-alike dialog's while it is shown.
-# Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure), QLX_BENCH_FILES=5000,
+# Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
+#                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
 set -eu
 cd "$(dirname "$0")/.."
 runs=${QLX_BENCH_RUNS:-5}
+# Starts are cheap and the noisiest figure: three times as many rounds.
+startup_rounds=${QLX_BENCH_STARTUP_ROUNDS:-$((runs * 3))}
 files=${QLX_BENCH_FILES:-5000}
 megabytes=${QLX_BENCH_MB:-300}
 
@@ -108,12 +112,12 @@ cp "$build/bench/qlx_bench_startup.exe" "$bench_c/"
 startup=$out/startup.txt
 targets=('C:\bench\launcher\QLX_DVR_SETUP.exe' 'C:\bench\floor\qlx_bench_floor.exe' 'C:\bench\bare\qlx_bench_bare.exe')
 wine 'C:\bench\qlx_bench_startup.exe' 1 "${targets[@]}" >/dev/null 2>&1 || true  # warm-up round
-wine 'C:\bench\qlx_bench_startup.exe' "$runs" "${targets[@]}" >"$startup" 2>&1 || true
+wine 'C:\bench\qlx_bench_startup.exe' "$startup_rounds" "${targets[@]}" 2>&1 | tr -d '\r' >"$startup" || true
 launcher_ms=$(awk '$1 == 0 && $2 != "fail" { print $2 }' "$startup" | median)
 floor_ms=$(awk '$1 == 1 && $2 != "fail" { print $2 }' "$startup" | median)
 bare_ms=$(awk '$1 == 2 && $2 != "fail" { print $2 }' "$startup" | median)
 if [ -n "$launcher_ms" ] && [ -n "$floor_ms" ]; then
-  row "start to visible main menu (median of $runs)" "$launcher_ms ms" "look-alike dialog $floor_ms ms" "$(ratio "$launcher_ms" "$floor_ms")"
+  row "start to visible main menu (median of $startup_rounds)" "$launcher_ms ms" "look-alike dialog $floor_ms ms" "$(ratio "$launcher_ms" "$floor_ms")"
   row "" "" "bare skinned dialog $bare_ms ms" "$(ratio "$launcher_ms" "$bare_ms")"
 else
   row "start to visible main menu" "n/a ($(grep -m1 fail "$startup" || echo 'no output'))" "" ""
@@ -202,26 +206,37 @@ else
     t0=$(now_ns)
     mkdir -p "$copy_dir" && cp -r "$full/server" "$full/driver" "$full/$manual" "$copy_dir/"
     echo "cp $((($(now_ns) - t0) / 1000000))" >>"$results"
+    rm -rf "$copy_dir"; sync
+    # wine's own copy of the same folders: one cmd.exe running xcopy for each of them
+    t0=$(now_ns)
+    (cd "$full" && wine cmd /c "xcopy /E /I /Q /Y server C:\\bench\\copied\\server && xcopy /E /I /Q /Y driver C:\\bench\\copied\\driver && xcopy /E /I /Q /Y $manual C:\\bench\\copied\\$manual") >/dev/null 2>&1 \
+      && echo "xcopy $((($(now_ns) - t0) / 1000000)) $(find "$copy_dir" -type f | wc -l)" >>"$results"
     rm -rf "$copy_dir"
     clean_install
-    echo "full $(unattended "$full")" >>"$results"
+    echo "full $(unattended "$full") $(find "$install_dir" -type f | wc -l)" >>"$results"
     clean_install
     echo "tiny $(unattended "$tiny")" >>"$results"
   done
   clean_install
-  failed=$(awk '$1 != "cp" && $2 != 0 { print $1 " exit " $2 }' "$results" | sort -u | tr '\n' ' ')
+  failed=$(awk '($1 == "full" || $1 == "tiny") && $2 != 0 { print $1 " exit " $2 }' "$results" | sort -u | tr '\n' ' ')
   cp_ms=$(awk '$1 == "cp" { print $2 }' "$results" | median)
+  xcopy_ms=$(awk -v n="$dist_files" '$1 == "xcopy" && $3 == n { print $2 }' "$results" | median)
   full_ms=$(awk '$1 == "full" && $2 == 0 { print $3 }' "$results" | median)
   tiny_ms=$(awk '$1 == "tiny" && $2 == 0 { print $3 }' "$results" | median)
   full_kb=$(awk '$1 == "full" && $2 == 0 { print $4 }' "$results" | median)
+  # every file of the three folders must have landed; a short install would flatter the figure
+  short=$(awk -v n="$dist_files" '$1 == "full" && $5 != n { print $5 }' "$results" | sort -u | tr '\n' ' ')
+  [ -n "$short" ] && failed="$failed installed ${short}of $dist_files files"
   if [ -n "$failed" ]; then
     row "unattended DVR install" "failed: $failed" "" ""
   fi
   if [ -n "$full_ms" ]; then
     row "unattended DVR install, $dist_files files" "/S $full_ms ms" "cp -r $cp_ms ms ($((dist_bytes / 1048576)) MB)" "$(ratio "$full_ms" "$cp_ms")"
+    row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$full_ms" "$xcopy_ms")"
     copying=$(awk -v a="$full_ms" -v b="$tiny_ms" 'BEGIN { print a - b }')
     row "  its copying (/S full - /S tiny)" "$copying ms" "cp -r $cp_ms ms" "$(ratio "$copying" "$cp_ms")"
-    row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "look-alike start $floor_ms ms" "$(ratio "$tiny_ms" "$floor_ms")"
+    row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
+    row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "one wine start (look-alike) $floor_ms ms" "$(ratio "$tiny_ms" "$floor_ms")"
     row "peak memory during the install (VmHWM)" "$((full_kb / 1024)) MB" "look-alike dialog $((floor_kb / 1024)) MB" "$(ratio "$full_kb" "$floor_kb")"
   fi
 fi
@@ -230,7 +245,7 @@ fi
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo
 echo "machine: $(nproc) cores, ${cpu:-unknown CPU}, $(wine --version), $(uname -sr)"
-echo "runs per figure: $runs (median); ratios are measured side by side in this run"
+echo "runs per figure: $runs, start-ups $startup_rounds (medians); each ratio is measured side by side in this run"
 echo
 printf '%-44s %-26s %-32s %s\n' "figure" "measured" "against" "ratio"
 cat "$table"
