@@ -58,7 +58,10 @@ private:
         auto attach = kernel
                           ? reinterpret_cast<AttachFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")))
                           : nullptr;
-        return attach && attach(static_cast<DWORD>(-1)) != FALSE;  // ATTACH_PARENT_PROCESS
+        if (!attach) return false;
+        if (attach(static_cast<DWORD>(-1)) != FALSE) return true;  // ATTACH_PARENT_PROCESS
+        // Denied: this process has a console already (wine hands its parent's on).
+        return GetLastError() == ERROR_ACCESS_DENIED;
     }
 
     HANDLE m_handle = nullptr;

@@ -3,7 +3,10 @@
 #   C:\QLX Setup\, C:\DVR Setup\ and C:\Planted Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
 #   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
+#   C:\Broken Setup\                      the sample distribution without its cms and PLAY folders
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
+# and gives the user's profile folders that wine links into the Linux home (Desktop above all, where
+# the installs put shortcuts) real folders inside the prefix.
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
 set -eu
 prefix=$1 dist=$2 standin=$3
@@ -12,6 +15,12 @@ c=$prefix/drive_c
 for folder in "QLX Setup" "DVR Setup" "Planted Setup"; do
   rm -rf "$c/$folder"
   cp -r "$dist" "$c/$folder"
+done
+rm -rf "$c/Broken Setup"
+cp -r "$dist" "$c/Broken Setup"
+rm -rf "$c/Broken Setup/cms" "$c/Broken Setup/PLAY"
+for link in "$c"/users/*/*; do
+  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
 done
 cp "$standin" "$c/DVR.exe"
 # Where a command interpreter found by search rather than by its system path would come from.

@@ -1,0 +1,447 @@
+// qlx_cmdline_driver <scenario>: runs QLX_DVR_SETUP.exe with command lines, as deployment tools do,
+// and checks its exit code, what it printed, that it never showed a window, and what landed on disk.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/driver/report.h"
+#include "tests/e2e/driver/session.h"
+
+namespace {
+
+using e2e::Report;
+using e2e::say;
+
+const std::wstring kDist = L"C:\\QLX Setup\\";
+const std::wstring kBroken = L"C:\\Broken Setup\\";  // the same without its PLAY folder
+const std::wstring kExe = L"QLX_DVR_SETUP.exe";
+const std::wstring kWork = L"C:\\qlx-cmdline\\";
+const std::wstring kLog = L"C:\\qlxunistall.config";
+const std::wstring kUninstaller = L"C:\\uninstall.exe";
+
+std::wstring fromUtf8(const std::string& bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t begin = 0;
+    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
+        lines.push_back(text.substr(begin, end - begin));
+    return lines;
+}
+
+long long fileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+struct Run {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::wstring output;              // what it wrote to its standard output
+    std::vector<std::wstring> shown;  // every visible window it had, class and caption
+};
+
+enum class Stdout { File, None };
+
+// Starts the setup program in `cwd` and watches it until it ends; answers a message box with OK
+// when `answerBoxes` is set, after noting its text.
+Run runSetup(const std::wstring& cwd, const std::wstring& arguments, Stdout stdoutKind = Stdout::File,
+             bool answerBoxes = false, std::wstring* boxText = nullptr) {
+    Run run;
+    const std::wstring outPath = kWork + L"stdout-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(outPath.c_str());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = INVALID_HANDLE_VALUE;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // None: no standard handles at all
+    if (stdoutKind == Stdout::File) {
+        out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        startup.hStdOutput = startup.hStdError = out;
+    }
+    const std::wstring exe = cwd + kExe;
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
+                        &process)) {
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        return run;
+    }
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
+        for (HWND window : e2e::topWindows(process.dwProcessId)) {
+            const std::wstring seen = e2e::className(window) + L" \"" + e2e::windowText(window) + L"\"";
+            if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
+            if (answerBoxes && GetDlgItem(window, 0xFFFF)) {
+                if (boxText) *boxText = e2e::messageBoxText(window);
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+            }
+        }
+        if (GetTickCount() - start > 60000) {
+            TerminateProcess(process.hProcess, 99);
+            break;
+        }
+    }
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (stdoutKind == Stdout::File) run.output = fromUtf8(e2e::readBytes(outPath));
+    DeleteFileW(outPath.c_str());
+    return run;
+}
+
+void checkQuiet(Report& report, const Run& run, const std::wstring& what) {
+    std::wstring seen;
+    for (const std::wstring& w : run.shown) seen += L"\n        " + w;
+    report.check(run.shown.empty(), what + L": no window ever shown", L"it showed:" + seen);
+}
+
+std::wstring specialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+// A record as the log holds it: the path's UTF-16 code units, zeros up to 256 bytes.
+std::string record(const std::wstring& path) {
+    std::string bytes(256, '\0');
+    std::memcpy(bytes.data(), path.data(), std::min<size_t>(path.size() * 2, 256));
+    return bytes;
+}
+
+struct Link {
+    bool loaded = false;
+    std::wstring target, workingDirectory, description;
+    DWORD showCommand = 0;
+    WORD hotkey = 0;
+};
+
+Link readLink(const std::wstring& path) {
+    Link link;
+    IShellLinkW* shell = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&shell))) &&
+        SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+        wchar_t buffer[MAX_PATH] = {};
+        shell->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+        link.target = buffer;
+        buffer[0] = 0;
+        shell->GetWorkingDirectory(buffer, MAX_PATH);
+        link.workingDirectory = buffer;
+        buffer[0] = 0;
+        shell->GetDescription(buffer, MAX_PATH);
+        link.description = buffer;
+        link.loaded = true;
+    }
+    if (file) file->Release();
+    if (shell) shell->Release();
+    // The header's own fields: show command at 0x3C, hotkey at 0x40.
+    const std::string bytes = e2e::readBytes(path);
+    if (bytes.size() >= 0x44) {
+        std::memcpy(&link.showCommand, bytes.data() + 0x3C, 4);
+        std::memcpy(&link.hotkey, bytes.data() + 0x40, 2);
+    }
+    return link;
+}
+
+// The numbered step lines of a text plan, and the shortcut fields printed under them.
+struct PlannedShortcut {
+    std::wstring path, target, workingDirectory, description;
+};
+struct Plan {
+    std::vector<std::wstring> steps;  // "3. copy-folder ..."
+    std::vector<std::wstring> records;
+    std::vector<PlannedShortcut> shortcuts;
+};
+
+Plan parsePlan(const std::wstring& text) {
+    Plan plan;
+    for (const std::wstring& line : linesOf(text)) {
+        if (!line.empty() && line[0] >= L'1' && line[0] <= L'9') {
+            plan.steps.push_back(line);
+            const std::wstring body = line.substr(line.find(L". ") + 2);
+            if (body.starts_with(L"record ")) plan.records.push_back(body.substr(7));
+            if (body.starts_with(L"shortcut ")) plan.shortcuts.push_back({body.substr(9), {}, {}, {}});
+        } else if (!plan.shortcuts.empty() && line.starts_with(L"    ")) {
+            const auto field = [&](const wchar_t* name, std::wstring& into) {
+                const std::wstring prefix = std::wstring(L"    ") + name + L": ";
+                if (line.starts_with(prefix)) into = line.substr(prefix.size());
+            };
+            field(L"target", plan.shortcuts.back().target);
+            field(L"working directory", plan.shortcuts.back().workingDirectory);
+            field(L"description", plan.shortcuts.back().description);
+        }
+    }
+    return plan;
+}
+
+// Every file below `from`, as paths relative to it.
+void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(from, relative + L"\\" + name, out);
+        else
+            out.push_back(relative + L"\\" + name);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+const wchar_t* const kComponents[] = {L"dvr", L"cms", L"player"};
+
+std::vector<std::wstring> foldersOf(const std::wstring& component, bool english) {
+    if (component == L"dvr") return {L"server", L"driver", english ? L"document_english" : L"document_说明文档"};
+    if (component == L"cms") return {L"cms"};
+    return {L"PLAY"};
+}
+
+// --- silent: /PLAN, then /S with /LOG, of each component: the same list, and what landed ----------------------
+
+int scenarioSilent() {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    CoInitialize(nullptr);
+    for (const wchar_t* component : kComponents) {
+        const std::wstring c = component;
+        const std::wstring dir = kWork + L"silent " + c;
+        const std::wstring name = L"Name " + c;
+        const std::wstring log = kWork + L"silent-" + c + L".log";
+        DeleteFileW(log.c_str());
+        const std::wstring values = L"/COMPONENT=" + c + L" \"/DIR=" + dir + L"\" \"/NAME=" + name + L"\"";
+
+        const long long logBefore = fileSize(kLog);
+        const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
+        const Run planned = runSetup(kDist, L"/PLAN " + values);
+        report.equal(planned.exitCode, 0, c + L": /PLAN exits 0");
+        checkQuiet(report, planned, c + L": /PLAN");
+        report.check(
+            fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore && !e2e::fileExists(dir),
+            c + L": /PLAN changes nothing (log, uninstaller, install directory)");
+        const Plan plan = parsePlan(planned.output);
+        report.check(plan.steps.size() > 8, c + L": the plan lists its steps",
+                     std::to_wstring(plan.steps.size()) + L" in:\n" + planned.output);
+        const Run json = runSetup(kDist, L"/PLAN=json " + values);
+        report.check(json.exitCode == 0 && json.output.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\"") &&
+                         json.output.find(L"\"component\": \"" + c + L"\"") != std::wstring::npos,
+                     c + L": /PLAN=json prints the schema's document", json.output.substr(0, 200));
+        size_t jsonSteps = 0;
+        for (size_t at = 0; (at = json.output.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++jsonSteps;
+        report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
+                     c + L": the JSON plan has the text plan's steps");
+
+        const Run run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
+        report.equal(run.exitCode, 0, c + L": /S exits 0");
+        checkQuiet(report, run, c + L": /S");
+        const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
+        std::vector<std::wstring> done;
+        for (const std::wstring& line : logged)
+            if (line.starts_with(L"ok ") || line.starts_with(L"FAILED ") || line.starts_with(L"absent "))
+                done.push_back(line.substr(line.find(L' ') + 1));
+        report.check(done == plan.steps, c + L": /S did the steps /PLAN listed, in order",
+                     L"logged " + std::to_wstring(done.size()) + L", planned " + std::to_wstring(plan.steps.size()));
+        report.check(!logged.empty() && logged.back() == L"installed, every step done (exit code 0)",
+                     c + L": the log ends with the result", logged.empty() ? L"" : e2e::escaped(logged.back()));
+
+        // On disk: the component's folders whole, the uninstaller, the records, every shortcut's fields.
+        for (const std::wstring& folder : foldersOf(c, english)) {
+            std::vector<std::wstring> source, copied;
+            listFiles(kDist + folder, L"", source);
+            listFiles(dir + L"\\" + folder, L"", copied);
+            bool same = !source.empty() && source.size() == copied.size();
+            for (const std::wstring& file : source)
+                same = same && e2e::readBytes(kDist + folder + file) == e2e::readBytes(dir + L"\\" + folder + file);
+            report.check(same, c + L": " + folder + L" copied whole (" + std::to_wstring(source.size()) + L" files)");
+        }
+        report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kDist + L"server\\uninstall.exe"),
+                     c + L": the uninstaller at the drive root");
+        std::string expected;
+        for (const std::wstring& path : plan.records) expected += record(path);
+        const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
+        report.check(
+            !plan.records.empty() && appended == expected,
+            c + L": the log grew by the planned records, byte for byte (" + std::to_wstring(plan.records.size()) + L")",
+            L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " + std::to_wstring(expected.size()));
+        const std::wstring desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
+        report.check(!plan.records.empty() && plan.records.back().starts_with(desktop + L"\\" + name),
+                     c + L": the last record is a desktop link of the typed name");
+        for (const PlannedShortcut& s : plan.shortcuts) {
+            const Link link = readLink(s.path);
+            report.check(link.loaded && link.target == s.target &&
+                             link.workingDirectory == (s.workingDirectory == L"(none)" ? L"" : s.workingDirectory) &&
+                             link.description == s.description && link.showCommand == 1 && link.hotkey == 0x027B,
+                         c + L": shortcut " + s.path + L" as planned",
+                         L"target " + e2e::escaped(link.target) + L" dir " + e2e::escaped(link.workingDirectory) +
+                             L" description " + e2e::escaped(link.description) + L" show " +
+                             std::to_wstring(link.showCommand) + L" hotkey " + std::to_wstring(link.hotkey));
+        }
+    }
+    CoUninitialize();
+    return report.exitCode();
+}
+
+// --- faults: a refused directory and a missing component folder --------------------------------------------
+
+int scenarioFaults() {
+    Report report;
+    {
+        const long long logBefore = fileSize(kLog);
+        const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
+        const Run run = runSetup(kDist, L"/S /COMPONENT=dvr /DIR=relative\\dir");
+        report.equal(run.exitCode, 2, L"a relative directory: exit code 2");
+        checkQuiet(report, run, L"refused");
+        report.check(
+            run.output.find(L"full path") != std::wstring::npos || run.output.find(L"完整路径") != std::wstring::npos,
+            L"the refusal says why", e2e::escaped(run.output));
+        report.check(fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore &&
+                         !e2e::fileExists(kDist + L"relative"),
+                     L"a refused install changes nothing");
+    }
+    {
+        const std::wstring dir = kWork + L"broken";
+        const std::wstring log = kWork + L"broken.log";
+        DeleteFileW(log.c_str());
+        const Run run = runSetup(kBroken, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"");
+        report.equal(run.exitCode, 3, L"a missing component folder: exit code 3");
+        checkQuiet(report, run, L"missing folder");
+        const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(log)));
+        const auto has = [&](const std::wstring& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        report.check(has(L"FAILED 3. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
+        report.check(has(L"installed with 1 failed steps (exit code 3)"), L"the log ends with the result");
+        size_t ok = 0;
+        for (const std::wstring& line : lines) ok += line.starts_with(L"ok ");
+        report.check(ok >= 10, L"every other step was done", std::to_wstring(ok) + L" ok");
+        report.check(e2e::fileExists(kUninstaller) && e2e::fileExists(dir), L"the rest was still installed");
+    }
+    return report.exitCode();
+}
+
+// --- usage: on the output it was given, in a message box without one, never a window with /S -----------------
+
+int scenarioUsage() {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    const std::wstring exitCodes = english ? L"Exit codes" : L"退出代码";
+    const std::wstring unknown = english ? L"Unknown or malformed argument: " : L"无法识别或格式错误的参数: ";
+    const Run help = runSetup(kDist, L"/?");
+    report.equal(help.exitCode, 0, L"/? exits 0");
+    report.check(help.output.find(L"/COMPONENT=dvr|cms|player") != std::wstring::npos &&
+                     help.output.find(exitCodes) != std::wstring::npos,
+                 L"/? prints the usage text on the output it was given", e2e::escaped(help.output.substr(0, 120)));
+    checkQuiet(report, help, L"/? with an output");
+    const Run bad = runSetup(kDist, L"/COMPONENT=dvr /bogus");
+    report.equal(bad.exitCode, 1, L"an unknown argument exits 1");
+    report.check(bad.output.starts_with(unknown + L"/bogus\r\n\r\nQLX_DVR_SETUP.exe [/S"),
+                 L"it says which argument, then the usage", e2e::escaped(bad.output.substr(0, 80)));
+
+    std::wstring boxText;
+    const Run boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
+    report.equal(boxed.exitCode, 1, L"without an output: exit code 1");
+    report.check(boxText.starts_with(unknown + L"/DIR") && boxText.find(exitCodes) != std::wstring::npos,
+                 L"without an output the usage text comes in a message box", e2e::escaped(boxText.substr(0, 80)));
+
+    const Run silent = runSetup(kDist, L"/S /bogus", Stdout::None);
+    report.equal(silent.exitCode, 1, L"/S with a bad argument and no output: exit code 1");
+    checkQuiet(report, silent, L"/S with a bad argument");
+
+    // Started from a console program without a redirected output: the text goes to that console.
+    const HANDLE ours = GetStdHandle(STD_OUTPUT_HANDLE);
+    FreeConsole();
+    const bool console = AllocConsole() != FALSE;
+    std::wstring screen;
+    Run onConsole;
+    if (console) {
+        onConsole = runSetup(kDist, L"/?", Stdout::None);
+        const HANDLE buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (buffer != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(buffer, &info)) {
+            std::wstring cells(static_cast<size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(buffer, cells.data(), static_cast<DWORD>(cells.size()), COORD{0, 0}, &read);
+            screen = cells.substr(0, read);
+        }
+        if (buffer != INVALID_HANDLE_VALUE) CloseHandle(buffer);
+        FreeConsole();
+    }
+    SetStdHandle(STD_OUTPUT_HANDLE, ours);
+    if (!console) {
+        report.skip(L"the usage text on the parent's console", L"this platform gave the driver no console");
+    } else {
+        report.equal(onConsole.exitCode, 0, L"/? from a console program exits 0");
+        report.check(screen.find(L"/COMPONENT=dvr|cms|player") != std::wstring::npos &&
+                         screen.find(exitCodes) != std::wstring::npos,
+                     L"/? writes the usage text on the console of the program that started it",
+                     L"console holds " + std::to_wstring(screen.size()) + L" cells");
+        checkQuiet(report, onConsole, L"/? on a console");
+    }
+    return report.exitCode();
+}
+
+// --- batch: a deployment script run by the system's cmd.exe, acting on %ERRORLEVEL% ------------------------
+
+int scenarioBatch() {
+    Report report;
+    const std::wstring script = kWork + L"deploy.bat", results = kWork + L"deploy.txt";
+    DeleteFileW(results.c_str());
+    const std::string body =
+        "@echo off\r\n"
+        "cd /d \"C:\\QLX Setup\"\r\n"
+        "start \"\" /wait QLX_DVR_SETUP.exe /S /COMPONENT=cms /DIR=C:\\qlx-cmdline\\deployed\r\n"
+        "if errorlevel 1 (echo install failed %ERRORLEVEL%>> C:\\qlx-cmdline\\deploy.txt) else (echo installed>> "
+        "C:\\qlx-cmdline\\deploy.txt)\r\n"
+        "start \"\" /wait QLX_DVR_SETUP.exe /S /COMPONENT=cms /DIR=deployed\r\n"
+        "if %ERRORLEVEL% EQU 2 (echo refused>> C:\\qlx-cmdline\\deploy.txt) else (echo not refused %ERRORLEVEL%>> "
+        "C:\\qlx-cmdline\\deploy.txt)\r\n";
+    HANDLE file = CreateFileW(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    report.require(file != INVALID_HANDLE_VALUE &&
+                       WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr),
+                   L"write the deployment script");
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    e2e::Process cmd;
+    report.require(cmd.start(std::wstring(system) + L"\\cmd.exe", kWork, L" /c \"" + script + L"\""),
+                   L"run it with cmd.exe");
+    report.check(cmd.waitForEnd(60000), L"the script ends");
+    const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(results)));
+    report.check(lines == std::vector<std::wstring>{L"installed", L"refused"},
+                 L"the script saw 0 for the install and 2 for the refusal",
+                 lines.empty() ? L"no results"
+                               : e2e::escaped(lines[0]) + (lines.size() > 1 ? L" " + e2e::escaped(lines[1]) : L""));
+    report.check(e2e::fileExists(kWork + L"deployed\\cms\\cms_qlx.exe"), L"the script's install landed");
+    return report.exitCode();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    CreateDirectoryW(kWork.c_str(), nullptr);
+    const std::wstring scenario = argc > 1 ? argv[1] : L"";
+    say(L"scenario " + scenario + L", system default language " + std::to_wstring(GetSystemDefaultLangID()));
+    if (scenario == L"silent") return scenarioSilent();
+    if (scenario == L"faults") return scenarioFaults();
+    if (scenario == L"usage") return scenarioUsage();
+    if (scenario == L"batch") return scenarioBatch();
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch");
+    return 2;
+}
