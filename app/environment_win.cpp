@@ -30,12 +30,12 @@ struct Win32EnvironmentQuery final : EnvironmentQuery {
     bool markerFileOpens() override { return fileOpensForReading(kUsbMarkerFile); }
 };
 
+// Stateless; a namespace-scope object needs no guarded first-use initialisation.
+Win32EnvironmentQuery query;
+
 }  // namespace
 
-EnvironmentQuery& win32EnvironmentQuery() {
-    static Win32EnvironmentQuery query;
-    return query;
-}
+EnvironmentQuery& win32EnvironmentQuery() { return query; }
 
 void probeEnvironment() { probeEnvironment(win32EnvironmentQuery()); }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "app/application.h"
@@ -69,6 +70,22 @@ void __throw_range_error(const char*) { std::abort(); }
 void __throw_overflow_error(const char*) { std::abort(); }
 void __throw_underflow_error(const char*) { std::abort(); }
 }  // namespace std
+
+// Allocation that ends the program when memory runs out, as the runtime's own would with its
+// exception uncaught, without bringing the exception machinery and its unwinder into the exe.
+namespace {
+void* allocate(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    std::abort();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qlx::hardenDllSearch();

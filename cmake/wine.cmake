@@ -52,5 +52,6 @@ function(qlx_wine_test)
   set_tests_properties(${P_NAME} PROPERTIES
     ENVIRONMENT "${env};${P_ENV}"
     FIXTURES_REQUIRED "wine_${P_PREFIX};xvfb"
-    TIMEOUT ${P_TIMEOUT})
+    TIMEOUT ${P_TIMEOUT}
+    SKIP_RETURN_CODE 77)
 endfunction()

@@ -25,7 +25,46 @@ std::wstring withoutTrailingBackslashes(std::wstring path) {
     return path;
 }
 
+wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// Where the folder names begin: past "X:\" or "\\server\share\".
+std::size_t firstFolderAt(const std::wstring& d) {
+    if (d.size() >= 3 && d[1] == L':') return 3;
+    const auto share = d.find(L'\\', 2);
+    const auto afterShare = share == std::wstring::npos ? std::wstring::npos : d.find(L'\\', share + 1);
+    return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
+}
+
 }  // namespace
+
+bool isReservedDeviceName(std::wstring_view name) {
+    // Windows takes the part before the first dot, trailing blanks dropped: "nul.txt" and "COM1 " too.
+    std::wstring base(name.substr(0, name.find(L'.')));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (wchar_t& c : base) c = upper(c);
+    for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"})
+        if (base == reserved) return true;
+    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && base[3] >= L'1' &&
+           base[3] <= L'9';
+}
+
+std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const wchar_t c = d[i];
+        if (static_cast<std::uint32_t>(c) < 0x20 || std::wstring_view(L"*?\"<>|").find(c) != std::wstring_view::npos ||
+            (c == L':' && i != 1))
+            return std::wstring(badDirectoryCharacterText(englishUi));
+    }
+    for (std::size_t begin = firstFolderAt(d); begin < d.size();) {
+        const auto end = std::min(d.find(L'\\', begin), d.size());
+        const std::wstring folder = d.substr(begin, end - begin);
+        if (!folder.empty() && (folder.back() == L' ' || folder.back() == L'.') && folder != L"." && folder != L"..")
+            return folderEndsBadlyText(englishUi, folder);
+        if (isReservedDeviceName(folder)) return reservedNameText(englishUi, folder);
+        begin = end + 1;
+    }
+    return std::nullopt;
+}
 
 bool isFullInstallDirectory(const std::wstring& d) {
     if (d.size() >= 3 && isLetter(d[0]) && d[1] == L':' && d[2] == L'\\') return true;
@@ -50,8 +89,10 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
     if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
     if (!isFullInstallDirectory(request.installDir))
         return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
+    if (const auto fault = directoryFault(request.installDir, english)) return fault;
     if (request.shortcutName.empty()) return std::wstring(emptyNameText(english));
     if (!isValidShortcutName(request.shortcutName)) return std::wstring(badNameCharacterText(english));
+    if (isReservedDeviceName(request.shortcutName)) return reservedNameText(english, request.shortcutName);
 
     for (const InstallStep& s : plan) {
         if (s.folderUnknown) continue;  // not performed; reported as failed

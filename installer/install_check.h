@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer/install_plan.h"
@@ -22,6 +23,14 @@ bool isFullInstallDirectory(const std::wstring& directory);
 // Not empty and free of characters that a file name cannot hold; a trailing blank stays allowed,
 // since a link file name never ends in the shortcut name.
 bool isValidShortcutName(const std::wstring& name);
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9, whatever the case and extension: a file or folder of that
+// name is a device to Windows.
+bool isReservedDeviceName(std::wstring_view name);
+
+// What is wrong with a full directory's spelling: a character no path holds, a folder name that
+// Windows would silently shorten (a trailing blank or dot), or a device's name. Nothing when it is sound.
+std::optional<std::wstring> directoryFault(const std::wstring& directory, bool englishUi);
 
 // Why the install must not start, in the UI language; nothing when it may.
 std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,

@@ -83,6 +83,23 @@ std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) 
                      : L"安装目录必须是完整路径，例如 " + example + L"。";
 }
 
+const wchar_t* badDirectoryCharacterText(bool englishUi) {
+    return englishUi ? L"The installation directory cannot contain any of these characters: * ? \" < > | or a : "
+                       L"after the drive letter."
+                     : L"安装目录不能包含下列字符: * ? \" < > |，盘符之后也不能有 :。";
+}
+
+std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
+    return englishUi
+               ? L"A folder name in the installation directory cannot end in a blank or a dot: \"" + folder + L"\""
+               : L"安装目录中的文件夹名称不能以空格或句点结尾: \"" + folder + L"\"";
+}
+
+std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
+    return englishUi ? L"\"" + name + L"\" is a name that Windows reserves for a device; choose another."
+                     : L"\"" + name + L"\" 是 Windows 保留的设备名称，请另选一个。";
+}
+
 const wchar_t* emptyNameText(bool englishUi) { return pick(kEmptyName, englishUi); }
 const wchar_t* badNameCharacterText(bool englishUi) { return pick(kBadName, englishUi); }
 

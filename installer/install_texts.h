@@ -27,6 +27,9 @@ inline constexpr const wchar_t* kBrowseTitle = L"Please Select Floder to install
 // What a refused install says.
 const wchar_t* emptyDirectoryText(bool englishUi);
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example);
+const wchar_t* badDirectoryCharacterText(bool englishUi);
+std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder);
+std::wstring reservedNameText(bool englishUi, const std::wstring& name);
 const wchar_t* emptyNameText(bool englishUi);
 const wchar_t* badNameCharacterText(bool englishUi);
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit);

@@ -177,8 +177,8 @@ protected:
         UpdateData(true);
         leaveTopmostBand();
         Win32Prompter prompter(m_hwnd);
-        runDriverCommand(m_cardTypeCombo.getCurSel(), environmentInfo(), systemDirectory(), win32ProgramStarter(),
-                         prompter);
+        runDriverCommand(m_cardTypeCombo.getCurSel(), environmentInfo(), systemDirectory(), setupProgramFolder(),
+                         win32ProgramStarter(), prompter);
     }
 
     void OnIeControlButton() {

@@ -19,13 +19,16 @@ std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, co
 }
 
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
-                      ProgramStarter& starter, Prompter& prompter) {
+                      const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
     const DriverPlan plan = selectDriverInstaller(cardIndex, environment.osClass, environment.wow64);
+    // Started elevated: they come from the distribution beside the setup program, never from
+    // whatever folder happens to be current.
     if (plan.prepare64 == 1) {
         prompter.warn(x64DriverWarning(environment.englishUi != 0));
-        if (const auto batch = batchLaunch(systemDirectory, dist::kDriverX64Batch)) starter.runAndWait(*batch);
+        if (const auto batch = batchLaunch(systemDirectory, setupFolder + dist::kDriverX64Batch))
+            starter.runAndWait(*batch);
     }
-    starter.startExternalProgram(programLaunch(plan.installerPath));
+    starter.startExternalProgram(programLaunch(setupFolder + plan.installerPath));
 }
 
 void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter) {

@@ -36,9 +36,10 @@ struct Prompter {
 };
 
 // The driver command after the card type has been read: warning and preparation batch
-// where the plan asks for them, then the installer. A batch that fails stops nothing.
+// where the plan asks for them, then the installer, both found through the setup program's own
+// folder. A batch that fails stops nothing.
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
-                      ProgramStarter& starter, Prompter& prompter);
+                      const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter);
 // The IE control setup and the uninstaller, found through the setup program's own folder.
 void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter);
 void runUninstallCommand(const std::wstring& setupFolder, ProgramStarter& starter);

@@ -31,11 +31,11 @@ struct Win32ProgramStarter final : ProgramStarter {
     bool runAndWait(const ProgramLaunch& l) override { return launch(l, true); }
 };
 
+// Stateless; a namespace-scope object needs no guarded first-use initialisation.
+Win32ProgramStarter starter;
+
 }  // namespace
 
-ProgramStarter& win32ProgramStarter() {
-    static Win32ProgramStarter starter;
-    return starter;
-}
+ProgramStarter& win32ProgramStarter() { return starter; }
 
 }  // namespace qlx

@@ -6,10 +6,28 @@
 namespace qlx {
 namespace {
 
+// Finding the end and writing there is not atomic between processes: two setup programs appending at
+// once would write over each other's record. Each append holds an exclusive lock on one byte far
+// beyond any real size, which no reader of the records ever touches.
+OVERLAPPED appendLockRegion() {
+    OVERLAPPED region{};
+    region.OffsetHigh = 0x40000000;
+    return region;
+}
+
 class Win32LogFile final : public UninstallLogFile {
 public:
-    explicit Win32LogFile(HANDLE file) : file_(file) {}
-    ~Win32LogFile() override { CloseHandle(file_); }
+    explicit Win32LogFile(HANDLE file) : file_(file) {
+        OVERLAPPED region = appendLockRegion();
+        locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &region) != FALSE;
+    }
+    ~Win32LogFile() override {
+        if (locked_) {
+            OVERLAPPED region = appendLockRegion();
+            UnlockFileEx(file_, 0, 1, 0, &region);
+        }
+        CloseHandle(file_);
+    }
     Win32LogFile(const Win32LogFile&) = delete;
     Win32LogFile& operator=(const Win32LogFile&) = delete;
 
@@ -35,6 +53,7 @@ public:
 
 private:
     HANDLE file_;
+    bool locked_ = false;
 };
 
 }  // namespace

@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
-# Takes a picture of the main menu: the driver holds it up and says where it is, this side
-# grabs the display until two grabs in a row agree, then lets the driver go on.
-# Usage: screenshot.sh <wine-tool.sh> <wine root> <display root> <driver.exe> <en|zh> <out dir>
+# Takes the pictures a driver scenario asks for: for each one the driver holds its windows up and
+# writes C:\qlx-e2e\<name>.ready with "x y w h"; this side grabs the display until two grabs in a row
+# agree, writes <out>/<name>.png (and the whole screen as <out>/screen-<name>.png), then leaves
+# <name>.done so that the driver goes on.
+# Usage: screenshot.sh <wine-tool.sh> <wine root> <display root> <driver.exe> <out dir> <scenario> [args...]
 set -u
-tool=$1 root=$2 display_root=$3 driver=$4 lang=$5 out=$6
+tool=$1 root=$2 display_root=$3 driver=$4 out=$5
+shift 5
 export DISPLAY
 DISPLAY=$(cat "$display_root/display") || { echo "no display in $display_root"; exit 1; }
 work=$WINEPREFIX/drive_c/qlx-e2e
-ready=$work/shot-$lang.ready done=$work/shot-$lang.done
 mkdir -p "$out"
-rm -f "$ready" "$done" "$out/launcher-$lang.png" "$out/screen-$lang.png"
+rm -f "$work"/*.ready "$work"/*.done
 
-"$tool" run "$root" "$driver" screenshot "$lang" &
+"$tool" run "$root" "$driver" "$@" &
 driver_pid=$!
-for _ in $(seq 1 600); do
-  [ -f "$ready" ] && break
-  kill -0 $driver_pid 2>/dev/null || break
-  sleep 0.1
-done
 status=0
-if [ -f "$ready" ]; then
-  read -r x y w h <"$ready"
-  tmp=$(mktemp -d)
+taken=0
+tmp=$(mktemp -d)
+take() { # name
+  local name=$1 x y w h
+  read -r x y w h <"$work/$name.ready"
+  rm -f "$work/$name.ready"
   xwd -root -silent >"$tmp/a.xwd"
   for _ in $(seq 1 50); do
     sleep 0.2
@@ -29,14 +29,25 @@ if [ -f "$ready" ]; then
     cmp -s "$tmp/a.xwd" "$tmp/b.xwd" && break
     mv "$tmp/b.xwd" "$tmp/a.xwd"
   done
-  convert "xwd:$tmp/a.xwd" "$out/screen-$lang.png"
-  convert "xwd:$tmp/a.xwd" -crop "${w}x${h}+${x}+${y}" +repage "$out/launcher-$lang.png"
-  rm -rf "$tmp"
-  echo "screenshot: $out/launcher-$lang.png (window ${w}x${h} at $x,$y; whole screen $out/screen-$lang.png)"
-else
-  echo "the driver never said the main menu was up"; status=1
-fi
-touch "$done"
+  rm -f "$out/$name.png" "$out/screen-$name.png"
+  convert "xwd:$tmp/a.xwd" "$out/screen-$name.png" &&
+    convert "xwd:$tmp/a.xwd" -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
+  if [ -s "$out/$name.png" ]; then
+    echo "screenshot: $out/$name.png (${w}x${h} at $x,$y; whole screen $out/screen-$name.png)"
+    taken=$((taken + 1))
+  else
+    echo "could not write $out/$name.png"; status=1
+  fi
+  touch "$work/$name.done"
+}
+# The driver ends within its own timeouts; each picture it waits for is taken as soon as it is asked for.
+while kill -0 $driver_pid 2>/dev/null; do
+  for ready in "$work"/*.ready; do
+    [ -f "$ready" ] && take "$(basename "$ready" .ready)"
+  done
+  sleep 0.1
+done
+rm -rf "$tmp"
 wait $driver_pid || status=1
-[ -s "$out/launcher-$lang.png" ] || status=1
+[ $taken -gt 0 ] || { echo "the driver asked for no picture"; status=1; }
 exit $status

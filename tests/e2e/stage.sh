@@ -3,7 +3,11 @@
 #   C:\QLX Setup\, C:\DVR Setup\ and C:\Planted Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
 #   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
+#   C:\Broken Setup\                      the sample distribution without its cms and PLAY folders
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
+#   C:\qlx-e2e\planted-cwd\driver\...    stand-ins and a batch under the driver installers' relative names
+# and gives the user's profile folders that wine links into the Linux home (Desktop above all, where
+# the installs put shortcuts) real folders inside the prefix.
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
 set -eu
 prefix=$1 dist=$2 standin=$3
@@ -13,10 +17,23 @@ for folder in "QLX Setup" "DVR Setup" "Planted Setup"; do
   rm -rf "$c/$folder"
   cp -r "$dist" "$c/$folder"
 done
+rm -rf "$c/Broken Setup"
+cp -r "$dist" "$c/Broken Setup"
+rm -rf "$c/Broken Setup/cms" "$c/Broken Setup/PLAY"
+for link in "$c"/users/*/*; do
+  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
+done
 cp "$standin" "$c/DVR.exe"
 # Where a command interpreter found by search rather than by its system path would come from.
 cp "$standin" "$c/QLX Setup/cmd.exe"
 rm -rf "$c/qlx-e2e"
 mkdir -p "$c/qlx-e2e/usb" "$c/qlx-e2e/plain" "$c/qlx-e2e/elsewhere" "$c/qlx-e2e/traces"
 : >"$c/qlx-e2e/usb/usbinstall"
+# A current directory with programs planted under the driver installers' relative names.
+for f in driver/xp/usb/drvInstall.exe driver/win7/usb/drvInstall.exe driver/x64/usb/drvInstall.exe \
+         driver/xp/qlx_Install.exe driver/win7/qlx_Install.exe driver/x64/qlx_Install.exe; do
+  mkdir -p "$c/qlx-e2e/planted-cwd/$(dirname "$f")"
+  cp "$standin" "$c/qlx-e2e/planted-cwd/$f"
+done
+printf '@echo off\r\necho planted QLX64.bat ran>> C:\\qlx_trace.log\r\n' >"$c/qlx-e2e/planted-cwd/driver/x64/QLX64.bat"
 echo "staged $dist in $c"

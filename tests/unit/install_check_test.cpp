@@ -145,3 +145,98 @@ TEST(InstallCheck, CopiedPathsMeasuredOnTheDistribution) {
 
 }  // namespace
 }  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// Directories as users type them; what each gives.
+TEST(InstallCheck, BadAndOddDirectories) {
+    const std::wstring tooLongRecord = L"C:\\" + std::wstring(120, L'x');
+    struct Case {
+        std::wstring dir;
+        const wchar_t* refusalStart;  // nullptr: accepted
+    } const cases[] = {
+        {L"", L"Please enter the installation directory."},
+        {L"qlxdvr", L"The installation directory must be a full path"},
+        {L"C:qlxdvr", L"The installation directory must be a full path"},
+        {L"C:\\", nullptr},  // the drive root: the folders land there
+        {L"\\\\nas\\share", nullptr},
+        {L"\\\\nas\\share\\dvr\\", nullptr},
+        {L"C:\\\\qlx\\\\dvr", nullptr},  // doubled backslashes: Windows reads them as one
+        {L"C:\\qlx dvr\\数字监控", nullptr},
+        {L"C:\\\U0001F4F7 cam", nullptr},
+        {L"C:\\qlxdvr ", L"A folder name in the installation directory cannot end in a blank or a dot: \"qlxdvr \""},
+        {L"C:\\qlx.\\dvr", L"A folder name in the installation directory cannot end in a blank or a dot: \"qlx.\""},
+        {L"C:\\a\\..\\qlxdvr", nullptr},
+        {L"C:\\CON", L"\"CON\" is a name that Windows reserves for a device"},
+        {L"C:\\x\\nul.txt\\y", L"\"nul.txt\" is a name that Windows reserves for a device"},
+        {L"C:\\Com1 ", L"A folder name in the installation directory cannot end in a blank"},
+        {L"C:\\lpt9", L"\"lpt9\" is a name that Windows reserves"},
+        {L"C:\\COM0", nullptr},
+        {L"C:\\CONSOLE", nullptr},
+        {L"C:\\a*b", L"The installation directory cannot contain any of these characters"},
+        {L"C:\\a?b", L"The installation directory cannot contain any of these characters"},
+        {L"C:\\a\"b", L"The installation directory cannot contain any of these characters"},
+        {L"C:\\a|b", L"The installation directory cannot contain any of these characters"},
+        {L"C:\\a:b", L"The installation directory cannot contain any of these characters"},
+        {L"C:\\a\tb", L"The installation directory cannot contain any of these characters"},
+        {tooLongRecord, L"The path C:\\xxxx"},
+    };
+    for (const Case& c : cases) {
+        const auto refused = refusal(InstallDvrSystem, c.dir, L"N");
+        if (!c.refusalStart) {
+            EXPECT_EQ(refused, std::nullopt) << c.dir.size();
+        } else {
+            ASSERT_TRUE(refused) << c.dir.size();
+            EXPECT_TRUE(refused->starts_with(c.refusalStart)) << refused->size();
+        }
+    }
+}
+
+TEST(InstallCheck, BadAndOddShortcutNames) {
+    struct Case {
+        std::wstring name;
+        const wchar_t* refusalStart;
+    } const cases[] = {
+        {L"", L"Please enter the shortcut name."},
+        {L"..", nullptr},  // "...lnk": no folder can be reached through it
+        {L"..\\..\\Startup\\x", L"A shortcut name cannot contain"},
+        {L"../x", L"A shortcut name cannot contain"},
+        {L"name...", nullptr},
+        {L"name   ", nullptr},
+        {L" ", nullptr},
+        {L"CON", L"\"CON\" is a name that Windows reserves"},
+        {L"aux.player", L"\"aux.player\" is a name that Windows reserves"},
+        {L"con man", nullptr},
+        {std::wstring(100, L'n'), L"The path "},  // the desktop record passes 128 units
+    };
+    for (const Case& c : cases) {
+        const auto refused = refusal(InstallPlayer, L"C:\\qlxdvr", c.name);
+        if (!c.refusalStart) {
+            EXPECT_EQ(refused, std::nullopt) << c.name.size();
+        } else {
+            ASSERT_TRUE(refused) << c.name.size();
+            EXPECT_TRUE(refused->starts_with(c.refusalStart)) << refused->size();
+        }
+    }
+    for (const wchar_t bad : std::wstring(L"\\/:*?\"<>|\x01\x1f\x7f")) {
+        if (bad == 0x7f) {
+            EXPECT_EQ(refusal(InstallCmsClient, L"C:\\q", std::wstring(L"a") + bad), std::nullopt) << "DEL is allowed";
+            continue;
+        }
+        EXPECT_EQ(refusal(InstallCmsClient, L"C:\\q", std::wstring(L"a") + bad),
+                  L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |")
+            << static_cast<int>(bad);
+    }
+}
+
+TEST(InstallCheck, ReservedDeviceNames) {
+    for (const wchar_t* name : {L"CON", L"con", L"Prn", L"AUX", L"NUL", L"nul.txt", L"COM1", L"com9", L"LPT1",
+                                L"lpt5.a.b", L"CON ", L"NUL  .x"})
+        EXPECT_TRUE(isReservedDeviceName(name)) << std::wstring(name).size();
+    for (const wchar_t* name : {L"", L"CONS", L"xCON", L"COM", L"COM10", L"COM0", L"LPT", L"NULL", L"A.CON", L" CON"})
+        EXPECT_FALSE(isReservedDeviceName(name)) << std::wstring(name).size();
+}
+
+}  // namespace
+}  // namespace qlx

@@ -32,6 +32,7 @@ EnvironmentInfo environment(std::int32_t englishUi, std::int32_t osClass, std::i
 }
 
 const std::wstring kSystem = L"C:\\windows\\system32";
+const std::wstring kSetup = L"D:\\DVR Setup\\";
 
 TEST(DriverCommand, PciOn64BitVistaOrSevenWarnsRunsTheBatchThenTheInstaller) {
     const struct {
@@ -45,11 +46,11 @@ TEST(DriverCommand, PciOn64BitVistaOrSevenWarnsRunsTheBatchThenTheInstaller) {
     for (const auto& c : cases) {
         for (std::int32_t card : {1, -1}) {
             Recorder r;
-            runDriverCommand(card, environment(c.english, c.osClass, 1), kSystem, r, r);
+            runDriverCommand(card, environment(c.english, c.osClass, 1), kSystem, kSetup, r, r);
             const std::vector<std::wstring> expected = {
                 c.warning,
-                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /C \"driver\\x64\\QLX64.bat\"",
-                L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"",
+                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /C \"D:\\DVR Setup\\driver\\x64\\QLX64.bat\"",
+                L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"",
             };
             EXPECT_EQ(r.calls, expected) << c.english << " " << card;
         }
@@ -61,15 +62,15 @@ TEST(DriverCommand, NoWarningOrBatchElsewhere) {
         std::int32_t card, osClass, wow64;
         const wchar_t* start;
     } cases[] = {
-        {1, OsClassVista, 0, L"start driver\\win7\\qlx_Install.exe | \"driver\\win7\\qlx_Install.exe\""},
-        {0, OsClass7, 1, L"start driver\\x64\\usb\\drvInstall.exe | \"driver\\x64\\usb\\drvInstall.exe\""},
-        {1, OsClass2003, 1, L"start driver\\win2003\\qlx_Install.exe | \"driver\\win2003\\qlx_Install.exe\""},
-        {0, OsClassOther, 1, L"start driver\\xp\\usb\\drvInstall.exe | \"driver\\xp\\usb\\drvInstall.exe\""},
-        {1, OsClassOther, 0, L"start driver\\xp\\qlx_Install.exe | \"driver\\xp\\qlx_Install.exe\""},
+        {1, OsClassVista, 0, L"start D:\\DVR Setup\\driver\\win7\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\win7\\qlx_Install.exe\""},
+        {0, OsClass7, 1, L"start D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe\""},
+        {1, OsClass2003, 1, L"start D:\\DVR Setup\\driver\\win2003\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\win2003\\qlx_Install.exe\""},
+        {0, OsClassOther, 1, L"start D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe | \"D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe\""},
+        {1, OsClassOther, 0, L"start D:\\DVR Setup\\driver\\xp\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\xp\\qlx_Install.exe\""},
     };
     for (const auto& c : cases) {
         Recorder r;
-        runDriverCommand(c.card, environment(1, c.osClass, c.wow64), kSystem, r, r);
+        runDriverCommand(c.card, environment(1, c.osClass, c.wow64), kSystem, kSetup, r, r);
         EXPECT_EQ(r.calls, std::vector<std::wstring>{c.start}) << c.card << " " << c.osClass << " " << c.wow64;
     }
 }
@@ -77,16 +78,16 @@ TEST(DriverCommand, NoWarningOrBatchElsewhere) {
 TEST(DriverCommand, InstallerStartsWhenTheBatchFailsOrCannotRun) {
     Recorder failing;
     failing.batchFails = true;
-    runDriverCommand(1, environment(1, OsClass7, 1), kSystem, failing, failing);
+    runDriverCommand(1, environment(1, OsClass7, 1), kSystem, kSetup, failing, failing);
     ASSERT_EQ(failing.calls.size(), 3u);
-    EXPECT_EQ(failing.calls[2], L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"");
+    EXPECT_EQ(failing.calls[2], L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
 
     // Without the system directory no interpreter is looked for elsewhere; the installer still starts.
     Recorder unknown;
-    runDriverCommand(1, environment(1, OsClass7, 1), L"", unknown, unknown);
+    runDriverCommand(1, environment(1, OsClass7, 1), L"", kSetup, unknown, unknown);
     ASSERT_EQ(unknown.calls.size(), 2u);
     EXPECT_EQ(unknown.calls[0].rfind(L"warn ", 0), 0u);
-    EXPECT_EQ(unknown.calls[1], L"start driver\\x64\\qlx_Install.exe | \"driver\\x64\\qlx_Install.exe\"");
+    EXPECT_EQ(unknown.calls[1], L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
 }
 
 TEST(ExternalLaunches, ProgramsOfTheSetupFolderAreStartedByFullPathAndQuoted) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
+#include <set>
+#include <thread>
 
 #include "services/uninstall_log.h"
 #include "tests/win32/temp_folder.h"
@@ -90,6 +93,61 @@ TEST(RealUninstallLog, OpenDeniesNoOneAndCutsBack) {
     EXPECT_TRUE(file->truncate(256));
     CloseHandle(reader);
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\qlxdvr"));
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// Two installs appending at once, each through handles of its own as two setup programs would:
+// every record of both lands whole, none over another.
+TEST(RealUninstallLog, AppendsAtOnceKeepEveryRecord) {
+    test::TempFolder root(L"log-race");
+    const std::wstring log = root.path() + L"\\qlxunistall.config";
+    constexpr int kEach = 300;
+    const auto writer = [&](wchar_t who) {
+        for (int i = 0; i < kEach; ++i)
+            appendUninstallRecordTo(log, std::wstring(1, who) + L":\\" + std::to_wstring(i));
+    };
+    std::thread a(writer, L'A'), b(writer, L'B');
+    a.join();
+    b.join();
+    const std::string bytes = test::readFile(log);
+    ASSERT_EQ(bytes.size(), 2u * kEach * 256) << "a record written over another is lost";
+    std::set<std::string> seen;
+    for (size_t at = 0; at < bytes.size(); at += 256) seen.insert(bytes.substr(at, 256));
+    for (const wchar_t who : {L'A', L'B'})
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(seen.count(bytesOf(std::wstring(1, who) + L":\\" + std::to_wstring(i)))) << char(who) << i;
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// The append of one setup program waits while another one holds the log open for its own.
+TEST(RealUninstallLog, AnAppendWaitsForTheOneInProgress) {
+    test::TempFolder root(L"log-lock");
+    const std::wstring log = root.path() + L"\\qlxunistall.config";
+    auto first = openUninstallLog(log);
+    ASSERT_TRUE(first);
+    std::atomic<bool> secondDone{false};
+    std::thread second([&] {
+        appendUninstallRecordTo(log, L"C:\\second");
+        secondDone = true;
+    });
+    // A lower bound only: a slow machine cannot make this fail while the lock works.
+    Sleep(300);
+    EXPECT_FALSE(secondDone) << "the second append went ahead while the first held the log";
+    const auto record = makeUninstallRecord(L"C:\\first");
+    EXPECT_TRUE(appendRecord(*first, *record));
+    first.reset();
+    second.join();
+    EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\first") + bytesOf(L"C:\\second"));
 }
 
 }  // namespace

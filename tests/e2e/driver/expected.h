@@ -51,7 +51,8 @@ inline const LanguageTexts kEnglish = {
     L" PCI_CARD",
     L"Board driver installation, recommended the installation is complete restart the computer.",
     {L"Board driver installation, \r\n recommended the installation is complete restart the computer.",
-     L"The installation of digital surveillance systems, \r\n the system fully functional, \n user-friendly, easy to use "
+     L"The installation of digital surveillance systems, \r\n the system fully functional, \n user-friendly, easy to "
+     L"use "
      L"and easy to maintain.",
      L"The installation of digital sub-control system, \r\n for remote monitoring network with the master.",
      L"Install the player, \r\n The player can playback and remote and local network monitoring.",
@@ -67,6 +68,89 @@ inline constexpr int kAboutCommand = 16;
 
 // The 64-bit warning of the driver command.
 inline constexpr const wchar_t* kWarning64Chinese = L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功";
-inline constexpr const wchar_t* kWarning64English = L"you is 64 bit os should restart after install and then install drivers";
+inline constexpr const wchar_t* kWarning64English =
+    L"you is 64 bit os should restart after install and then install drivers";
+
+// --- The install dialog (template 130) ------------------------------------------------------------------
+
+// Labels and buttons; English null: the template's text stays in both languages.
+inline const std::vector<ControlText> kInstallTexts = {
+    {1012, L"请选择将被安装到的文件夹:", L" Please select the installation directory"},
+    {1013, L"请指定将创建的快捷方式:", L" Please enter the shortcut name"},
+    {1014, L"安装进度:", L" Installation Progress"},
+    {1000, L"更改文件夹", L" Select Directory"},
+    {1001, L"安装", L"SET UP"},
+    {1003, L"退出", L" EXIT"},
+};
+
+// One component as its install dialog presents it; [0] Chinese UI, [1] English UI.
+struct ComponentTexts {
+    const wchar_t* name;  // as the driver's arguments spell it
+    int button;           // on the main menu
+    int periodMs;         // of the progress timer
+    const wchar_t* shortcutName[2];
+    const wchar_t* description[2];
+};
+
+inline const ComponentTexts kComponents[] = {
+    {L"dvr",
+     1001,
+     40,
+     {L"数字监控系统", L"Digital Surveillance System"},
+     {L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",
+      L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to "
+      L"use "
+      L"and easy to maintain."}},
+    {L"cms",
+     1002,
+     10,
+     {L"网络集成管理客户端", L"Integrated network management clients "},
+     {L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
+      L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."}},
+    {L"player",
+     1004,
+     10,
+     {L"播放器 ", L"Player "},
+     {L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
+      L"Install the player, \r\n  The player can playback and remote and local network monitoring."}},
+};
+
+inline constexpr const wchar_t* kInstallDone[2] = {L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
+
+// The report of an install in which steps failed: a heading, one line per step (at most five), the rest counted.
+struct FailureTexts {
+    const wchar_t* heading;
+    const wchar_t* createFolder;  // + path
+    const wchar_t* copy;          // + source + into + dir
+    const wchar_t* into;
+    const wchar_t* copyUninstaller;  // + target
+    const wchar_t* writeShortcut;    // + link path
+    const wchar_t* record;           // + path + recordEnd
+    const wchar_t* recordEnd;
+    const wchar_t* more;  // + count + moreEnd
+    const wchar_t* moreEnd;
+};
+inline const FailureTexts kFailureTexts[2] = {
+    {L"安装未完成，以下步骤失败:", L"创建文件夹 ", L"复制 ", L" 到 ", L"复制卸载程序到 ", L"创建快捷方式 ",
+     L"写入卸载记录 ", L"", L"……另有 ", L" 项"},
+    {L"The installation is not complete. These steps failed:", L"create the folder ", L"copy ", L" into ",
+     L"copy the uninstaller to ", L"write the shortcut ", L"record ", L" in the uninstall log", L"... and ", L" more"},
+};
+
+// Inputs refused at Install.
+struct RefusalTexts {
+    const wchar_t* noDirectory;
+    const wchar_t* relativeDirectory;
+    const wchar_t* noName;
+    const wchar_t* badName;
+    const wchar_t* tooLongStart;  // the message goes on with the path
+};
+inline const RefusalTexts kRefusalTexts[2] = {
+    {L"请输入安装目录。", L"安装目录必须是完整路径，例如 C:\\qlxdvr。", L"请输入快捷方式名称。",
+     L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |", L"路径 "},
+    {L"Please enter the installation directory.", L"The installation directory must be a full path such as C:\\qlxdvr.",
+     L"Please enter the shortcut name.", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
+     L"The path "},
+};
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/e2e/driver/expected.h"
+#include "tests/e2e/driver/install.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
 
@@ -15,48 +16,17 @@ namespace e2e {
 namespace {
 
 // The folders the fixture lays out in the prefix (tests/e2e/stage.sh).
-const std::wstring kWork = L"C:\\qlx-e2e\\";
-const std::map<std::wstring, std::wstring> kSetupFolders = {{L"qlx", L"C:\\QLX Setup\\"},
-                                                            {L"dvr", L"C:\\DVR Setup\\"}};
-const std::wstring kMarkerFolder = kWork + L"usb";        // holds the file "usbinstall"
-const std::wstring kPlainFolder = kWork + L"plain";       // holds nothing
+const std::map<std::wstring, std::wstring> kSetupFolders = {{L"qlx", L"C:\\QLX Setup\\"}, {L"dvr", L"C:\\DVR Setup\\"}};
+const std::wstring kMarkerFolder = kWork + L"usb";   // holds the file "usbinstall"
+const std::wstring kPlainFolder = kWork + L"plain";  // holds nothing
 const std::wstring kElsewhereFolder = kWork + L"elsewhere";
 constexpr const wchar_t* kPlantedProgram = L"C:\\DVR.exe";
-
-using Args = std::vector<std::wstring>;
-
-bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
-}
 
 const LanguageTexts* languageOf(const std::wstring& name) {
     if (name == L"en") return &kEnglish;
     if (name == L"zh") return &kChinese;
     return nullptr;
 }
-
-// A trace file of our own, so that tests running at once never read each other's starts.
-std::wstring freshTrace(const std::wstring& tag) {
-    CreateDirectoryW((kWork + L"traces").c_str(), nullptr);
-    const std::wstring path = kWork + L"traces\\" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    DeleteFileW(path.c_str());
-    SetEnvironmentVariableW(L"QLX_TRACE", path.c_str());
-    return path;
-}
-
-// Starts the setup program and waits for its main menu (the dialog holding the exit button).
-HWND startLauncher(Report& report, Process& process, const std::wstring& setupFolder, const std::wstring& cwd) {
-    const std::wstring exe = setupFolder + L"QLX_DVR_SETUP.exe";
-    if (!report.require(process.start(exe, cwd), L"start " + exe + L" in " + cwd,
-                        L"CreateProcessW error " + std::to_wstring(GetLastError())))
-        return nullptr;
-    HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
-    if (!report.require(launcher != nullptr, L"the main menu appears")) return nullptr;
-    sendMessage(launcher, WM_NULL);  // its initialisation is over once it answers
-    return launcher;
-}
-
-HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
 // --- ui <en|zh> <usb|plain>: caption, texts, combo, preselection, template shape --------------------------
 
@@ -85,8 +55,8 @@ const ControlShape kShapes[] = {
 
 void checkShape(Report& report, HWND launcher) {
     const LONG dialogStyle = style(launcher), dialogEx = exStyle(launcher);
-    report.check((dialogStyle & WS_CAPTION) == WS_CAPTION && !(dialogStyle & (WS_SYSMENU | WS_MINIMIZEBOX |
-                                                                              WS_MAXIMIZEBOX | WS_THICKFRAME)),
+    report.check((dialogStyle & WS_CAPTION) == WS_CAPTION &&
+                     !(dialogStyle & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)),
                  L"captioned dialog without window-menu box, minimize, maximize or sizing frame",
                  L"style " + std::to_wstring(dialogStyle));
     report.check((dialogEx & WS_EX_TOOLWINDOW) != 0, L"tool-window caption (WS_EX_TOOLWINDOW)");
@@ -99,21 +69,8 @@ void checkShape(Report& report, HWND launcher) {
     RECT client{};
     GetClientRect(launcher, &client);
     {
-        HDC screen = GetDC(nullptr);
-        LOGFONTW face{};
-        face.lfHeight = -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
-        face.lfCharSet = DEFAULT_CHARSET;
-        wcscpy(face.lfFaceName, L"MS Shell Dlg");
-        HFONT font = CreateFontIndirectW(&face);
-        HGDIOBJ old = SelectObject(screen, font);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(screen, &metrics);
-        SIZE alphabet{};
-        GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
-        SelectObject(screen, old);
-        DeleteObject(font);
-        ReleaseDC(nullptr, screen);
-        const int unitX = (alphabet.cx / 26 + 1) / 2, unitY = metrics.tmHeight;
+        const DialogUnits units = dialogBaseUnits(L"MS Shell Dlg", 9);
+        const int unitX = units.x, unitY = units.y;
         const int width = MulDiv(307, unitX, 4), height = MulDiv(230, unitY, 8);
         report.check(std::abs(client.right - width) <= 1 && std::abs(client.bottom - height) <= 1,
                      L"client area 307 x 230 dialog units of MS Shell Dlg 9 pt (" + std::to_wstring(width) + L" x " +
@@ -128,13 +85,15 @@ void checkShape(Report& report, HWND launcher) {
         report.equal(className(control), shape.windowClass, name + L" class");
         report.check((style(control) & shape.typeMask) == shape.type, name + L" kind",
                      L"style " + std::to_wstring(style(control)));
-        report.check(((style(control) & WS_VISIBLE) != 0) == shape.visible && !!IsWindowVisible(control) == shape.visible,
-                     name + (shape.visible ? L" visible" : L" hidden"));
+        report.check(
+            ((style(control) & WS_VISIBLE) != 0) == shape.visible && !!IsWindowVisible(control) == shape.visible,
+            name + (shape.visible ? L" visible" : L" hidden"));
         RECT r{};
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, launcher, reinterpret_cast<POINT*>(&r), 2);
         const auto closeTo = [](long px, double units) { return std::abs(px - units) <= 2.5; };
-        report.check(closeTo(r.left, shape.x * ux) && closeTo(r.top, shape.y * uy) && closeTo(r.right - r.left, shape.width * ux) &&
+        report.check(closeTo(r.left, shape.x * ux) && closeTo(r.top, shape.y * uy) &&
+                         closeTo(r.right - r.left, shape.width * ux) &&
                          (shape.height == 0 || closeTo(r.bottom - r.top, shape.height * uy)),
                      name + L" at its template place",
                      L"pixels " + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
@@ -216,18 +175,23 @@ int scenarioHover(const Args& args) {
 
 // --- about <en|zh>: the window-menu item and the About box ----------------------------------------------
 
+int aboutBox(Report& report, Process& process, HWND launcher, const LanguageTexts* texts);
+
 int scenarioAbout(const Args& args) {
     Report report;
-    const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
-    if (!texts) return say(L"usage: about <en|zh>"), 2;
+    const LanguageTexts* texts = args.size() == 1 || args.size() == 2 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args.size() == 2 && args[1] != L"menu")) return say(L"usage: about <en|zh> [menu]"), 2;
+    // "menu": the window-menu item alone, which this platform cannot always show; otherwise the rest.
+    const bool menuOnly = args.size() == 2;
     Process process;
     HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
     if (!launcher) return report.exitCode();
     report.equal(windowText(launcher), texts->caption, L"caption of the UI language");
+    if (!menuOnly) return aboutBox(report, process, launcher, texts);
 
     // The item's text is string 101 of the program itself.
-    HMODULE image = LoadLibraryExW((kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe").c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE image =
+        LoadLibraryExW((kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     wchar_t string101[256] = {};
     if (image) LoadStringW(image, 101, string101, 256);
     if (image) FreeLibrary(image);
@@ -257,6 +221,11 @@ int scenarioAbout(const Args& args) {
         }
     }
 
+    return report.exitCode();
+}
+
+// Command 16 and the About box it opens.
+int aboutBox(Report& report, Process& process, HWND launcher, const LanguageTexts* texts) {
     PostMessageW(launcher, WM_SYSCOMMAND, kAboutCommand, 0);
     HWND about = process.waitForDialogCaption(kAboutCaption);
     if (!report.require(about != nullptr, L"window-menu command 16 opens the About box")) return report.exitCode();
@@ -323,12 +292,16 @@ int scenarioClose(const Args& args) {
         focusControl(process, launcher, ie);
         report.check(pollUntil([&] { return process.focus() == ie; }), L"focus on 1003");
         postKey(ie, VK_RETURN);
-        report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"Enter on 1003 clicks it (IE setup starts)");
+        report.check(pollUntil([&] { return !readTrace(trace).empty(); }),
+                     L"Enter on 1003 clicks it (IE setup starts)");
         report.check(process.running(), L"Enter on a push button does not close the program");
         // Enter with the focus on the combo box closes.
         HWND combo = item(launcher, 1019);
         focusControl(process, launcher, combo);
-        report.check(pollUntil([&] { HWND f = process.focus(); return f == combo || (f && GetParent(f) == combo); }),
+        report.check(pollUntil([&] {
+                         HWND f = process.focus();
+                         return f == combo || (f && GetParent(f) == combo);
+                     }),
                      L"focus on the combo box");
         HWND focus = process.focus();
         postKey(focus ? focus : combo, VK_RETURN);
@@ -379,10 +352,12 @@ int scenarioLaunch(const Args& args) {
 
 int scenarioDriverButton(const Args& args) {
     Report report;
-    const LanguageTexts* texts = args.size() == 4 ? languageOf(args[0]) : nullptr;
-    if (!texts || (args[2] != L"warn" && args[2] != L"nowarn"))
-        return say(L"usage: driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer>"), 2;
+    const LanguageTexts* texts = args.size() == 4 || args.size() == 5 ? languageOf(args[0]) : nullptr;
+    if (!texts || (args[2] != L"warn" && args[2] != L"nowarn") || (args.size() == 5 && args[4] != L"elsewhere"))
+        return say(L"usage: driver-button <en|zh> <PCI installer> <warn|nowarn> <USB installer> [elsewhere]"), 2;
     const bool warn = args[2] == L"warn";
+    // "elsewhere": started from a folder that holds planted programs under the driver installers' names.
+    const bool elsewhere = args.size() == 5;
     const std::wstring folder = kSetupFolders.at(L"qlx");
     const std::wstring pciInstaller = folder + args[1], usbInstaller = folder + args[3];
     const std::wstring batch = L"driver\\x64\\QLX64.bat";
@@ -391,8 +366,8 @@ int scenarioDriverButton(const Args& args) {
     DeleteFileW(trace.c_str());
     SetEnvironmentVariableW(L"QLX_TRACE", trace.c_str());
     Process process;
-    // The installers and the batch file are relative paths: the current directory is the distribution.
-    HWND launcher = startLauncher(report, process, folder, folder);
+    // The installers and the batch file are found through the setup program's folder, whatever is current.
+    HWND launcher = startLauncher(report, process, folder, elsewhere ? kWork + L"planted-cwd\\" : folder);
     if (!launcher) return report.exitCode();
     HWND button = item(launcher, 1000), combo = item(launcher, 1019);
     ShowWindow(button, SW_SHOW);
@@ -521,8 +496,7 @@ int scenarioPlanting(const Args& args) {
     // GUI program before the program's first instruction; with the names, that planting works at all.
     const auto runControl = [&](const std::wstring& arguments) {
         Process control;
-        report.require(control.start(folder + L"plant_control.exe", kElsewhereFolder, arguments),
-                       L"start the control");
+        report.require(control.start(folder + L"plant_control.exe", kElsewhereFolder, arguments), L"start the control");
         report.require(control.waitForEnd(), L"the control ends");
         return fromFolder(modulesLoaded(log, control.id()), L"plant_control.exe");
     };
@@ -535,10 +509,10 @@ int scenarioPlanting(const Args& args) {
     say(L"      planted code ran in the control:" + joined(ranIn(folder + L"plant_control.exe")));
     // uxtheme and msimg32 are what the launcher's windows need.
     for (const wchar_t* name : {L"uxtheme.dll", L"msimg32.dll"})
-        report.check(std::any_of(byControl.begin(), byControl.end(),
-                                 [&](const std::wstring& dll) { return sameIgnoringCase(dll, folder + name); }),
-                     std::wstring(L"planting works: a program without a defence takes ") + name +
-                         L" from the setup folder");
+        report.check(
+            std::any_of(byControl.begin(), byControl.end(),
+                        [&](const std::wstring& dll) { return sameIgnoringCase(dll, folder + name); }),
+            std::wstring(L"planting works: a program without a defence takes ") + name + L" from the setup folder");
     const auto beyondBaseline = [&](const std::vector<std::wstring>& paths) {
         std::vector<std::wstring> extra;
         for (const std::wstring& path : paths)
@@ -570,16 +544,15 @@ int scenarioPlanting(const Args& args) {
     report.check(bySetup.size() > 5, L"the log holds the setup program's modules",
                  std::to_wstring(bySetup.size()) + L" found in " + log);
     // comctl32 is loaded by name after the defence; the manifest must still give version 6.
-    report.check(std::any_of(bySetup.begin(), bySetup.end(),
-                             [](const std::wstring& path) {
-                                 std::wstring lower = path;
-                                 std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
-                                 return lower.find(L"\\winsxs\\x86_microsoft.windows.common-controls_") !=
-                                            std::wstring::npos &&
-                                        lower.find(L"_6.0.") != std::wstring::npos &&
-                                        lower.ends_with(L"\\comctl32.dll");
-                             }),
-                 L"common controls 6.0 are loaded, from the side-by-side store");
+    report.check(
+        std::any_of(bySetup.begin(), bySetup.end(),
+                    [](const std::wstring& path) {
+                        std::wstring lower = path;
+                        std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+                        return lower.find(L"\\winsxs\\x86_microsoft.windows.common-controls_") != std::wstring::npos &&
+                               lower.find(L"_6.0.") != std::wstring::npos && lower.ends_with(L"\\comctl32.dll");
+                    }),
+        L"common controls 6.0 are loaded, from the side-by-side store");
     say(L"      wine's own DLLs in the setup program took from its folder:" +
         joined(beyondBaseline(fromFolder(bySetup, L"QLX_DVR_SETUP.exe"))));
     const std::vector<std::wstring> ran = ranIn(folder + L"QLX_DVR_SETUP.exe");
@@ -672,72 +645,12 @@ int scenarioRealInput(const Args& args) {
     return report.exitCode();
 }
 
-// The skin as the program paints it: bitmap 129 stretched to the window's outer size from the client
-// origin. Compares the screen at a few background points (no control there) with the bitmap there.
-void checkSkin(Report& report, HWND launcher) {
-    HMODULE image = LoadLibraryExW((kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe").c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE);
-    HBITMAP skin = image ? static_cast<HBITMAP>(LoadImageW(image, MAKEINTRESOURCEW(129), IMAGE_BITMAP, 0, 0,
-                                                           LR_CREATEDIBSECTION))
-                         : nullptr;
-    BITMAP info{};
-    if (!report.check(skin && GetObjectW(skin, sizeof info, &info) && info.bmWidth == 410 && info.bmHeight == 321,
-                      L"skin bitmap 129 is 410 x 321")) {
-        if (image) FreeLibrary(image);
-        return;
-    }
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = 410;
-    format.bmiHeader.biHeight = -321;  // top-down
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    std::vector<DWORD> pixels(410 * 321);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, skin, 0, 321, pixels.data(), &format, DIB_RGB_COLORS);
-    DeleteObject(skin);
-    FreeLibrary(image);
-
-    RECT window{}, client{};
-    GetWindowRect(launcher, &window);
-    GetClientRect(launcher, &client);
-    POINT origin{0, 0};
-    ClientToScreen(launcher, &origin);
-    const int outerWidth = window.right - window.left, outerHeight = window.bottom - window.top;
-    const double ux = client.right / 307.0, uy = client.bottom / 230.0;
-    // Background points in dialog units: below the group box, left of the buttons, right of them.
-    const POINT samples[] = {{20, 170}, {40, 215}, {150, 168}, {175, 215}, {300, 100}, {300, 200}};
-    for (const POINT& dlu : samples) {
-        const int x = static_cast<int>(dlu.x * ux), y = static_cast<int>(dlu.y * uy);
-        int worst = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const COLORREF shown = GetPixel(screen, origin.x + x + dx, origin.y + y + dy);
-                const int sx = std::clamp((x + dx) * 410 / outerWidth, 0, 409);
-                const int sy = std::clamp((y + dy) * 321 / outerHeight, 0, 320);
-                const DWORD want = pixels[static_cast<size_t>(sy) * 410 + static_cast<size_t>(sx)];
-                const int diff = std::abs(int(GetRValue(shown)) - int((want >> 16) & 0xFF)) +
-                                 std::abs(int(GetGValue(shown)) - int((want >> 8) & 0xFF)) +
-                                 std::abs(int(GetBValue(shown)) - int(want & 0xFF));
-                worst = std::max(worst, diff);
-            }
-        // Stretched to the client size instead, these points differ by 9 to 31; as painted, by 12 at most.
-        report.check(worst <= 18,
-                     L"skin under dialog point " + std::to_wstring(dlu.x) + L"," + std::to_wstring(dlu.y),
-                     L"colour differs by " + std::to_wstring(worst) + L" (sum of channels) from the stretched bitmap");
-    }
-    ReleaseDC(nullptr, screen);
-}
-
 // --- screenshot <en|zh>: holds the main menu up while the Linux side takes a picture -----------------------
 
 int scenarioScreenshot(const Args& args) {
     Report report;
     const LanguageTexts* texts = args.size() == 1 ? languageOf(args[0]) : nullptr;
     if (!texts) return say(L"usage: screenshot <en|zh>"), 2;
-    const std::wstring ready = kWork + L"shot-" + args[0] + L".ready", done = kWork + L"shot-" + args[0] + L".done";
-    DeleteFileW(ready.c_str());
-    DeleteFileW(done.c_str());
     Process process;
     HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
     if (!launcher) return report.exitCode();
@@ -746,19 +659,12 @@ int scenarioScreenshot(const Args& args) {
     RedrawWindow(launcher, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     sendMessage(launcher, WM_NULL);
 
-    checkSkin(report, launcher);
-
+    // Background points in dialog units: below the group box, left of the buttons, right of them.
+    checkSkin(report, launcher, kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe", 307, 230,
+              {{20, 170}, {40, 215}, {150, 168}, {175, 215}, {300, 100}, {300, 200}});
     RECT r{};
     GetWindowRect(launcher, &r);
-    const std::string where = std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-                              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + "\n";
-    HANDLE file = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    report.require(file != INVALID_HANDLE_VALUE && WriteFile(file, where.data(), static_cast<DWORD>(where.size()),
-                                                             &written, nullptr),
-                   L"tell the Linux side where the window is");
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    report.check(pollUntil([&] { return fileExists(done); }, 60000), L"the picture was taken");
+    holdForPicture(report, L"launcher-" + args[0], r);
     report.check(process.running(), L"the main menu stayed up for the picture");
     return report.exitCode();
 }
@@ -769,10 +675,20 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
-    {L"ui", scenarioUi},         {L"hover", scenarioHover},   {L"about", scenarioAbout},
-    {L"close", scenarioClose},   {L"launch", scenarioLaunch}, {L"screenshot", scenarioScreenshot},
-    {L"real-input", scenarioRealInput}, {L"driver-button", scenarioDriverButton},
+    {L"ui", scenarioUi},
+    {L"hover", scenarioHover},
+    {L"about", scenarioAbout},
+    {L"close", scenarioClose},
+    {L"launch", scenarioLaunch},
+    {L"screenshot", scenarioScreenshot},
+    {L"real-input", scenarioRealInput},
+    {L"driver-button", scenarioDriverButton},
     {L"planting", scenarioPlanting},
+    {L"install", scenarioInstall},
+    {L"refuse", scenarioRefuse},
+    {L"progress-border", scenarioProgressBorder},
+    {L"install-shot", scenarioInstallShot},
+    {L"demo-install", scenarioDemoInstall},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Loaded into the program under test by the driver: menus can only be read from inside the process
-// that owns them, so this reads a window's window menu there and hands it back through shared memory.
+// Loaded into the program under test by the driver, for what can only be read from inside the process:
+// a window's window menu (handed back through shared memory) and which icon a message box shows.
 #include <windows.h>
 
 #include <cwchar>
@@ -40,6 +40,14 @@ extern "C" __declspec(dllexport) DWORD WINAPI qlxDumpWindowMenu(void* window) {
     UnmapViewOfFile(out);
     CloseHandle(mapping);
     return static_cast<DWORD>(count);
+}
+
+// 1 when the icon static shows the system's exclamation icon, 0 when another icon, 2 when none. Icon handles
+// are the process's own, so only a comparison made here tells which icon it is.
+extern "C" __declspec(dllexport) DWORD WINAPI qlxIsExclamationIcon(void* iconStatic) {
+    const LRESULT shown = SendMessageW(static_cast<HWND>(iconStatic), STM_GETICON, 0, 0);
+    if (!shown) return 2;
+    return reinterpret_cast<HICON>(shown) == LoadIconW(nullptr, IDI_EXCLAMATION) ? 1 : 0;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

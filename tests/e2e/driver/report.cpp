@@ -8,8 +8,8 @@ namespace e2e {
 
 void say(const std::wstring& line) {
     const std::wstring text = line + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
     DWORD written = 0;
@@ -20,10 +20,18 @@ std::wstring escaped(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text) {
         switch (c) {
-            case L'\r': out += L"\\r"; break;
-            case L'\n': out += L"\\n"; break;
-            case L'\t': out += L"\\t"; break;
-            case L'"': out += L"\\\""; break;
+            case L'\r':
+                out += L"\\r";
+                break;
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\t':
+                out += L"\\t";
+                break;
+            case L'"':
+                out += L"\\\"";
+                break;
             default:
                 if (c < 0x20) {
                     wchar_t buf[8];
@@ -66,11 +74,17 @@ bool Report::require(bool ok, const std::wstring& what, const std::wstring& deta
     return true;
 }
 
-void Report::skip(const std::wstring& what, const std::wstring& why) { say(L"SKIP  " + what + L"\n      " + why); }
+void Report::skip(const std::wstring& what, const std::wstring& why) {
+    ++skips_;
+    say(L"SKIP  " + what + L"\n      " + why);
+}
 
 int Report::exitCode() const {
-    say(std::to_wstring(checks_) + L" checks, " + std::to_wstring(failures_) + L" failed");
-    return failures_ == 0 && checks_ > 0 ? 0 : 1;
+    say(std::to_wstring(checks_) + L" checks, " + std::to_wstring(failures_) + L" failed, " + std::to_wstring(skips_) +
+        L" skipped");
+    if (failures_ > 0 || checks_ == 0) return 1;
+    // A check this platform could not make keeps the test from counting as passed.
+    return skips_ > 0 ? kSkipped : 0;
 }
 
 }  // namespace e2e

@@ -7,6 +7,9 @@ namespace e2e {
 
 void say(const std::wstring& line);
 
+// The exit code CTest takes for a skipped test (SKIP_RETURN_CODE).
+inline constexpr int kSkipped = 77;
+
 class Report {
 public:
     // Records a check; prints "ok" or "FAIL" with what was checked and, on failure, the detail.
@@ -19,10 +22,12 @@ public:
     // A check this platform cannot make; printed as "SKIP" with the reason, neither passed nor failed.
     void skip(const std::wstring& what, const std::wstring& why);
     int failures() const { return failures_; }
+    // 0 when every check passed, kSkipped when none failed but some could not be made, else 1.
     int exitCode() const;
 
 private:
     int failures_ = 0;
+    int skips_ = 0;
     int checks_ = 0;
 };
 

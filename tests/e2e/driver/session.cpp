@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace e2e {
 
 bool pollUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -266,16 +269,32 @@ DWORD loadLibraryInside(const Process& process, const std::wstring& name) {
     return base;
 }
 
-bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error) {
-    constexpr DWORD kMappingBytes = 64 * 1024;
+bool callProbe(const Process& process, const char* function, void* argument, DWORD& result, std::wstring& error) {
     const std::wstring probePath = moduleFolder() + L"qlx_e2e_menu_probe.dll";
     HMODULE local = LoadLibraryW(probePath.c_str());
-    auto* localDump = local ? reinterpret_cast<BYTE*>(GetProcAddress(local, "qlxDumpWindowMenu@4")) : nullptr;
-    if (!localDump && local) localDump = reinterpret_cast<BYTE*>(GetProcAddress(local, "qlxDumpWindowMenu"));
-    if (!localDump) {
+    auto* localFunction = local ? reinterpret_cast<BYTE*>(GetProcAddress(local, function)) : nullptr;
+    if (!localFunction) {
         error = L"cannot load " + probePath;
+        if (local) FreeLibrary(local);
         return false;
     }
+    // The probe sits at a base of its own in the process; the function keeps its offset from it.
+    const DWORD remoteBase = loadLibraryInside(process, probePath);
+    bool ran = false;
+    if (remoteBase == 0) {
+        error = L"the probe DLL did not load in the process";
+    } else {
+        auto remote = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(remoteBase) +
+                                                               (localFunction - reinterpret_cast<BYTE*>(local)));
+        ran = runRemote(process.handle(), remote, argument, result);
+        if (!ran) error = L"the probe did not return";
+    }
+    FreeLibrary(local);
+    return ran;
+}
+
+bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& items, std::wstring& error) {
+    constexpr DWORD kMappingBytes = 64 * 1024;
     wchar_t name[64];
     swprintf(name, 64, L"qlx_e2e_menu_%lu", process.id());
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMappingBytes, name);
@@ -285,13 +304,8 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
     }
     bool ok = false;
     DWORD count = 0;
-    const DWORD remoteBase = loadLibraryInside(process, probePath);
-    if (remoteBase == 0) {
-        error = L"the probe DLL did not load in the process";
-    } else {
-        auto remoteDump = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-            static_cast<uintptr_t>(remoteBase) + (localDump - reinterpret_cast<BYTE*>(local)));
-        if (!runRemote(process.handle(), remoteDump, window, count) || count == static_cast<DWORD>(-1)) {
+    if (callProbe(process, "qlxDumpWindowMenu", window, count, error)) {
+        if (count == static_cast<DWORD>(-1)) {
             error = L"the probe could not reach the driver's shared memory";
         } else if (count == static_cast<DWORD>(-2)) {
             error = L"GetSystemMenu gives no window menu inside the process";
@@ -316,8 +330,132 @@ bool readWindowMenu(const Process& process, HWND window, std::vector<MenuItem>& 
         }
     }
     CloseHandle(mapping);
-    FreeLibrary(local);
     return ok;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL;
+}
+
+std::wstring freshTrace(const std::wstring& tag) {
+    CreateDirectoryW((kWork + L"traces").c_str(), nullptr);
+    const std::wstring path = kWork + L"traces\\" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(path.c_str());
+    SetEnvironmentVariableW(L"QLX_TRACE", path.c_str());
+    return path;
+}
+
+HWND startLauncher(Report& report, Process& process, const std::wstring& setupFolder, const std::wstring& cwd) {
+    const std::wstring exe = setupFolder + L"QLX_DVR_SETUP.exe";
+    if (!report.require(process.start(exe, cwd), L"start " + exe + L" in " + cwd,
+                        L"CreateProcessW error " + std::to_wstring(GetLastError())))
+        return nullptr;
+    HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
+    if (!report.require(launcher != nullptr, L"the main menu appears")) return nullptr;
+    sendMessage(launcher, WM_NULL);  // its initialisation is over once it answers
+    return launcher;
+}
+
+DialogUnits dialogBaseUnits(const wchar_t* face, int points) {
+    HDC screen = GetDC(nullptr);
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    font.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    HFONT handle = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(screen, handle);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SIZE alphabet{};
+    GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+    SelectObject(screen, old);
+    DeleteObject(handle);
+    ReleaseDC(nullptr, screen);
+    return {(alphabet.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+Skin::Skin(const std::wstring& exe) {
+    HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HBITMAP skin =
+        image ? static_cast<HBITMAP>(LoadImageW(image, MAKEINTRESOURCEW(129), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+              : nullptr;
+    BITMAP info{};
+    if (skin && GetObjectW(skin, sizeof info, &info) && info.bmWidth == 410 && info.bmHeight == 321) {
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = 410;
+        format.bmiHeader.biHeight = -321;  // top-down
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        pixels_.resize(410 * 321);
+        HDC screen = GetDC(nullptr);
+        if (GetDIBits(screen, skin, 0, 321, pixels_.data(), &format, DIB_RGB_COLORS) != 321) pixels_.clear();
+        ReleaseDC(nullptr, screen);
+    }
+    if (skin) DeleteObject(skin);
+    if (image) FreeLibrary(image);
+}
+
+COLORREF Skin::at(HWND window, int x, int y) const {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const int width = std::max(1, int(outer.right - outer.left)), height = std::max(1, int(outer.bottom - outer.top));
+    const int sx = std::clamp(x * 410 / width, 0, 409), sy = std::clamp(y * 321 / height, 0, 320);
+    const DWORD want = pixels_[static_cast<size_t>(sy) * 410 + static_cast<size_t>(sx)];
+    return RGB((want >> 16) & 0xFF, (want >> 8) & 0xFF, want & 0xFF);
+}
+
+void checkSkin(Report& report, HWND window, const std::wstring& exe, int templateWidth, int templateHeight,
+               const std::vector<POINT>& backgroundPoints) {
+    const Skin skin(exe);
+    if (!report.check(skin.loaded(), L"skin bitmap 129 is 410 x 321")) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const double ux = client.right / double(templateWidth), uy = client.bottom / double(templateHeight);
+    HDC screen = GetDC(nullptr);
+    for (const POINT& dlu : backgroundPoints) {
+        const int x = static_cast<int>(dlu.x * ux), y = static_cast<int>(dlu.y * uy);
+        int worst = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const COLORREF shown = GetPixel(screen, origin.x + x + dx, origin.y + y + dy);
+                const COLORREF want = skin.at(window, x + dx, y + dy);
+                const int diff = std::abs(int(GetRValue(shown)) - int(GetRValue(want))) +
+                                 std::abs(int(GetGValue(shown)) - int(GetGValue(want))) +
+                                 std::abs(int(GetBValue(shown)) - int(GetBValue(want)));
+                worst = std::max(worst, diff);
+            }
+        // On the main menu, stretched to the client size instead, these points differ by 9 to 31; as painted,
+        // by 12 at most.
+        report.check(worst <= 18, L"skin under dialog point " + std::to_wstring(dlu.x) + L"," + std::to_wstring(dlu.y),
+                     L"colour differs by " + std::to_wstring(worst) + L" (sum of channels) from the stretched bitmap");
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+bool holdForPicture(Report& report, const std::wstring& name, const RECT& area) {
+    const std::wstring ready = kWork + name + L".ready", done = kWork + name + L".done";
+    DeleteFileW(done.c_str());
+    const std::string where = std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                              std::to_string(area.right - area.left) + " " + std::to_string(area.bottom - area.top) +
+                              "\n";
+    // Written under another name first, so that the Linux side never reads half a line.
+    const std::wstring partial = ready + L".part";
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool told = file != INVALID_HANDLE_VALUE &&
+                      WriteFile(file, where.data(), static_cast<DWORD>(where.size()), &written, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!report.require(told && MoveFileExW(partial.c_str(), ready.c_str(), MOVEFILE_REPLACE_EXISTING),
+                        L"tell the Linux side where " + name + L" is"))
+        return false;
+    return report.check(pollUntil([&] { return fileExists(done); }, 60000), L"the picture " + name + L" was taken");
 }
 
 }  // namespace e2e

@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/driver/report.h"
+
 namespace e2e {
+
+using Args = std::vector<std::wstring>;
+
+// The work folder the fixture lays out in every prefix (tests/e2e/stage.sh).
+inline const std::wstring kWork = L"C:\\qlx-e2e\\";
 
 constexpr DWORD kWaitMs = 20000;  // how long a window or a process end may take under wine
 
@@ -81,8 +88,46 @@ std::vector<std::wstring> commandLineArguments(const std::wstring& commandLine);
 bool fileExists(const std::wstring& path);
 std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
 
+bool sameIgnoringCase(const std::wstring& a, const std::wstring& b);
+// A trace file of our own (set as QLX_TRACE), so that tests running at once never read each other's starts.
+std::wstring freshTrace(const std::wstring& tag);
+// Starts the setup program and waits for its main menu (the dialog holding the exit button).
+HWND startLauncher(Report& report, Process& process, const std::wstring& setupFolder, const std::wstring& cwd);
+inline HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+// Pixels per dialog unit of a template font, measured the way the dialog manager measures them.
+struct DialogUnits {
+    int x = 0, y = 0;  // base units: one x unit is x/4 pixels, one y unit y/8
+};
+DialogUnits dialogBaseUnits(const wchar_t* face, int points);
+
+// Bitmap 129 of an exe as its dialogs paint it: stretched to the outer window size from the client origin.
+class Skin {
+public:
+    explicit Skin(const std::wstring& exe);
+    bool loaded() const { return !pixels_.empty(); }
+    // The colour the skin has at client point (x, y) of `window`.
+    COLORREF at(HWND window, int x, int y) const;
+
+private:
+    std::vector<DWORD> pixels_;  // 410 x 321, top-down, 0x00RRGGBB
+};
+
+// Checks that `window` shows bitmap 129 of `exe` stretched to its outer size from its client origin, at
+// background points given in dialog units of a template `templateWidth` x `templateHeight` units large.
+void checkSkin(Report& report, HWND window, const std::wstring& exe, int templateWidth, int templateHeight,
+               const std::vector<POINT>& backgroundPoints);
+
+// Holds a window up for screenshot.sh: writes <kWork><name>.ready with "x y w h" of `area` and waits for
+// <name>.done, which the Linux side leaves once the picture is taken.
+bool holdForPicture(Report& report, const std::wstring& name, const RECT& area);
+
 // LoadLibraryW(name) run on a new thread inside `process`; the module's base there, or 0.
 DWORD loadLibraryInside(const Process& process, const std::wstring& name);
+
+// Runs `function(argument)` of the probe DLL (menu_probe.cpp) on a thread inside `process`; false with the reason
+// in `error` when it could not run there.
+bool callProbe(const Process& process, const char* function, void* argument, DWORD& result, std::wstring& error);
 
 // The window menu of `window` as its own process sees it, read by a probe DLL loaded into `process`.
 struct MenuItem {

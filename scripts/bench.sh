@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# The setup program's figures, each a ratio to something measured beside it in the same run
+# (the machine is shared and noisy), the median of several runs:
+#   1. the exe's bytes apart from its resources, against the 160 KB it should fit in; its imports;
+#      and a linker map of what takes those bytes, by archive member, with what pulled each in;
+#   2. start to the main menu being visible under wine, against a look-alike dialog program
+#      (bench/: template 102 with its controls, the same manifest and skin, painted the same way)
+#      and a bare skinned dialog, all started in turn by a timer inside wine (bench/startup_timer.cpp);
+#   3. an unattended DVR install (/S) of a generated distribution of 5,000 files and 300 MB,
+#      against cp -r of the same folders, and against wine's own xcopy of them (what any copy
+#      under wine costs); and the engine's own time beyond the copies: the same /S
+#      of a distribution whose component folders hold only the sample stand-ins, so that the
+#      difference of the two installs is the copying and the small install is all the rest
+#      (process start, plan, checks, shortcuts, uninstall log, the progress pace);
+#   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
+#      look-alike dialog's while it is shown.
+# Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
+#                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
+#                                QLX_BENCH_MB=300 (the generated distribution)
+set -eu
+cd "$(dirname "$0")/.."
+runs=${QLX_BENCH_RUNS:-5}
+# Starts are cheap and the noisiest figure: three times as many rounds.
+startup_rounds=${QLX_BENCH_STARTUP_ROUNDS:-$((runs * 3))}
+files=${QLX_BENCH_FILES:-5000}
+megabytes=${QLX_BENCH_MB:-300}
+
+scripts/deps.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j"$(nproc)" >/dev/null
+
+build=$PWD/build/win32
+root=$build/bench  # also the build folder of bench/: what this script makes goes into out/ and prefix/
+out=$root/out
+exe=$build/QLX_DVR_SETUP.exe
+mkdir -p "$out"
+# Chinese (PRC): the main menu then shows the very texts of its template, as the look-alike does.
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export WINEPREFIX=$root/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+xvfb_started=""
+cleanup() {
+  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_started" ] && cmake/wine-tool.sh xvfb-stop "$root"
+  return 0
+}
+trap cleanup EXIT
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print ""; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2fx", a / b }'; }
+now_ns() { date +%s%N; }
+
+table=$out/table.txt
+: >"$table"
+row() { printf '%-44s %-26s %-32s %s\n' "$1" "$2" "$3" "$4" >>"$table"; }
+
+# ---- 1. size -------------------------------------------------------------------------------
+size_report=$out/size.txt
+hex='function hex(s,   i, v) { s = tolower(s); for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return v }'
+{
+  total=$(stat -c %s "$exe")
+  # .rsrc's bytes in the file: from its file offset to the next section's (or the end of the file)
+  read -r rsrc_off rsrc_raw < <(i686-w64-mingw32-objdump -h "$exe" | awk -v total="$total" "$hex"'
+    $1 ~ /^[0-9]+$/ { off[$1] = hex($6); name[$1] = $2; n = $1 }
+    END { for (i = 0; i <= n; i++) if (name[i] == ".rsrc") { end = total
+            for (j = i + 1; j <= n; j++) if (off[j] > off[i]) { end = off[j]; break }
+            print off[i], end - off[i] } }')
+  rest=$((total - rsrc_raw))
+  echo "exe: $total bytes in the file, .rsrc $rsrc_raw of them, $rest apart from the resources"
+  echo "sections:"
+  i686-w64-mingw32-objdump -h "$exe" | awk "$hex"'$1 ~ /^[0-9]+$/ { printf "  %-10s %8d bytes\n", $2, hex($3) }'
+  echo "imports (DLL: functions):"
+  i686-w64-mingw32-objdump -p "$exe" | awk '
+    /^\tDLL Name:/ { dll = $3; order[++n] = dll; next }
+    dll != "" && /^\t[0-9a-f]+\t/ { count[dll]++ }
+    /^$/ { dll = "" }
+    END { for (i = 1; i <= n; i++) { printf "  %-16s %3d\n", order[i], count[order[i]]; t += count[order[i]] } printf "  %-16s %3d\n", "(all)", t }'
+} >"$size_report"
+imports=$(awk '/^  \(all\)/ { print $2 }' "$size_report")
+dlls=$(awk '/^imports/ { on = 1; next } on && !/\(all\)/ { n++ } END { print n }' "$size_report")
+
+# The exe relinked from the same objects with a linker map and its symbols kept (no -s).
+map=$out/QLX_DVR_SETUP.map
+link=$(grep -- ' -o QLX_DVR_SETUP.exe' "$build/CMakeFiles/QLX_DVR_SETUP.dir/link.txt")
+link=${link/ -s / }
+link=${link/-o QLX_DVR_SETUP.exe/-o $out/QLX_DVR_SETUP-map.exe -Wl,-Map,$map}
+link=${link/-Wl,--out-implib,libQLX_DVR_SETUP.dll.a/}
+(cd "$build" && export LC_ALL=C LANG=C && eval "$link")  # the map's headings in English, which the parser reads
+contributors=$out/contributors.txt
+awk -f bench/linker_map.awk "$map" | sort -t$'\t' -k1,1nr >"$contributors"
+budget=$((160 * 1024))
+row "exe apart from resources (target 160 KB)" "$rest B ($((rest / 1024)) KB)" "target $budget B" "$(ratio "$rest" "$budget")"
+row "  imports" "$imports functions" "from $dlls DLLs" ""
+
+# ---- the wine side: one prefix, one Xvfb, one wineserver kept up for every run ---------------
+cmake/wine-tool.sh prefix "$WINEPREFIX" win64 win7
+cmake/wine-tool.sh xvfb-start "$root"
+xvfb_started=1
+export DISPLAY=$(cat "$root/display")
+wineserver -p
+drive=$WINEPREFIX/drive_c
+bench_c=$drive/bench
+mkdir -p "$bench_c"
+rm -rf "$bench_c/launcher" "$bench_c/floor" "$bench_c/bare"
+cp -r "$build/sample-dist" "$bench_c/launcher"
+mkdir -p "$bench_c/floor" "$bench_c/bare"
+cp "$build/bench/qlx_bench_floor.exe" "$bench_c/floor/"
+cp "$build/bench/qlx_bench_bare.exe" "$bench_c/bare/"
+cp "$build/bench/qlx_bench_startup.exe" "$bench_c/"
+
+# ---- 2. start-up -----------------------------------------------------------------------------
+startup=$out/startup.txt
+targets=('C:\bench\launcher\QLX_DVR_SETUP.exe' 'C:\bench\floor\qlx_bench_floor.exe' 'C:\bench\bare\qlx_bench_bare.exe')
+wine 'C:\bench\qlx_bench_startup.exe' 1 "${targets[@]}" >/dev/null 2>&1 || true  # warm-up round
+wine 'C:\bench\qlx_bench_startup.exe' "$startup_rounds" "${targets[@]}" 2>&1 | tr -d '\r' >"$startup" || true
+launcher_ms=$(awk '$1 == 0 && $2 != "fail" { print $2 }' "$startup" | median)
+floor_ms=$(awk '$1 == 1 && $2 != "fail" { print $2 }' "$startup" | median)
+bare_ms=$(awk '$1 == 2 && $2 != "fail" { print $2 }' "$startup" | median)
+if [ -n "$launcher_ms" ] && [ -n "$floor_ms" ]; then
+  row "start to visible main menu (median of $startup_rounds)" "$launcher_ms ms" "look-alike dialog $floor_ms ms" "$(ratio "$launcher_ms" "$floor_ms")"
+  row "" "" "bare skinned dialog $bare_ms ms" "$(ratio "$launcher_ms" "$bare_ms")"
+else
+  row "start to visible main menu" "n/a ($(grep -m1 fail "$startup" || echo 'no output'))" "" ""
+fi
+
+# ---- 3. and 4. install and memory ------------------------------------------------------------
+# The peak resident size of the wine process that runs a program started from here, read from
+# /proc while it runs (it is the process itself: wine execs its loader in place, so its command
+# line is the program's); prints "<exit code> <elapsed ms> <VmHWM kB>".
+run_watched() { # dir name args...
+  local dir=$1 name=$2; shift 2
+  local t0 pid peak=0 hwm
+  t0=$(now_ns)
+  (cd "$dir" && exec wine "$name" "$@") >/dev/null 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    if [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == *"$name"* ]]; then
+      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+      [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+    fi
+    sleep 0.02
+  done
+  local rc=0
+  wait "$pid" || rc=$?
+  echo "$rc $((($(now_ns) - t0) / 1000000)) $peak"
+}
+
+# Memory floor: the look-alike dialog, shown for 1.5 s and then closed by itself.
+floor_kb=$(for _ in $(seq "$runs"); do run_watched "$bench_c/floor" qlx_bench_floor.exe 1500 | awk '{ print $3 }'; done | median)
+
+# The distributions: the sample one with its stand-ins, and one with $files files of varied sizes,
+# $megabytes MB in all, added under server\ and driver\.
+tiny=$bench_c/dist-tiny
+full=$bench_c/dist-full
+stamp="$files files $megabytes MB $(stat -c %Y "$build/sample-dist/QLX_DVR_SETUP.exe")"
+if [ "$(cat "$full/.bench-stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$tiny" "$full"
+  cp -r "$build/sample-dist" "$tiny"
+  cp -r "$build/sample-dist" "$full"
+  # Sizes from a fixed sequence, spread over three orders of magnitude, scaled to the total.
+  awk -v n="$files" -v total=$((megabytes * 1024 * 1024)) 'BEGIN {
+      x = 12345
+      for (i = 0; i < n; i++) { x = (x * 1103515245 + 12345) % 2147483648; w[i] = exp(7 * x / 2147483648); s += w[i] }
+      for (i = 0; i < n; i++) {
+        top = (i % 2) ? "server" : "driver"
+        printf "%s/pack%02d/sub%d/file%04d.bin %d\n", top, i % 40, i % 3, i, int(w[i] * total / s)
+      } }' | while read -r path size; do
+    mkdir -p "$full/$(dirname "$path")"
+    head -c "$size" /dev/urandom >"$full/$path"
+  done
+  echo "$stamp" >"$full/.bench-stamp"
+fi
+manual=document_说明文档  # the DVR component's manual folder for a Chinese system
+dist_bytes=$(du -sb "$full/server" "$full/driver" "$full/$manual" | awk '{ s += $1 } END { print s }')
+dist_files=$(find "$full/server" "$full/driver" "$full/$manual" -type f | wc -l)
+
+install_dir=$bench_c/installed
+unattended() { # dist-folder: one /S install into C:\bench\installed, from a clean slate
+  run_watched "$1" QLX_DVR_SETUP.exe /S /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench \
+    '/LOG=C:\bench\install.log'
+}
+clean_install() {
+  rm -rf "$install_dir" "$drive/uninstall.exe" "$drive/qlxunistall.config" "$bench_c/install.log"
+  find "$drive/users" "$drive/ProgramData" -path '*Start Menu/Programs/qlx' -prune -exec rm -rf {} + 2>/dev/null || true
+  find "$drive/users" -path '*/Desktop/*.lnk' -delete 2>/dev/null || true
+  sync
+}
+copy_dir=$bench_c/copied
+
+# Whether this exe installs unattended at all: a bad component must be refused with exit code 1
+# at once; a build without /S shows its main menu instead, and is ended after 20 s.
+probe_rc=0
+(cd "$tiny" && timeout 20 wine QLX_DVR_SETUP.exe /S /COMPONENT=none) >/dev/null 2>&1 || probe_rc=$?
+if [ "$probe_rc" -ne 1 ]; then
+  why="needs /S: the exe answered /S /COMPONENT=none with $([ "$probe_rc" -eq 124 ] && echo 'no exit in 20 s' || echo "exit code $probe_rc")"
+  row "unattended DVR install" "n/a ($why)" "" ""
+  row "engine's own time beyond the copies" "n/a (needs /S)" "" ""
+  row "peak memory during the install" "n/a (needs /S)" "look-alike dialog $((floor_kb / 1024)) MB" ""
+else
+  results=$out/install.txt
+  : >"$results"
+  clean_install
+  unattended "$tiny" >/dev/null  # warm-up: page cache, the prefix's first install
+  for _ in $(seq "$runs"); do
+    rm -rf "$copy_dir"; sync
+    t0=$(now_ns)
+    mkdir -p "$copy_dir" && cp -r "$full/server" "$full/driver" "$full/$manual" "$copy_dir/"
+    echo "cp $((($(now_ns) - t0) / 1000000))" >>"$results"
+    rm -rf "$copy_dir"; sync
+    # wine's own copy of the same folders: one cmd.exe running xcopy for each of them
+    t0=$(now_ns)
+    (cd "$full" && wine cmd /c "xcopy /E /I /Q /Y server C:\\bench\\copied\\server && xcopy /E /I /Q /Y driver C:\\bench\\copied\\driver && xcopy /E /I /Q /Y $manual C:\\bench\\copied\\$manual") >/dev/null 2>&1 \
+      && echo "xcopy $((($(now_ns) - t0) / 1000000)) $(find "$copy_dir" -type f | wc -l)" >>"$results"
+    rm -rf "$copy_dir"
+    clean_install
+    echo "full $(unattended "$full") $(find "$install_dir" -type f | wc -l)" >>"$results"
+    clean_install
+    echo "tiny $(unattended "$tiny")" >>"$results"
+  done
+  clean_install
+  failed=$(awk '($1 == "full" || $1 == "tiny") && $2 != 0 { print $1 " exit " $2 }' "$results" | sort -u | tr '\n' ' ')
+  cp_ms=$(awk '$1 == "cp" { print $2 }' "$results" | median)
+  xcopy_ms=$(awk -v n="$dist_files" '$1 == "xcopy" && $3 == n { print $2 }' "$results" | median)
+  full_ms=$(awk '$1 == "full" && $2 == 0 { print $3 }' "$results" | median)
+  tiny_ms=$(awk '$1 == "tiny" && $2 == 0 { print $3 }' "$results" | median)
+  full_kb=$(awk '$1 == "full" && $2 == 0 { print $4 }' "$results" | median)
+  # every file of the three folders must have landed; a short install would flatter the figure
+  short=$(awk -v n="$dist_files" '$1 == "full" && $5 != n { print $5 }' "$results" | sort -u | tr '\n' ' ')
+  [ -n "$short" ] && failed="$failed installed ${short}of $dist_files files"
+  if [ -n "$failed" ]; then
+    row "unattended DVR install" "failed: $failed" "" ""
+  fi
+  if [ -n "$full_ms" ]; then
+    row "unattended DVR install, $dist_files files" "/S $full_ms ms" "cp -r $cp_ms ms ($((dist_bytes / 1048576)) MB)" "$(ratio "$full_ms" "$cp_ms")"
+    row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$full_ms" "$xcopy_ms")"
+    copying=$(awk -v a="$full_ms" -v b="$tiny_ms" 'BEGIN { print a - b }')
+    row "  its copying (/S full - /S tiny)" "$copying ms" "cp -r $cp_ms ms" "$(ratio "$copying" "$cp_ms")"
+    row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
+    row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "one wine start (look-alike) $floor_ms ms" "$(ratio "$tiny_ms" "$floor_ms")"
+    row "peak memory during the install (VmHWM)" "$((full_kb / 1024)) MB" "look-alike dialog $((floor_kb / 1024)) MB" "$(ratio "$full_kb" "$floor_kb")"
+  fi
+fi
+
+# ---- the report --------------------------------------------------------------------------------
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+echo
+echo "machine: $(nproc) cores, ${cpu:-unknown CPU}, $(wine --version), $(uname -sr)"
+echo "runs per figure: $runs, start-ups $startup_rounds (medians); each ratio is measured side by side in this run"
+echo
+printf '%-44s %-26s %-32s %s\n' "figure" "measured" "against" "ratio"
+cat "$table"
+echo
+cat "$size_report"
+echo
+echo "biggest contributors (linker map $map, by archive member; bytes outside .rsrc/.bss):"
+awk -F'\t' '{ g[$2] += $1; t += $1 } END { for (k in g) printf "  %-10s %7d\n", k, g[k]; printf "  %-10s %7d\n", "(all)", t }' "$contributors" | sort -k2,2nr
+echo
+head -n 20 "$contributors" | awk -F'\t' '{ printf "  %6d  %-46s %s\n", $1, $3, ($2 == "product" || $4 == "" ? "" : "<- " $4) }'
+echo
+echo "raw: $startup, ${results:-no install runs}, $contributors"

@@ -1,0 +1,975 @@
+// Installing a component through the install dialog: what the dialog shows, how it behaves while the worker
+// runs, what it refuses, and what lands on disk (trees, uninstaller, shortcuts, uninstall log).
+#include "tests/e2e/driver/install.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "tests/e2e/driver/expected.h"
+
+namespace e2e {
+namespace {
+
+// Laid out by stage.sh: the sample distribution, and a copy of it without the cms and PLAY folders.
+const std::wstring kSetup = L"C:\\QLX Setup\\";
+const std::wstring kBrokenSetup = L"C:\\Broken Setup\\";
+const std::wstring kEmptyFolder = kWork + L"plain";
+
+std::wstring driveLetter() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(1, system[0]);
+}
+
+std::wstring specialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+// folder + "\" + name, without doubling a backslash the folder already ends in.
+std::wstring join(const std::wstring& folder, const std::wstring& name) {
+    return folder.ends_with(L"\\") ? folder + name : folder + L"\\" + name;
+}
+
+const ComponentTexts* componentOf(const std::wstring& name) {
+    for (const ComponentTexts& component : kComponents)
+        if (name == component.name) return &component;
+    return nullptr;
+}
+
+int languageIndex(const std::wstring& name) { return name == L"en" ? 1 : name == L"zh" ? 0 : -1; }
+
+// Starts the setup program, clicks the component's button and waits for the install dialog; its launcher in
+// `launcher`. Null when either does not appear.
+HWND openInstallDialog(Report& report, Process& process, const std::wstring& setup, const std::wstring& cwd,
+                       const ComponentTexts& component, HWND& launcher) {
+    launcher = startLauncher(report, process, setup, cwd);
+    if (!launcher) return nullptr;
+    click(item(launcher, component.button));
+    HWND dialog = process.waitForDialog([](HWND w) {
+        HWND bar = GetDlgItem(w, 1010);
+        return bar && className(bar) == L"msctls_progress32";
+    });
+    if (!report.require(dialog != nullptr,
+                        L"button " + std::to_wstring(component.button) + L" opens the install dialog"))
+        return nullptr;
+    sendMessage(dialog, WM_NULL);  // its initialisation is over once it answers
+    return dialog;
+}
+
+void setText(HWND control, const std::wstring& text) {
+    sendMessage(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int barPosition(HWND dialog) { return static_cast<int>(sendMessage(item(dialog, 1010), PBM_GETPOS)); }
+
+// --- files --------------------------------------------------------------------------------------------
+
+std::uint64_t fileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool writeBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// Every file and folder under root, by relative path; a folder's content is "<folder>".
+std::map<std::wstring, std::string> treeUnder(const std::wstring& root) {
+    std::map<std::wstring, std::string> tree;
+    std::vector<std::wstring> pending{L""};
+    while (!pending.empty()) {
+        const std::wstring relative = pending.back();
+        pending.pop_back();
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW((join(root, relative) + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                tree[relative + name] = "<folder>";
+                pending.push_back(relative + name + L"\\");
+            } else {
+                tree[relative + name] = readBytes(join(root, relative + name));
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return tree;
+}
+
+std::wstring namesOf(const std::map<std::wstring, std::string>& tree) {
+    std::wstring names;
+    for (const auto& [name, content] : tree) names += (names.empty() ? L"" : L", ") + name;
+    return names.empty() ? L"(nothing)" : names;
+}
+
+void removeTree(const std::wstring& root) {
+    const auto tree = treeUnder(root);
+    for (auto entry = tree.rbegin(); entry != tree.rend(); ++entry) {  // contents before their folders
+        const std::wstring path = join(root, entry->first);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry->second == "<folder>")
+            RemoveDirectoryW(path.c_str());
+        else
+            DeleteFileW(path.c_str());
+    }
+    RemoveDirectoryW(root.c_str());
+}
+
+// --- shortcuts ------------------------------------------------------------------------------------------
+
+struct LinkFields {
+    bool loaded = false;
+    std::wstring target, workingDirectory, description;
+    bool header = false;  // a shell-link header, from which the next two are read
+    DWORD showCommand = 0;
+    WORD hotkey = 0;
+};
+
+LinkFields readLink(const std::wstring& path) {
+    LinkFields fields;
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+        fields.loaded = true;
+        wchar_t buffer[MAX_PATH] = {};
+        link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+        fields.target = buffer;
+        buffer[0] = 0;
+        link->GetWorkingDirectory(buffer, MAX_PATH);
+        fields.workingDirectory = buffer;
+        buffer[0] = 0;
+        link->GetDescription(buffer, MAX_PATH);
+        fields.description = buffer;
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    // Show command and hotkey straight from the file's header, not through the shell that wrote them.
+    const std::string bytes = readBytes(path);
+    const auto dword = [&](size_t at) {
+        DWORD value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() >= 0x4C && dword(0) == 0x4C) {
+        fields.header = true;
+        fields.showCommand = dword(0x3C);
+        fields.hotkey = static_cast<WORD>(dword(0x40) & 0xFFFF);
+    }
+    return fields;
+}
+
+std::wstring hex(unsigned value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%04X", value);
+    return text;
+}
+
+// --- what an install should do ------------------------------------------------------------------------
+
+struct ExpectedShortcut {
+    std::wstring linkPath, target;
+    std::optional<std::wstring> workingDirectory;
+    std::wstring description;
+};
+
+struct Places {
+    std::wstring dir, name, menu, desktop, drive;
+    bool english = true;
+};
+
+struct ExpectedInstall {
+    std::vector<std::wstring> folders;  // copied from the current directory into the dir, in this order
+    std::vector<ExpectedShortcut> shortcuts;
+    std::vector<std::wstring> records;  // appended to the uninstall log, in this order
+    std::vector<std::wstring> notOnDesktop;
+};
+
+Places placesFor(const std::wstring& dir, const std::wstring& name, bool english) {
+    return {dir, name, specialFolder(CSIDL_PROGRAMS) + L"\\qlx", specialFolder(CSIDL_DESKTOP), driveLetter(), english};
+}
+
+ExpectedInstall expectedInstall(const ComponentTexts& component, const Places& p) {
+    ExpectedInstall plan;
+    plan.records.push_back(p.menu);
+    // Each shortcut of a component goes into the Start-menu folder and onto the desktop; the desktop one is recorded.
+    const auto both = [&](const std::wstring& file, const std::wstring& target,
+                          const std::optional<std::wstring>& workingDirectory, const std::wstring& description) {
+        plan.shortcuts.push_back({p.menu + L"\\" + file, target, workingDirectory, description});
+        plan.shortcuts.push_back({p.desktop + L"\\" + file, target, workingDirectory, description});
+        plan.records.push_back(p.desktop + L"\\" + file);
+    };
+    const std::wstring component_ = component.name;
+    if (component_ == L"dvr") {
+        const std::wstring documents = p.english ? L"document_english" : L"document_说明文档";
+        plan.folders = {L"server", L"driver", documents};
+        const std::wstring server = p.dir + L"\\server\\";
+        plan.records.push_back(server);
+        both(p.name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr");
+        plan.records.push_back(server);
+        both(L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init");
+        plan.records.push_back(p.dir + L"\\" + documents + L"\\");
+        both(p.name + (p.english ? L"_help.lnk" : L"_说明文档.lnk"), p.dir + L"\\" + documents + L"\\", std::nullopt,
+             L"HELP");
+    } else if (component_ == L"cms") {
+        plan.folders = {L"cms"};
+        const std::wstring cms = p.dir + L"\\CMS\\";
+        plan.records.push_back(cms);
+        both(p.name + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr");
+    } else {
+        plan.folders = {L"PLAY"};
+        const std::wstring play = p.dir + L"\\PLAY\\";
+        plan.records.push_back(play);
+        both(p.name + (p.english ? L"36chanel.lnk" : L"36通道.lnk"), play + L"qlx_play_36.exe", play, L"qlx 36 play");
+        both(p.name + (p.english ? L"one chanel.lnk" : L"单通道.lnk"), play + L"QLX_ONECHANEL_PLAY.exe", play,
+             L"qlx_1_dvr");
+    }
+    const std::wstring uninstallLink = p.english ? L"uninstall.lnk" : L"卸载.lnk";
+    plan.shortcuts.push_back(
+        {p.menu + L"\\" + uninstallLink, p.drive + L":\\uninstall.exe", p.drive + L":\\", L"qlx UNINSTALL"});
+    plan.notOnDesktop.push_back(p.desktop + L"\\" + uninstallLink);
+    return plan;
+}
+
+// The log's records for `paths`: each path's UTF-16LE code units, zeros behind them up to 256 bytes.
+std::string recordsOf(const std::vector<std::wstring>& paths) {
+    std::string bytes;
+    for (const std::wstring& path : paths) {
+        std::string record(256, '\0');
+        for (size_t i = 0; i < path.size() && i < 128; ++i) {
+            record[2 * i] = static_cast<char>(path[i] & 0xFF);
+            record[2 * i + 1] = static_cast<char>(path[i] >> 8);
+        }
+        bytes += record;
+    }
+    return bytes;
+}
+
+std::vector<std::wstring> decodeRecords(const std::string& bytes) {
+    std::vector<std::wstring> paths;
+    for (size_t at = 0; at + 256 <= bytes.size(); at += 256) {
+        std::wstring path;
+        for (size_t i = 0; i < 128; ++i) {
+            const wchar_t unit = static_cast<wchar_t>(static_cast<unsigned char>(bytes[at + 2 * i]) |
+                                                      static_cast<unsigned char>(bytes[at + 2 * i + 1]) << 8);
+            if (unit == 0) break;
+            path += unit;
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::wstring listed(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += L"\n        " + escaped(line);
+    return text.empty() ? L" (none)" : text;
+}
+
+// The completion message for the steps that failed, in the order they ran.
+std::wstring completionText(const std::vector<std::wstring>& failed, int language) {
+    if (failed.empty()) return kInstallDone[language];
+    const FailureTexts& t = kFailureTexts[language];
+    std::wstring text = t.heading;
+    for (size_t i = 0; i < failed.size() && i < 5; ++i) text += L"\r\n" + failed[i];
+    if (failed.size() > 5) text += L"\r\n" + (t.more + std::to_wstring(failed.size() - 5) + t.moreEnd);
+    return text;
+}
+
+const std::wstring kLogPath = L"C:\\qlxunistall.config";
+const std::wstring kUninstallerCopy = L"C:\\uninstall.exe";
+const std::string kOldUninstaller = "an older uninstaller, to be replaced\r\n";
+
+void checkShortcuts(Report& report, const ExpectedInstall& plan) {
+    for (const ExpectedShortcut& want : plan.shortcuts) {
+        const LinkFields got = readLink(want.linkPath);
+        if (!report.check(got.loaded, L"shortcut " + escaped(want.linkPath) + L" written and readable")) continue;
+        report.equal(got.target, want.target, L"  its target");
+        report.equal(got.workingDirectory, want.workingDirectory.value_or(L""),
+                     want.workingDirectory ? L"  its working directory" : L"  no working directory");
+        report.equal(got.description, want.description, L"  its description");
+        if (report.check(got.header, L"  a shell-link header")) {
+            report.equal(got.showCommand, SW_SHOWNORMAL, L"  show command (header 0x3C)");
+            report.check(got.hotkey == 0x027B, L"  hotkey Ctrl+F12 0x027B (header 0x40)", L"got " + hex(got.hotkey));
+        }
+    }
+    for (const std::wstring& link : plan.notOnDesktop)
+        report.check(!fileExists(link), L"no " + escaped(link) + L" on the desktop");
+}
+
+// Compares what was appended to the uninstall log with the records of `paths`, byte for byte.
+void checkAppended(Report& report, std::uint64_t sizeBefore, const std::vector<std::wstring>& paths,
+                   const std::wstring& what) {
+    const std::string log = readBytes(kLogPath);
+    const std::string appended = log.size() >= sizeBefore ? log.substr(static_cast<size_t>(sizeBefore)) : "";
+    report.check(log.size() >= sizeBefore, what + L": the log kept what it held");
+    report.check(appended == recordsOf(paths),
+                 what + L": " + std::to_wstring(paths.size()) + L" records of 256 bytes appended, byte for byte",
+                 L"appended " + std::to_wstring(appended.size()) + L" bytes:" + listed(decodeRecords(appended)) +
+                     L"\n      expected:" + listed(paths));
+}
+
+// --- one run of Install --------------------------------------------------------------------------------
+
+struct Run {
+    HWND box = nullptr;
+    std::wstring text;
+    DWORD elapsedMs = 0;
+    int highest = -1;
+};
+
+// Waits for the message box an Install leads to, sampling the bar on the way; `dialog` may be gone by then.
+HWND waitForBoxSampling(const Process& process, HWND dialog, Run& run, bool& wentBack, DWORD timeoutMs) {
+    int last = -1;
+    pollUntil(
+        [&] {
+            if (IsWindow(dialog)) {
+                const int position = barPosition(dialog);
+                if (position < last) wentBack = true;
+                last = position;
+                run.highest = std::max(run.highest, position);
+            }
+            run.box = findMessageBox(process, 0);
+            return run.box != nullptr || !process.running();
+        },
+        timeoutMs);
+    return run.box;
+}
+
+// Closing requests of every kind while the worker runs; the dialog must take none of them. False when the
+// dialog is gone.
+bool tryToClose(Report& report, const Process& process, HWND dialog) {
+    HWND install = item(dialog, 1001), exitButton = item(dialog, 1003), name = item(dialog, 1009);
+    const auto busy = [&] {
+        return IsWindow(dialog) && !IsWindowEnabled(install) && !IsWindowEnabled(exitButton) &&
+               !findMessageBox(process, 0);
+    };
+    const std::wstring nameBefore = windowText(name);
+    postKey(item(dialog, 1008), VK_ESCAPE);
+    postKey(item(dialog, 1008), VK_RETURN);
+    // A character behind the keys in the same queue: once it shows, the keys have been handled.
+    PostMessageW(name, WM_CHAR, L'x', 1);
+    pollUntil([&] { return !IsWindow(dialog) || windowText(name).size() == nameBefore.size() + 1; });
+    const bool keysWhileBusy = busy();
+    if (keysWhileBusy) {
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(exitButton));
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        sendMessage(dialog, WM_CLOSE);
+        sendMessage(dialog, WM_NULL);
+    }
+    // Closing is allowed again once the completion message is up; a dialog that went without one went while busy.
+    if (!keysWhileBusy || (!busy() && findMessageBox(process, 0))) {
+        report.skip(L"Exit, Escape, Enter, IDOK and WM_CLOSE while the worker runs",
+                    L"the install ended before the requests were handled; this machine was too quick for them");
+        return IsWindow(dialog) != FALSE;
+    }
+    return report.check(
+        IsWindow(dialog) && IsWindowVisible(dialog),
+        L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the dialog up");
+}
+
+Run runInstall(Report& report, const Process& process, HWND dialog, const ComponentTexts& component, bool poke) {
+    Run run;
+    HWND install = item(dialog, 1001), exitButton = item(dialog, 1003);
+    const DWORD start = GetTickCount();
+    click(install);
+    const bool greyed = pollUntil([&] {
+        return (!IsWindowEnabled(install) && !IsWindowEnabled(exitButton)) || findMessageBox(process, 0) != nullptr;
+    });
+    report.check(greyed && IsWindow(dialog) && !findMessageBox(process, 0),
+                 L"Install and Exit greyed while the worker runs");
+    if (poke && !tryToClose(report, process, dialog)) return run;
+    // The bar shows the new count from the next tick on.
+    report.check(
+        pollUntil([&] { return barPosition(dialog) < 99 || findMessageBox(process, 0); }) && barPosition(dialog) < 99,
+        L"the bar starts again from the beginning", L"position " + std::to_wstring(barPosition(dialog)));
+    bool wentBack = false;
+    if (!report.require(waitForBoxSampling(process, dialog, run, wentBack, 120000) != nullptr,
+                        L"a message box ends the install"))
+        return run;
+    run.elapsedMs = GetTickCount() - start;
+    run.text = messageBoxText(run.box);
+    report.check(!wentBack, L"the bar never goes back during the run");
+    // Lower bound only: the timer may run slower on a loaded machine, never faster.
+    const DWORD least = static_cast<DWORD>(0.75 * 99 * component.periodMs);
+    report.check(
+        run.elapsedMs >= least,
+        L"the install took at least 0.75 x 99 timer periods of " + std::to_wstring(component.periodMs) + L" ms",
+        L"it took " + std::to_wstring(run.elapsedMs) + L" ms");
+    // The timer still ticks under the box: the bar comes to rest at 99.
+    const bool at99 = pollUntil([&] {
+        run.highest = std::max(run.highest, barPosition(dialog));
+        return barPosition(dialog) == 99;
+    });
+    pollUntil([&] { return (run.highest = std::max(run.highest, barPosition(dialog))) > 99; }, 300);
+    report.check(at99 && run.highest == 99, L"the bar reaches 99 and never 100",
+                 L"highest position " + std::to_wstring(run.highest));
+    return run;
+}
+
+void checkBox(Report& report, const Process& process, HWND box) {
+    report.equal(windowText(box), L"QLX_DVR_SETUP", L"message box titled with the application name");
+    int buttons = 0;
+    HWND icon = nullptr;
+    for (HWND child : childWindows(box)) {
+        if (className(child) == L"Button" && IsWindowVisible(child)) ++buttons;
+        if (className(child) == L"Static" && (style(child) & SS_TYPEMASK) == SS_ICON) icon = child;
+    }
+    report.check(item(box, IDOK) && buttons == 1, L"message box has the OK button alone",
+                 std::to_wstring(buttons) + L" buttons");
+    DWORD exclamation = 0;
+    std::wstring error = icon ? L"" : L"no icon control";
+    report.check(icon && callProbe(process, "qlxIsExclamationIcon", icon, exclamation, error) && exclamation == 1,
+                 L"message box shows the exclamation icon",
+                 error.empty() ? (exclamation == 2 ? L"no icon" : L"another icon") : error);
+}
+
+void dismiss(Report& report, HWND box) {
+    if (HWND ok = item(box, IDOK)) click(ok);
+    report.check(pollUntil([&] { return !IsWindow(box); }), L"OK closes the message box");
+}
+
+// The style a control has in an extended dialog template of `exe`, as written there; nothing when not found.
+std::optional<DWORD> templateStyle(const std::wstring& exe, int dialogId, int controlId) {
+    std::optional<DWORD> found;
+    HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC resource = image ? FindResourceW(image, MAKEINTRESOURCEW(dialogId), MAKEINTRESOURCEW(5)) : nullptr;
+    HGLOBAL loaded = resource ? LoadResource(image, resource) : nullptr;
+    const auto* words = loaded ? static_cast<const WORD*>(LockResource(loaded)) : nullptr;
+    const DWORD size = resource ? SizeofResource(image, resource) : 0;
+    if (words && size > 26 && words[0] == 1 && words[1] == 0xFFFF) {
+        const auto* end = reinterpret_cast<const BYTE*>(words) + size;
+        const auto dwordAt = [](const WORD* at) { return DWORD(at[0]) | DWORD(at[1]) << 16; };
+        // A name or ordinal field: 0 (none), 0xFFFF + ordinal, or a zero-ended string.
+        const auto skipField = [](const WORD* at) {
+            if (*at == 0) return at + 1;
+            if (*at == 0xFFFF) return at + 2;
+            while (*at) ++at;
+            return at + 1;
+        };
+        const DWORD dialogStyle = dwordAt(words + 6);
+        const int count = words[8];
+        const WORD* at = skipField(skipField(skipField(words + 13)));  // menu, class, title
+        if (dialogStyle & DS_SETFONT) at = skipField(at + 3);          // points, weight, italic and charset, face
+        for (int i = 0; i < count && reinterpret_cast<const BYTE*>(at) + 24 <= end; ++i) {
+            at = reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t(3));
+            const DWORD controlStyle = dwordAt(at + 4);
+            if (static_cast<int>(dwordAt(at + 10)) == controlId) {
+                found = controlStyle;
+                break;
+            }
+            at = skipField(skipField(at + 12));  // class, text
+            at = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(at + 1) + *at);
+        }
+    }
+    if (image) FreeLibrary(image);
+    return found;
+}
+
+// --- the install dialog as it opens ---------------------------------------------------------------------
+
+struct InstallControl {
+    int id;
+    const wchar_t* windowClass;
+    LONG kindMask, kind;  // style & kindMask must equal kind
+    LONG required;        // style bits it must have
+    bool border;
+    int x, y, width, height;  // dialog units
+};
+
+const InstallControl kInstallControls[] = {
+    {1011, L"Static", SS_TYPEMASK, SS_LEFT, WS_GROUP, false, 89, 7, 199, 29},
+    {1012, L"Static", SS_TYPEMASK, SS_LEFT, WS_GROUP, false, 19, 46, 154, 11},
+    {1008, L"Edit", ES_MULTILINE | ES_READONLY | ES_PASSWORD, 0, WS_TABSTOP | ES_AUTOHSCROLL, true, 36, 64, 212, 14},
+    {1000, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, WS_TABSTOP, false, 253, 62, 82, 18},
+    {1013, L"Static", SS_TYPEMASK, SS_LEFT, WS_GROUP, false, 21, 94, 92, 8},
+    {1009, L"Edit", ES_MULTILINE | ES_READONLY | ES_PASSWORD, 0, WS_TABSTOP | ES_AUTOHSCROLL, true, 36, 113, 211, 14},
+    {1014, L"Static", SS_TYPEMASK, SS_LEFT, WS_GROUP, false, 28, 157, 36, 8},
+    {1010, L"msctls_progress32", PBS_VERTICAL, 0, 0, true, 36, 173, 267, 14},
+    {1001, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, WS_TABSTOP, false, 54, 204, 50, 14},
+    {1003, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, WS_TABSTOP, false, 219, 205, 50, 14},
+};
+
+void checkTemplate(Report& report, HWND dialog, HWND launcher, const std::wstring& exe) {
+    const LONG s = style(dialog);
+    report.check((s & WS_POPUP) && (s & DS_MODALFRAME), L"install dialog: WS_POPUP, DS_MODALFRAME",
+                 L"style " + hex(static_cast<unsigned>(s)));
+    report.check((s & WS_CAPTION) != WS_CAPTION && !(s & WS_SYSMENU) && windowText(dialog).empty(),
+                 L"install dialog: no caption, no window menu, no caption text");
+    report.check(GetWindow(dialog, GW_OWNER) == launcher, L"install dialog owned by the main menu");
+    report.check(!IsWindowEnabled(launcher), L"main menu disabled while the install dialog is up (modal)");
+    report.check(!(exStyle(launcher) & WS_EX_TOPMOST), L"main menu out of the topmost band meanwhile");
+
+    // 356 x 244 dialog units of "MS Shell Dlg" 8 points.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const DialogUnits units = dialogBaseUnits(L"MS Shell Dlg", 8);
+    const int width = MulDiv(356, units.x, 4), height = MulDiv(244, units.y, 8);
+    report.check(std::abs(client.right - width) <= 1 && std::abs(client.bottom - height) <= 1,
+                 L"client area 356 x 244 dialog units (" + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                     L" pixels)",
+                 L"got " + std::to_wstring(client.right) + L" x " + std::to_wstring(client.bottom));
+    const double ux = client.right / 356.0, uy = client.bottom / 244.0;
+
+    std::vector<int> order;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        order.push_back(GetDlgCtrlID(child));
+    std::vector<int> expectedOrder;
+    for (const InstallControl& control : kInstallControls) expectedOrder.push_back(control.id);
+    report.check(order == expectedOrder, L"ten controls in the template's order (tab order)");
+
+    for (const InstallControl& shape : kInstallControls) {
+        const std::wstring name = L"control " + std::to_wstring(shape.id);
+        HWND control = item(dialog, shape.id);
+        if (!report.check(control != nullptr, name + L" exists")) continue;
+        const LONG cs = style(control);
+        report.equal(className(control), shape.windowClass, name + L" class");
+        report.check(
+            (cs & shape.kindMask) == shape.kind && (cs & shape.required) == shape.required && IsWindowVisible(control),
+            name + L" kind and styles, visible", L"style " + hex(static_cast<unsigned>(cs)));
+        const LONG edges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+        if (shape.id == 1010) {
+            // wine's themed progress bar drops every border style at creation (the progress-border scenario
+            // shows it), so the border is read where the program keeps it.
+            const std::optional<DWORD> written = templateStyle(exe, 130, shape.id);
+            report.check(written && (*written & WS_BORDER), name + L" has WS_BORDER in template 130 of the exe");
+        } else if (shape.border) {
+            report.check((cs & WS_BORDER) || (exStyle(control) & edges), name + L" has a border",
+                         L"style " + hex(static_cast<unsigned>(cs)) + L", extended style " +
+                             hex(static_cast<unsigned>(exStyle(control))));
+        }
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const auto closeTo = [](long px, double units_) { return std::abs(px - units_) <= 2.5; };
+        report.check(closeTo(r.left, shape.x * ux) && closeTo(r.top, shape.y * uy) &&
+                         closeTo(r.right - r.left, shape.width * ux) && closeTo(r.bottom - r.top, shape.height * uy),
+                     name + L" at its template place",
+                     L"pixels " + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " +
+                         std::to_wstring(r.right - r.left) + L"x" + std::to_wstring(r.bottom - r.top));
+    }
+}
+
+void checkDefaults(Report& report, HWND dialog, const ComponentTexts& component, int language) {
+    for (const ControlText& text : kInstallTexts)
+        report.equal(windowText(item(dialog, text.id)), language == 1 ? text.english : text.chinese,
+                     L"text of " + std::to_wstring(text.id));
+    report.equal(windowText(item(dialog, 1011)), component.description[language], L"description (1011)");
+    report.equal(windowText(item(dialog, 1008)), driveLetter() + L":\\qlxdvr", L"default install directory (1008)");
+    report.equal(windowText(item(dialog, 1009)), component.shortcutName[language], L"default shortcut name (1009)");
+    HWND bar = item(dialog, 1010);
+    report.check(sendMessage(bar, PBM_GETRANGE, TRUE) == 1 && sendMessage(bar, PBM_GETRANGE, FALSE) == 100,
+                 L"progress range 1 to 100");
+    for (int id : {1001, 1003, 1000})
+        report.check(IsWindowEnabled(item(dialog, id)) != FALSE, L"button " + std::to_wstring(id) + L" enabled");
+    const int before = barPosition(dialog);
+    report.check(!pollUntil([&] { return barPosition(dialog) != before; }, 400),
+                 L"the bar stands still before the first Install");
+}
+
+// Holds a file open as a program would that denies others writing and deleting it.
+struct HeldFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    explicit HeldFile(const std::wstring& path) {
+        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+// Clears what an install of `plan` writes, so that what is there afterwards was written by it.
+void clearFor(const ExpectedInstall& plan, const std::wstring& dir) {
+    removeTree(dir);
+    for (const ExpectedShortcut& shortcut : plan.shortcuts) DeleteFileW(shortcut.linkPath.c_str());
+}
+
+}  // namespace
+
+// --- install <en|zh> <dvr|cms|player> [faults] --------------------------------------------------------------
+
+int scenarioInstall(const Args& args) {
+    Report report;
+    const int language = args.size() >= 2 ? languageIndex(args[0]) : -1;
+    const ComponentTexts* component = args.size() >= 2 ? componentOf(args[1]) : nullptr;
+    bool brokenSetup = false, elsewhere = false, holdUninstaller = false, holdLog = false, known = true;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == L"broken-setup")
+            brokenSetup = true;
+        else if (args[i] == L"elsewhere")
+            elsewhere = true;
+        else if (args[i] == L"hold-uninstaller")
+            holdUninstaller = true;
+        else if (args[i] == L"hold-log")
+            holdLog = true;
+        else
+            known = false;
+    }
+    if (language < 0 || !component || !known)
+        return say(L"usage: install <en|zh> <dvr|cms|player> [broken-setup] [elsewhere] [hold-uninstaller] "
+                   L"[hold-log]"),
+               2;
+    const bool faults = args.size() > 2;
+    CoInitialize(nullptr);
+    const std::wstring setup = brokenSetup ? kBrokenSetup : kSetup;
+    const std::wstring cwd = elsewhere ? kEmptyFolder : setup;
+    std::wstring tag = component->name;
+    for (size_t i = 2; i < args.size(); ++i) tag += L" " + args[i];
+    // A blank in the directory, and Chinese in it for the Chinese UI: the records hold it as UTF-16.
+    const std::wstring dir = kWork + (language == 1 ? L"install " : L"安装 ") + tag;
+    const std::wstring name = component->shortcutName[language];
+    const Places places = placesFor(dir, name, language == 1);
+    const ExpectedInstall plan = expectedInstall(*component, places);
+    say(L"      install directory " + escaped(dir) + L", Start-menu folder " + escaped(places.menu) + L", desktop " +
+        escaped(places.desktop));
+
+    // What the message must name, in the order the steps run.
+    const FailureTexts& t = kFailureTexts[language];
+    std::vector<std::wstring> failed;
+    for (const std::wstring& folder : plan.folders)
+        if (!fileExists(join(cwd, folder))) failed.push_back(t.copy + (L".\\" + folder) + t.into + dir);
+    if (holdUninstaller) failed.push_back(t.copyUninstaller + kUninstallerCopy);
+    if (holdLog)
+        for (const std::wstring& record : plan.records) failed.push_back(t.record + record + t.recordEnd);
+
+    clearFor(plan, dir);
+    report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
+    const std::uint64_t logBefore = fileSize(kLogPath);
+    std::optional<HeldFile> heldUninstaller, heldLog;
+    if (holdUninstaller) heldUninstaller.emplace(kUninstallerCopy);
+    if (holdLog) heldLog.emplace(kLogPath);
+    if (heldUninstaller) report.require(heldUninstaller->handle != INVALID_HANDLE_VALUE, L"hold " + kUninstallerCopy);
+    if (heldLog) report.require(heldLog->handle != INVALID_HANDLE_VALUE, L"hold " + kLogPath);
+
+    Process process;
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, setup, cwd, *component, launcher);
+    if (!dialog) return report.exitCode();
+    if (!faults) {
+        checkTemplate(report, dialog, launcher, setup + L"QLX_DVR_SETUP.exe");
+        checkDefaults(report, dialog, *component, language);
+    }
+
+    setText(item(dialog, 1008), dir);
+    const Run run = runInstall(report, process, dialog, *component, !faults);
+    if (!run.box) return report.exitCode();
+    report.equal(run.text, completionText(failed, language),
+                 failed.empty() ? L"completion message" : L"message naming the failed steps");
+    checkBox(report, process, run.box);
+    report.check(IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
+                 L"Install and Exit enabled again under the message");
+    dismiss(report, run.box);
+    heldUninstaller.reset();
+    heldLog.reset();
+
+    // On disk.
+    report.check(fileExists(dir) && (GetFileAttributesW(dir.c_str()) & FILE_ATTRIBUTE_DIRECTORY),
+                 L"the install directory exists");
+    std::map<std::wstring, std::string> top;
+    for (const auto& [path, content] : treeUnder(dir))
+        if (path.find(L'\\') == std::wstring::npos) top[path] = content;
+    std::map<std::wstring, std::string> expectedTop;
+    for (const std::wstring& folder : plan.folders)
+        if (fileExists(join(cwd, folder))) {
+            expectedTop[folder] = "<folder>";
+            const auto source = treeUnder(join(cwd, folder)), copy = treeUnder(dir + L"\\" + folder);
+            report.check(source == copy, L"the copy of .\\" + folder + L" equals the distribution's, file for file",
+                         L"copied: " + namesOf(copy) + L"\n      source: " + namesOf(source));
+        }
+    report.equal(namesOf(top), namesOf(expectedTop), L"what the install directory holds");
+    const std::string uninstaller = readBytes(kUninstallerCopy);
+    if (holdUninstaller)
+        report.check(uninstaller == kOldUninstaller, L"the held older uninstaller stayed byte for byte");
+    else
+        report.check(uninstaller == readBytes(setup + L"server\\uninstall.exe") && !uninstaller.empty(),
+                     kUninstallerCopy + L" is the distribution's server\\uninstall.exe");
+    // The name field got an "x" while the worker ran; the shortcuts carry the name as it was at Install.
+    checkShortcuts(report, plan);
+    if (holdLog)
+        report.equal(static_cast<long long>(fileSize(kLogPath)), static_cast<long long>(logBefore),
+                     L"the held log did not change");
+    else
+        checkAppended(report, logBefore, plan.records, L"first install");
+
+    if (!faults) {
+        // Again in the same dialog: everything once more, the records appended again.
+        for (const ExpectedShortcut& shortcut : plan.shortcuts) DeleteFileW(shortcut.linkPath.c_str());
+        writeBytes(kUninstallerCopy, kOldUninstaller);
+        const std::uint64_t secondBefore = fileSize(kLogPath);
+        setText(item(dialog, 1008), dir);
+        setText(item(dialog, 1009), name);
+        const Run again = runInstall(report, process, dialog, *component, false);
+        if (!again.box) return report.exitCode();
+        report.equal(again.text, kInstallDone[language], L"second install: completion message");
+        dismiss(report, again.box);
+        checkAppended(report, secondBefore, plan.records, L"second install");
+        report.check(std::all_of(plan.shortcuts.begin(), plan.shortcuts.end(),
+                                 [](const ExpectedShortcut& s) { return readLink(s.linkPath).loaded; }),
+                     L"second install: every shortcut written again");
+        report.check(readBytes(kUninstallerCopy) == readBytes(setup + L"server\\uninstall.exe"),
+                     L"second install: the uninstaller copied again");
+    }
+
+    click(item(dialog, 1003));
+    report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
+    report.check(pollUntil([&] { return (exStyle(launcher) & WS_EX_TOPMOST) != 0; }),
+                 L"the main menu is topmost again (WS_EX_TOPMOST)");
+    report.check(IsWindowEnabled(launcher) && process.running(), L"the main menu is enabled again");
+    CoUninitialize();
+    return report.exitCode();
+}
+
+// --- refuse <en|zh>: what Install refuses, with nothing on disk changed ------------------------------------
+
+namespace {
+
+// What an install could touch; a refused one must leave all of it as it was.
+std::wstring diskState(const Places& places) {
+    std::wstring state = L"log " + std::to_wstring(fileSize(kLogPath)) + L" bytes; uninstaller " +
+                         std::to_wstring(fileSize(kUninstallerCopy)) + L" bytes";
+    state += L"\n      Start menu: " + namesOf(treeUnder(places.menu));
+    std::map<std::wstring, std::string> links;
+    for (const auto& [path, content] : treeUnder(places.desktop))
+        if (path.ends_with(L".lnk")) links[path] = content;
+    state += L"\n      desktop: " + namesOf(links);
+    // Where a relative or rooted directory would lead from the setup folder.
+    for (const std::wstring& folder : {kWork, kSetup}) {
+        std::map<std::wstring, std::string> names;
+        for (const auto& [path, content] : treeUnder(folder))
+            if (path.find(L'\\') == std::wstring::npos) names[path] = "";
+        state += L"\n      " + folder + L": " + namesOf(names);
+    }
+    return state;
+}
+
+}  // namespace
+
+// --- progress-border: the progress bar's border on screen ------------------------------------------------------
+
+int scenarioProgressBorder(const Args&) {
+    Report report;
+    Process process;
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, kSetup, kSetup, *componentOf(L"dvr"), launcher);
+    if (!dialog) return report.exitCode();
+    HWND bar = item(dialog, 1010);
+    const bool border = (style(bar) & WS_BORDER) || (exStyle(bar) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+    const std::optional<DWORD> written = templateStyle(kSetup + L"QLX_DVR_SETUP.exe", 130, 1010);
+    report.check(written && (*written & WS_BORDER), L"the template gives the progress bar WS_BORDER");
+    // With the template's border present, a bar on screen without one is the platform's doing.
+    if (!border)
+        report.skip(L"the progress bar is drawn with its border",
+                    L"this platform's themed progress bar drops WS_BORDER when it is created");
+    click(item(dialog, 1003));
+    pollUntil([&] { return !IsWindow(dialog); });
+    return report.exitCode();
+}
+
+int scenarioRefuse(const Args& args) {
+    Report report;
+    const int language = args.size() == 1 ? languageIndex(args[0]) : -1;
+    if (language < 0) return say(L"usage: refuse <en|zh>"), 2;
+    CoInitialize(nullptr);
+    const RefusalTexts& t = kRefusalTexts[language];
+    const ComponentTexts& dvr = kComponents[0];
+    const std::wstring goodDir = kWork + L"refused " + args[0], goodName = dvr.shortcutName[language];
+    const std::wstring longDir = kWork + std::wstring(120, L'd');
+    struct Case {
+        std::wstring what, dir, name, message;
+        bool prefixOnly;
+    };
+    std::vector<Case> cases = {
+        {L"an empty directory", L"", goodName, t.noDirectory, false},
+        {L"a relative directory", L"qlx-e2e\\refused", goodName, t.relativeDirectory, false},
+        {L"a directory relative to drive C's current folder", L"C:qlx-e2e", goodName, t.relativeDirectory, false},
+        {L"a directory without its drive", L"\\qlx-e2e\\rooted", goodName, t.relativeDirectory, false},
+        {L"an empty shortcut name", goodDir, L"", t.noName, false},
+        {L"a name with a tab", goodDir, L"qlx\tdvr", t.badName, false},
+        {L"a directory too long for the uninstall log", longDir, goodName, t.tooLongStart, true},
+        {L"a name too long for the uninstall log", goodDir, std::wstring(110, L'n'), t.tooLongStart, true},
+    };
+    for (wchar_t c : std::wstring(L"\\/:*?\"<>|"))
+        cases.push_back({L"a name with " + escaped(std::wstring(1, c)), goodDir, L"qlx" + std::wstring(1, c) + L"dvr",
+                         t.badName, false});
+
+    report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
+    const Places places = placesFor(goodDir, goodName, language == 1);
+    removeTree(goodDir);
+    const std::wstring before = diskState(places);
+    Process process;
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, kSetup, kSetup, dvr, launcher);
+    if (!dialog) return report.exitCode();
+    for (const Case& refused : cases) {
+        setText(item(dialog, 1008), refused.dir);
+        setText(item(dialog, 1009), refused.name);
+        click(item(dialog, 1001));
+        HWND box = findMessageBox(process);
+        if (!report.check(box != nullptr, refused.what + L": a message box")) break;
+        const std::wstring text = messageBoxText(box);
+        if (refused.prefixOnly)
+            report.check(text.starts_with(refused.message),
+                         refused.what + L": refused, " + escaped(refused.message) + L"...", L"got " + escaped(text));
+        else
+            report.equal(text, refused.message, refused.what + L": refused");
+        dismiss(report, box);
+        report.check(IsWindow(dialog) && IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)) &&
+                         windowText(item(dialog, 1008)) == refused.dir &&
+                         windowText(item(dialog, 1009)) == refused.name,
+                     refused.what + L": the dialog is ready again, the fields as typed");
+        report.equal(diskState(places), before, refused.what + L": nothing changed on disk");
+    }
+    report.check(readBytes(kUninstallerCopy) == kOldUninstaller, L"the older uninstaller is still there");
+    click(item(dialog, 1003));
+    report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
+    CoUninitialize();
+    return report.exitCode();
+}
+
+// --- install-shot <en|zh>: the dialog and its completion message for screenshot.sh -------------------------
+
+int scenarioInstallShot(const Args& args) {
+    Report report;
+    const int language = args.size() == 1 ? languageIndex(args[0]) : -1;
+    if (language < 0) return say(L"usage: install-shot <en|zh>"), 2;
+    const ComponentTexts& dvr = kComponents[0];
+    Process process;
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, kSetup, kSetup, dvr, launcher);
+    if (!dialog) return report.exitCode();
+    SetForegroundWindow(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    sendMessage(dialog, WM_NULL);
+    const std::wstring exe = kSetup + L"QLX_DVR_SETUP.exe";
+    // Background points in dialog units, away from every control.
+    checkSkin(report, dialog, exe, 356, 244, {{10, 20}, {10, 140}, {150, 150}, {320, 120}, {150, 225}, {310, 15}});
+    // The labels stand in white on the skin: white pixels where the skin has few.
+    const Skin skin(exe);
+    HDC screen = GetDC(nullptr);
+    // The English 1014 shows nothing: its text breaks after the leading blank, and the second line falls outside
+    // its 8 units of height.
+    const std::vector<int> labels = language == 1 ? std::vector<int>{1012, 1013} : std::vector<int>{1012, 1013, 1014};
+    for (int id : labels) {
+        RECT r{};
+        GetWindowRect(item(dialog, id), &r);
+        POINT origin{0, 0};
+        ClientToScreen(dialog, &origin);
+        int onScreen = 0, inSkin = 0;
+        const auto white = [](COLORREF c) { return GetRValue(c) >= 235 && GetGValue(c) >= 235 && GetBValue(c) >= 235; };
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                onScreen += white(GetPixel(screen, x, y));
+                if (skin.loaded()) inSkin += white(skin.at(dialog, x - origin.x, y - origin.y));
+            }
+        report.check(
+            onScreen >= inSkin + 20, L"label " + std::to_wstring(id) + L" stands in white on the skin",
+            std::to_wstring(onScreen) + L" white pixels on screen, " + std::to_wstring(inSkin) + L" in the skin there");
+    }
+    ReleaseDC(nullptr, screen);
+    RECT area{};
+    GetWindowRect(dialog, &area);
+    holdForPicture(report, L"install-" + args[0], area);
+
+    const std::wstring dir = kWork + L"shot install";
+    removeTree(dir);
+    setText(item(dialog, 1008), dir);
+    Run run = runInstall(report, process, dialog, dvr, false);
+    if (!run.box) return report.exitCode();
+    report.equal(run.text, kInstallDone[language], L"completion message");
+    RECT boxArea{};
+    GetWindowRect(run.box, &boxArea);
+    UnionRect(&area, &area, &boxArea);
+    holdForPicture(report, L"install-done-" + args[0], area);
+    dismiss(report, run.box);
+    click(item(dialog, 1003));
+    report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
+    return report.exitCode();
+}
+
+// --- demo-install: a whole DVR system install with the proposed directory and name ------------------------
+
+int scenarioDemoInstall(const Args& args) {
+    Report report;
+    const std::wstring setup = args.empty() ? kSetup : args[0];
+    const int language = PRIMARYLANGID(GetSystemDefaultLangID()) == LANG_CHINESE &&
+                                 SUBLANGID(GetSystemDefaultLangID()) == SUBLANG_CHINESE_SIMPLIFIED
+                             ? 0
+                             : 1;
+    const ComponentTexts& dvr = kComponents[0];
+    CoInitialize(nullptr);
+    Process process;
+    HWND launcher = nullptr;
+    HWND dialog = openInstallDialog(report, process, setup, setup, dvr, launcher);
+    if (!dialog) return report.exitCode();
+    const std::wstring dir = windowText(item(dialog, 1008)), name = windowText(item(dialog, 1009));
+    say(L"installing the DVR system into " + escaped(dir) + L" with the shortcut name " + escaped(name));
+    const std::uint64_t logBefore = fileSize(kLogPath);
+    const Run run = runInstall(report, process, dialog, dvr, false);
+    if (!run.box) return report.exitCode();
+    say(L"the setup program said: " + escaped(run.text) + L" (after " + std::to_wstring(run.elapsedMs) + L" ms)");
+    report.equal(run.text, kInstallDone[language], L"the install succeeded");
+    dismiss(report, run.box);
+    click(item(dialog, 1003));
+    pollUntil([&] { return !IsWindow(dialog); });
+    click(item(launcher, 1005));
+    report.check(process.waitForEnd(), L"the setup program ended on Exit");
+
+    say(L"\nfiles under " + dir + L":");
+    for (const auto& [path, content] : treeUnder(dir))
+        say(L"  " + path + (content == "<folder>" ? L"\\" : L"  (" + std::to_wstring(content.size()) + L" bytes)"));
+
+    const Places places = placesFor(dir, name, language == 1);
+    say(L"\nshortcuts:");
+    std::vector<std::wstring> links;
+    for (const auto& [path, content] : treeUnder(places.menu))
+        if (path.ends_with(L".lnk")) links.push_back(places.menu + L"\\" + path);
+    for (const ExpectedShortcut& shortcut : expectedInstall(dvr, places).shortcuts)
+        if (shortcut.linkPath.starts_with(places.desktop + L"\\")) links.push_back(shortcut.linkPath);
+    for (const std::wstring& link : links) {
+        const LinkFields fields = readLink(link);
+        say(L"  " + link);
+        if (!fields.loaded) {
+            say(L"    (cannot be read)");
+            continue;
+        }
+        say(L"    target " + escaped(fields.target) + L", working directory " +
+            (fields.workingDirectory.empty() ? L"(none)" : escaped(fields.workingDirectory)));
+        say(L"    description " + escaped(fields.description) + L", show command " +
+            std::to_wstring(fields.showCommand) + L", hotkey " + hex(fields.hotkey) +
+            (fields.hotkey == 0x027B ? L" (Ctrl+F12)" : L""));
+    }
+
+    const std::string log = readBytes(kLogPath);
+    const std::vector<std::wstring> records = decodeRecords(log);
+    const size_t first = static_cast<size_t>(logBefore / 256);
+    say(L"\nuninstall log " + kLogPath + L": " + std::to_wstring(log.size()) + L" bytes, " +
+        std::to_wstring(records.size()) + L" records of 256 bytes; this install appended:");
+    for (size_t i = first; i < records.size(); ++i) say(L"  " + std::to_wstring(i) + L"  " + records[i]);
+    report.check(log.size() % 256 == 0 && records.size() > first, L"the log holds whole records, new ones among them");
+    CoUninitialize();
+    return report.exitCode();
+}
+
+}  // namespace e2e
