@@ -2,6 +2,8 @@
 # Lays out what the end-to-end scenarios expect in a prefix's drive C:
 #   C:\QLX Setup\, C:\DVR Setup\ and C:\Planted Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
+#   C:\Program Files\DVR Setup\          the sample distribution, with stand-ins at C:\Program.exe and
+#                                        C:\Program Files\DVR.exe
 #   C:\QLX Setup\cmd.exe                 a stand-in interpreter beside the setup program
 #   C:\Broken Setup\                      the sample distribution without its cms and PLAY folders
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
@@ -24,6 +26,12 @@ for link in "$c"/users/*/*; do
   if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
 done
 cp "$standin" "$c/DVR.exe"
+# Deeper, with a blank at two levels, and a stand-in at each place a split command line would lead.
+mkdir -p "$c/Program Files"
+rm -rf "$c/Program Files/DVR Setup"
+cp -r "$dist" "$c/Program Files/DVR Setup"
+cp "$standin" "$c/Program.exe"
+cp "$standin" "$c/Program Files/DVR.exe"
 # Where a command interpreter found by search rather than by its system path would come from.
 cp "$standin" "$c/QLX Setup/cmd.exe"
 rm -rf "$c/qlx-e2e"

@@ -16,11 +16,13 @@ namespace e2e {
 namespace {
 
 // The folders the fixture lays out in the prefix (tests/e2e/stage.sh).
-const std::map<std::wstring, std::wstring> kSetupFolders = {{L"qlx", L"C:\\QLX Setup\\"}, {L"dvr", L"C:\\DVR Setup\\"}};
+const std::map<std::wstring, std::wstring> kSetupFolders = {
+    {L"qlx", L"C:\\QLX Setup\\"}, {L"dvr", L"C:\\DVR Setup\\"}, {L"deep", L"C:\\Program Files\\DVR Setup\\"}};
 const std::wstring kMarkerFolder = kWork + L"usb";   // holds the file "usbinstall"
 const std::wstring kPlainFolder = kWork + L"plain";  // holds nothing
 const std::wstring kElsewhereFolder = kWork + L"elsewhere";
-constexpr const wchar_t* kPlantedProgram = L"C:\\DVR.exe";
+// Where a command line split at a blank of those folders would lead.
+const wchar_t* const kPlantedPrograms[] = {L"C:\\DVR.exe", L"C:\\Program.exe", L"C:\\Program Files\\DVR.exe"};
 
 const LanguageTexts* languageOf(const std::wstring& name) {
     if (name == L"en") return &kEnglish;
@@ -315,7 +317,7 @@ int scenarioClose(const Args& args) {
 int scenarioLaunch(const Args& args) {
     Report report;
     if (args.size() != 2 || (args[0] != L"ie" && args[0] != L"uninstall") || !kSetupFolders.count(args[1]))
-        return say(L"usage: launch <ie|uninstall> <qlx|dvr>"), 2;
+        return say(L"usage: launch <ie|uninstall> <qlx|dvr|deep>"), 2;
     const bool ie = args[0] == L"ie";
     const std::wstring folder = kSetupFolders.at(args[1]);
     const std::wstring expected = folder + (ie ? L"server\\iesetup.exe" : L"server\\uninstall.exe");
@@ -339,7 +341,9 @@ int scenarioLaunch(const Args& args) {
                      L"command line is the program's path, whole", L"got " + escaped(lines[0].commandLine));
     }
     for (const TraceLine& line : lines)
-        report.check(!sameIgnoringCase(line.exe, kPlantedProgram), L"the planted C:\\DVR.exe did not run");
+        for (const wchar_t* planted : kPlantedPrograms)
+            report.check(!sameIgnoringCase(line.exe, planted),
+                         std::wstring(L"the planted ") + planted + L" did not run");
     report.check(process.running(), L"the main menu stays after the start");
     report.check((exStyle(launcher) & WS_EX_TOPMOST) == 0, L"the main menu is out of the topmost band");
     return report.exitCode();
