@@ -54,7 +54,16 @@ InstallEnvironment win32InstallEnvironment(bool englishUi) {
     return environment;
 }
 
-bool Win32InstallHost::deleteFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
+bool Win32InstallHost::deleteFile(const std::wstring& path) {
+    if (DeleteFileW(path.c_str())) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool Win32InstallHost::fileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
 

@@ -17,6 +17,7 @@ InstallEnvironment win32InstallEnvironment(bool englishUi);
 class Win32InstallHost final : public InstallHost {
 public:
     bool deleteFile(const std::wstring& path) override;
+    bool fileExists(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;
     bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;

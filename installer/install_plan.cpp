@@ -168,7 +168,8 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     const std::wstring uninstaller = uninstallerCopyPath(environment.driveLetter);
     std::vector<InstallStep> plan;
     // The old uninstaller goes first; the new one comes only once the install directory is filled.
-    plan.push_back(step(StepKind::DeleteFile, uninstaller));
+    // Not without a replacement: the old uninstaller is the only way back for what is installed already.
+    plan.push_back(step(StepKind::DeleteFile, uninstaller, distributionUninstallerPath(environment.setupFolder)));
     plan.push_back(step(StepKind::MakeDirectoryTree, request.installDir));
     for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
         plan.push_back(step(StepKind::CopyFolder, folder, request.installDir));

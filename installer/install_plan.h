@@ -31,7 +31,7 @@ struct InstallRequest {
 };
 
 enum class StepKind {
-    DeleteFile,         // path: the old uninstaller; not finding it is no failure
+    DeleteFile,         // path: the old uninstaller; destination: its replacement, without which it stays
     MakeDirectoryTree,  // path
     CopyFolder,         // path: the source, relative to the distribution; destination: the install directory
     CopyFile,           // path: the source; destination: the target; failIfExists

@@ -17,6 +17,7 @@ bool perform(const InstallStep& s, InstallHost& host) {
     if (s.folderUnknown) return false;
     switch (s.kind) {
         case StepKind::DeleteFile:
+            if (!s.destination.empty() && !host.fileExists(s.destination)) return false;
             return host.deleteFile(s.path);
         case StepKind::MakeDirectoryTree:
             return host.makeDirectoryTree(s.path);
@@ -85,6 +86,10 @@ std::wstring completionMessage(const InstallReport& report, bool englishUi) {
     }
     if (failures > named) text += L"\r\n" + moreFailedStepsText(englishUi, failures - named);
     return text;
+}
+
+bool RecordingInstallHost::fileExists(const std::wstring& path) {
+    return std::find(missingFiles.begin(), missingFiles.end(), path) == missingFiles.end();
 }
 
 bool RecordingInstallHost::take(Call call) {

@@ -89,6 +89,10 @@ std::wstring stepLine(const InstallStep& s) {
         case StepKind::WriteShortcut:
             line += s.shortcut.linkPath();
             break;
+        case StepKind::DeleteFile:
+            line += s.path;
+            if (!s.destination.empty()) line += L" if " + s.destination + L" is there to replace it";
+            break;
         default:
             line += s.path;
     }
@@ -98,7 +102,7 @@ std::wstring stepLine(const InstallStep& s) {
 const wchar_t* outcomeWord(const StepResult& r) {
     if (r.done) return L"ok";
     if (r.step.folderUnknown) return L"skipped";
-    return r.step.kind == StepKind::DeleteFile ? L"absent" : L"FAILED";
+    return r.step.kind == StepKind::DeleteFile ? L"kept" : L"FAILED";
 }
 
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
@@ -149,6 +153,10 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, const Insta
             case StepKind::CopyFile:
                 json += L", \"source\": " + jsonString(s.path) + L", \"destination\": " + jsonString(s.destination) +
                         L", \"failIfExists\": " + (s.failIfExists ? L"true" : L"false");
+                break;
+            case StepKind::DeleteFile:
+                json += L", \"path\": " + jsonString(s.path) + L", \"onlyIfExists\": " +
+                        jsonOptional(s.destination.empty() ? std::nullopt : std::optional<std::wstring>(s.destination));
                 break;
             case StepKind::WriteShortcut:
                 json += L", \"path\": " + jsonString(s.shortcut.linkPath()) + L", \"folder\": " +

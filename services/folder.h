@@ -25,7 +25,8 @@ public:
     virtual ~CFolder() = default;
     // Copies source (resolved against the current directory when relative) into the existing
     // destination directory under its own name, overwriting silently and showing nothing.
-    // 1 when the shell reports success, 0 otherwise (also for a refused request).
+    // 1 when the shell reports success and every file of the source arrived at its full size,
+    // 0 otherwise (also for a refused request).
     int CopyFolder(const std::wstring& source, const std::wstring& destination);
 };
 #endif

@@ -25,6 +25,8 @@ TEST(InstallRunner, PerformsEveryStepInOrderThroughTheHost) {
         EXPECT_EQ(host.calls[i].kind, plan[i].kind);
         if (plan[i].kind == StepKind::WriteShortcut) {
             EXPECT_EQ(host.calls[i].shortcut, plan[i].shortcut);
+        } else if (plan[i].kind == StepKind::DeleteFile) {
+            EXPECT_EQ(host.calls[i].path, plan[i].path);
         } else if (plan[i].kind != StepKind::BeginShortcutPlan && plan[i].kind != StepKind::EndShortcutPlan) {
             EXPECT_EQ(host.calls[i].path, plan[i].path);
             EXPECT_EQ(host.calls[i].destination, plan[i].destination);
@@ -73,6 +75,21 @@ TEST(InstallRunner, StepNamesInBothLanguages) {
         EXPECT_EQ(stepName(plan[c.index], true), c.english);
         EXPECT_EQ(stepName(plan[c.index], false), c.chinese);
     }
+}
+
+// Without a new uninstaller in the distribution the old one is the only way back: it is not deleted.
+TEST(InstallRunner, OldUninstallerStaysWithoutAReplacement) {
+    const auto plan = dvrPlan();
+    RecordingInstallHost host;
+    host.missingFiles = {L"D:\\QLX Setup\\server\\uninstall.exe"};
+    host.failAt = {4};  // the copy of the missing file fails (calls: tree, three folders, the copy)
+    const InstallReport report = runInstallSteps(plan, host);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_NE(host.calls[0].kind, StepKind::DeleteFile) << "no delete was asked for";
+    EXPECT_FALSE(report.steps[0].done);
+    EXPECT_FALSE(report.steps[0].failed()) << "keeping the old file is no failure of its own";
+    EXPECT_EQ(completionMessage(report, true),
+              L"The installation is not complete. These steps failed:\r\ncopy the uninstaller to C:\\uninstall.exe");
 }
 
 TEST(InstallRunner, ManyFailuresNameAFewAndCountTheRest) {

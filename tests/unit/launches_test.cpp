@@ -62,11 +62,18 @@ TEST(DriverCommand, NoWarningOrBatchElsewhere) {
         std::int32_t card, osClass, wow64;
         const wchar_t* start;
     } cases[] = {
-        {1, OsClassVista, 0, L"start D:\\DVR Setup\\driver\\win7\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\win7\\qlx_Install.exe\""},
-        {0, OsClass7, 1, L"start D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe\""},
-        {1, OsClass2003, 1, L"start D:\\DVR Setup\\driver\\win2003\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\win2003\\qlx_Install.exe\""},
-        {0, OsClassOther, 1, L"start D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe | \"D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe\""},
-        {1, OsClassOther, 0, L"start D:\\DVR Setup\\driver\\xp\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\xp\\qlx_Install.exe\""},
+        {1, OsClassVista, 0,
+         L"start D:\\DVR Setup\\driver\\win7\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\win7\\qlx_Install.exe\""},
+        {0, OsClass7, 1,
+         L"start D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\DVR "
+         L"Setup\\driver\\x64\\usb\\drvInstall.exe\""},
+        {1, OsClass2003, 1,
+         L"start D:\\DVR Setup\\driver\\win2003\\qlx_Install.exe | \"D:\\DVR "
+         L"Setup\\driver\\win2003\\qlx_Install.exe\""},
+        {0, OsClassOther, 1,
+         L"start D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe | \"D:\\DVR Setup\\driver\\xp\\usb\\drvInstall.exe\""},
+        {1, OsClassOther, 0,
+         L"start D:\\DVR Setup\\driver\\xp\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\xp\\qlx_Install.exe\""},
     };
     for (const auto& c : cases) {
         Recorder r;
@@ -80,14 +87,16 @@ TEST(DriverCommand, InstallerStartsWhenTheBatchFailsOrCannotRun) {
     failing.batchFails = true;
     runDriverCommand(1, environment(1, OsClass7, 1), kSystem, kSetup, failing, failing);
     ASSERT_EQ(failing.calls.size(), 3u);
-    EXPECT_EQ(failing.calls[2], L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
+    EXPECT_EQ(failing.calls[2],
+              L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
 
     // Without the system directory no interpreter is looked for elsewhere; the installer still starts.
     Recorder unknown;
     runDriverCommand(1, environment(1, OsClass7, 1), L"", kSetup, unknown, unknown);
     ASSERT_EQ(unknown.calls.size(), 2u);
     EXPECT_EQ(unknown.calls[0].rfind(L"warn ", 0), 0u);
-    EXPECT_EQ(unknown.calls[1], L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
+    EXPECT_EQ(unknown.calls[1],
+              L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"");
 }
 
 TEST(ExternalLaunches, ProgramsOfTheSetupFolderAreStartedByFullPathAndQuoted) {

@@ -71,7 +71,7 @@ TEST(Unattended, PlanTextShowsEveryShortcutField) {
     const auto lines = linesOf(plan.output);
     const std::vector<std::wstring> expected = {
         L"Install cms into \"C:\\qlxdvr\", shortcut name \"N\"",
-        L"1. delete C:\\uninstall.exe",
+        L"1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it",
         L"2. make-dir C:\\qlxdvr",
         L"3. copy-folder .\\cms into C:\\qlxdvr",
         L"4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
@@ -118,8 +118,8 @@ TEST(Unattended, PlanJson) {
                         L"\"workingDirectory\": null, \"description\": \"HELP\", \"hotkey\": 635, \"showCommand\": 1, "
                         L"\"failureReported\": true, \"plan\": \"createDvrSystemShortcuts\"}"),
               std::wstring::npos);
-    EXPECT_NE(json.find(L"{\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", "
-                        L"\"failureReported\": false}"),
+    EXPECT_NE(json.find(L"{\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", \"onlyIfExists\": "
+                        L"\"E:\\\\Setup\\\\server\\\\uninstall.exe\", \"failureReported\": false}"),
               std::wstring::npos);
 }
 
@@ -157,13 +157,14 @@ TEST(Unattended, FailedStepsExit3AndAreLogged) {
     EXPECT_EQ(log.lines.back(), L"installed with 1 failed steps (exit code 3)");
     EXPECT_EQ(log.lines[log.lines.size() - 2].substr(0, 3), L"ok ") << "the run went on to its end";
 
-    RecordingInstallHost absent;
-    absent.failAt = {0};  // no old uninstaller to delete
+    RecordingInstallHost held;
+    held.failAt = {0};  // the old uninstaller cannot be deleted: it stays, and the copy overwrites it
     Lines quiet;
     EXPECT_EQ(
-        installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, absent, &quiet).exitCode,
+        installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, held, &quiet).exitCode,
         kExitInstalled);
-    EXPECT_EQ(quiet.lines[1], L"absent 1. delete C:\\uninstall.exe");
+    EXPECT_EQ(quiet.lines[1],
+              L"kept 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it");
 }
 
 }  // namespace

@@ -88,6 +88,19 @@ TEST_F(RealFolderCopy, FolderArrivesAsSubfolderAndASecondCopyOverwrites) {
     EXPECT_TRUE(watch.seen.empty()) << testing::PrintToString(watch.seen);
 }
 
+// A file of the folder that cannot be written (here a folder stands in its place) makes the copy
+// fail, whatever the shell says of it.
+TEST_F(RealFolderCopy, AFileThatDidNotArriveGivesZero) {
+    ASSERT_TRUE(CreateDirectoryW((installDir_ + L"\\server").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((installDir_ + L"\\server\\qlxserver.exe").c_str(), nullptr));
+    WindowWatch watch;
+    EXPECT_EQ(copyWatchingWindows(L".\\server", installDir_, watch), 0);
+    EXPECT_TRUE(watch.seen.empty()) << testing::PrintToString(watch.seen);
+    RemoveDirectoryW((installDir_ + L"\\server\\qlxserver.exe").c_str());
+    EXPECT_EQ(copyWatchingWindows(L".\\server", installDir_, watch), 1) << "once the way is free it arrives whole";
+    EXPECT_EQ(test::readFile(installDir_ + L"\\server\\qlxserver.exe"), "first");
+}
+
 TEST_F(RealFolderCopy, MissingSourceGivesZeroAndShowsNothing) {
     WindowWatch watch;
     EXPECT_EQ(copyWatchingWindows(L".\\document_english", installDir_, watch), 0);

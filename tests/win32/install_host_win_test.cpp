@@ -51,8 +51,21 @@ TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
     EXPECT_EQ(test::readFile(target), "old") << "fail-if-exists keeps what is there";
     EXPECT_TRUE(host.copyFile(source, target, false));
     EXPECT_EQ(test::readFile(target), "player");
+    {
+        // Held open by another program without delete sharing: it stays, and the host says so.
+        const HANDLE held =
+            CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(host.deleteFile(target));
+        CloseHandle(held);
+    }
+    EXPECT_TRUE(test::exists(target));
     EXPECT_TRUE(host.deleteFile(target));
-    EXPECT_FALSE(host.deleteFile(target)) << "nothing left to delete";
+    EXPECT_FALSE(test::exists(target));
+    EXPECT_TRUE(host.deleteFile(target)) << "nothing there: gone all the same";
+    EXPECT_FALSE(host.fileExists(target));
+    EXPECT_TRUE(host.fileExists(source));
+    EXPECT_FALSE(host.fileExists(dist_)) << "a folder is no file";
 }
 
 TEST_F(InstallHostWin, ShortcutsInsideAPlanBracket) {
