@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
 
 namespace {
 
+using e2e::fromUtf8;
+using e2e::linesOf;
+using e2e::listFiles;
 using e2e::Report;
 using e2e::say;
+using e2e::specialFolder;
 
 const std::wstring kDist = L"C:\\QLX Setup\\";
 const std::wstring kBroken = L"C:\\Broken Setup\\";  // the same without its PLAY folder
@@ -23,21 +28,6 @@ const std::wstring kExe = L"QLX_DVR_SETUP.exe";
 const std::wstring kWork = L"C:\\qlx-cmdline\\";
 const std::wstring kLog = L"C:\\qlxunistall.config";
 const std::wstring kUninstaller = L"C:\\uninstall.exe";
-
-std::wstring fromUtf8(const std::string& bytes) {
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                        text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::vector<std::wstring> linesOf(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    size_t begin = 0;
-    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
-        lines.push_back(text.substr(begin, end - begin));
-    return lines;
-}
 
 long long fileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -107,54 +97,11 @@ void checkQuiet(Report& report, const Run& run, const std::wstring& what) {
     report.check(run.shown.empty(), what + L": no window ever shown", L"it showed:" + seen);
 }
 
-std::wstring specialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
 // A record as the log holds it: the path's UTF-16 code units, zeros up to 256 bytes.
 std::string record(const std::wstring& path) {
     std::string bytes(256, '\0');
     std::memcpy(bytes.data(), path.data(), std::min<size_t>(path.size() * 2, 256));
     return bytes;
-}
-
-struct Link {
-    bool loaded = false;
-    std::wstring target, workingDirectory, description;
-    DWORD showCommand = 0;
-    WORD hotkey = 0;
-};
-
-Link readLink(const std::wstring& path) {
-    Link link;
-    IShellLinkW* shell = nullptr;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&shell))) &&
-        SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-        wchar_t buffer[MAX_PATH] = {};
-        shell->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-        link.target = buffer;
-        buffer[0] = 0;
-        shell->GetWorkingDirectory(buffer, MAX_PATH);
-        link.workingDirectory = buffer;
-        buffer[0] = 0;
-        shell->GetDescription(buffer, MAX_PATH);
-        link.description = buffer;
-        link.loaded = true;
-    }
-    if (file) file->Release();
-    if (shell) shell->Release();
-    // The header's own fields: show command at 0x3C, hotkey at 0x40.
-    const std::string bytes = e2e::readBytes(path);
-    if (bytes.size() >= 0x44) {
-        std::memcpy(&link.showCommand, bytes.data() + 0x3C, 4);
-        std::memcpy(&link.hotkey, bytes.data() + 0x40, 2);
-    }
-    return link;
 }
 
 // The numbered step lines of a text plan, and the shortcut fields printed under them.
@@ -186,22 +133,6 @@ Plan parsePlan(const std::wstring& text) {
         }
     }
     return plan;
-}
-
-// Every file below `from`, as paths relative to it.
-void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            listFiles(from, relative + L"\\" + name, out);
-        else
-            out.push_back(relative + L"\\" + name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
 }
 
 const wchar_t* const kComponents[] = {L"dvr", L"cms", L"player"};
@@ -282,7 +213,7 @@ int scenarioSilent() {
         report.check(!plan.records.empty() && plan.records.back().starts_with(desktop + L"\\" + name),
                      c + L": the last record is a desktop link of the typed name");
         for (const PlannedShortcut& s : plan.shortcuts) {
-            const Link link = readLink(s.path);
+            const e2e::LinkFields link = e2e::readLink(s.path);
             report.check(link.loaded && link.target == s.target &&
                              link.workingDirectory == (s.workingDirectory == L"(none)" ? L"" : s.workingDirectory) &&
                              link.description == s.description && link.showCommand == 1 && link.hotkey == 0x027B,

@@ -11,14 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
 #include "tests/win32/temp_folder.h"
 
 namespace {
 
+using e2e::fromUtf8;
+using e2e::linesOf;
+using e2e::listFiles;
 using e2e::Report;
 using e2e::say;
+using e2e::specialFolder;
+using e2e::writeBytes;
 using qlx::test::removeTree;
 
 const std::wstring kExe = L"QLX_DVR_SETUP.exe";
@@ -32,53 +38,6 @@ const std::wstring kUninstaller = L"C:\\uninstall.exe";
 constexpr size_t kRecord = 256;
 
 bool english() { return GetSystemDefaultLangID() != 2052; }
-
-std::wstring fromUtf8(const std::string& bytes) {
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                        text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::vector<std::wstring> linesOf(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    size_t begin = 0;
-    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
-        lines.push_back(text.substr(begin, end - begin));
-    if (begin < text.size()) lines.push_back(text.substr(begin));
-    return lines;
-}
-
-bool writeBytes(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
-std::wstring specialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
-void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            listFiles(from, relative + L"\\" + name, out);
-        else
-            out.push_back(relative + L"\\" + name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-}
 
 // Every file of `source` is under `copy` with the same bytes; says the first that is not.
 bool sameTree(const std::wstring& source, const std::wstring& copy, std::wstring& why) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "tests/e2e/driver/expected.h"
+#include "tests/e2e/driver/files.h"
 
 namespace e2e {
 namespace {
@@ -25,12 +26,6 @@ std::wstring driveLetter() {
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     return std::wstring(1, system[0]);
-}
-
-std::wstring specialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
-    return path;
 }
 
 // folder + "\" + name, without doubling a backslash the folder already ends in.
@@ -71,22 +66,6 @@ void setText(HWND control, const std::wstring& text) {
 int barPosition(HWND dialog) { return static_cast<int>(sendMessage(item(dialog, 1010), PBM_GETPOS)); }
 
 // --- files --------------------------------------------------------------------------------------------
-
-std::uint64_t fileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-bool writeBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
 
 // Every file and folder under root, by relative path; a folder's content is "<folder>".
 std::map<std::wstring, std::string> treeUnder(const std::wstring& root) {
@@ -133,50 +112,6 @@ void removeTree(const std::wstring& root) {
 }
 
 // --- shortcuts ------------------------------------------------------------------------------------------
-
-struct LinkFields {
-    bool loaded = false;
-    std::wstring target, workingDirectory, description;
-    bool header = false;  // a shell-link header, from which the next two are read
-    DWORD showCommand = 0;
-    WORD hotkey = 0;
-};
-
-LinkFields readLink(const std::wstring& path) {
-    LinkFields fields;
-    IShellLinkW* link = nullptr;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-        fields.loaded = true;
-        wchar_t buffer[MAX_PATH] = {};
-        link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-        fields.target = buffer;
-        buffer[0] = 0;
-        link->GetWorkingDirectory(buffer, MAX_PATH);
-        fields.workingDirectory = buffer;
-        buffer[0] = 0;
-        link->GetDescription(buffer, MAX_PATH);
-        fields.description = buffer;
-    }
-    if (file) file->Release();
-    if (link) link->Release();
-    // Show command and hotkey straight from the file's header, not through the shell that wrote them.
-    const std::string bytes = readBytes(path);
-    const auto dword = [&](size_t at) {
-        DWORD value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    if (bytes.size() >= 0x4C && dword(0) == 0x4C) {
-        fields.header = true;
-        fields.showCommand = dword(0x3C);
-        fields.hotkey = static_cast<WORD>(dword(0x40) & 0xFFFF);
-    }
-    return fields;
-}
 
 std::wstring hex(unsigned value) {
     wchar_t text[16];

@@ -1,0 +1,100 @@
+#include "tests/e2e/driver/files.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "tests/e2e/driver/session.h"
+
+namespace e2e {
+
+std::wstring fromUtf8(const std::string& bytes) {
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t begin = 0;
+    for (size_t end; (end = text.find(L"\r\n", begin)) != std::wstring::npos; begin = end + 2)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
+}
+
+bool writeBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::uint64_t fileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::wstring specialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(from, relative + L"\\" + name, out);
+        else
+            out.push_back(relative + L"\\" + name);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+LinkFields readLink(const std::wstring& path) {
+    LinkFields fields;
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+        fields.loaded = true;
+        wchar_t buffer[MAX_PATH] = {};
+        link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+        fields.target = buffer;
+        buffer[0] = 0;
+        link->GetWorkingDirectory(buffer, MAX_PATH);
+        fields.workingDirectory = buffer;
+        buffer[0] = 0;
+        link->GetDescription(buffer, MAX_PATH);
+        fields.description = buffer;
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    // Show command and hotkey straight from the file's header, not through the shell that wrote them.
+    const std::string bytes = readBytes(path);
+    const auto dword = [&](size_t at) {
+        DWORD value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() >= 0x4C && dword(0) == 0x4C) {
+        fields.header = true;
+        fields.showCommand = dword(0x3C);
+        fields.hotkey = static_cast<WORD>(dword(0x40) & 0xFFFF);
+    }
+    return fields;
+}
+
+}  // namespace e2e

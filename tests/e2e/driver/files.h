@@ -1,0 +1,32 @@
+// What the drivers read and write on disk to check an install.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+std::wstring fromUtf8(const std::string& bytes);
+// The text's lines, split at CRLF; a last line without one counts too.
+std::vector<std::wstring> linesOf(const std::wstring& text);
+bool writeBytes(const std::wstring& path, const std::string& bytes);
+std::uint64_t fileSize(const std::wstring& path);  // 0 when there is no such file
+std::wstring specialFolder(int csidl);
+// Every file below `from` + `relative`, as paths relative to `from` (each beginning with a backslash).
+void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out);
+
+// A shortcut as the shell reads it back, with the show command and hotkey from the file's own header.
+struct LinkFields {
+    bool loaded = false;
+    std::wstring target, workingDirectory, description;
+    bool header = false;  // a shell-link header, from which the next two are read
+    DWORD showCommand = 0;
+    WORD hotkey = 0;
+};
+// COM must be initialised on the calling thread.
+LinkFields readLink(const std::wstring& path);
+
+}  // namespace e2e
