@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -eu
 packages=(cmake make g++ libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
-          x11-apps imagemagick liblnk-utils fonts-wqy-zenhei util-linux procps locales clang-14 libclang-rt-14-dev)
+          x11-apps imagemagick liblnk-utils fonts-wqy-zenhei util-linux procps locales clang-14 libclang-rt-14-dev
+          e2fsprogs mount)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
