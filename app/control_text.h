@@ -1,7 +1,15 @@
-// A text that code sets over a dialog template's own, by control id.
+// Texts of the user interface: each in Chinese and English, and by control id where code sets
+// them over a dialog template's own.
 #pragma once
 
 namespace qlx {
+
+struct TextPair {
+    const wchar_t* chinese;
+    const wchar_t* english;
+};
+
+constexpr const wchar_t* pick(const TextPair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
 
 struct ControlText {
     int id;

@@ -8,29 +8,22 @@ namespace qlx {
 
 namespace {
 
-struct Pair {
-    const wchar_t* chinese;
-    const wchar_t* english;
-};
-
-const wchar_t* pick(const Pair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
-
-const Pair& byType(InstallType type, const Pair& dvr, const Pair& cms, const Pair& player) {
+const TextPair& byType(InstallType type, const TextPair& dvr, const TextPair& cms, const TextPair& player) {
     return type == InstallCmsClient ? cms : type == InstallPlayer ? player : dvr;
 }
 
-constexpr Pair kDvrName{L"数字监控系统", L"Digital Surveillance System"};
-constexpr Pair kCmsName{L"网络集成管理客户端", L"Integrated network management clients "};
-constexpr Pair kPlayerName{L"播放器 ", L"Player "};
+constexpr TextPair kDvrName{L"数字监控系统", L"Digital Surveillance System"};
+constexpr TextPair kCmsName{L"网络集成管理客户端", L"Integrated network management clients "};
+constexpr TextPair kPlayerName{L"播放器 ", L"Player "};
 
-constexpr Pair kDvrDescription{
+constexpr TextPair kDvrDescription{
     L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",
     L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
     L"and easy to maintain."};
-constexpr Pair kCmsDescription{
+constexpr TextPair kCmsDescription{
     L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
     L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
-constexpr Pair kPlayerDescription{
+constexpr TextPair kPlayerDescription{
     L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
     L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
 
@@ -43,14 +36,15 @@ constexpr std::array<ControlText, 6> kEnglishControlTexts{{
     {IDC_QUIT_BUTTON, L" EXIT"},
 }};
 
-constexpr Pair kComplete{L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
-constexpr Pair kEmptyDirectory{L"请输入安装目录。", L"Please enter the installation directory."};
-constexpr Pair kEmptyName{L"请输入快捷方式名称。", L"Please enter the shortcut name."};
-constexpr Pair kBadName{L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |",
-                        L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |"};
-constexpr Pair kThreadNotStarted{L"无法开始安装，请重试。",
-                                 L"The installation could not be started. Please try again."};
-constexpr Pair kFailedHeader{L"安装未完成，以下步骤失败:", L"The installation is not complete. These steps failed:"};
+constexpr TextPair kComplete{L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
+constexpr TextPair kEmptyDirectory{L"请输入安装目录。", L"Please enter the installation directory."};
+constexpr TextPair kEmptyName{L"请输入快捷方式名称。", L"Please enter the shortcut name."};
+constexpr TextPair kBadName{L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |",
+                            L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |"};
+constexpr TextPair kThreadNotStarted{L"无法开始安装，请重试。",
+                                     L"The installation could not be started. Please try again."};
+constexpr TextPair kFailedHeader{L"安装未完成，以下步骤失败:",
+                                 L"The installation is not complete. These steps failed:"};
 
 }  // namespace
 

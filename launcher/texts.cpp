@@ -8,22 +8,15 @@ namespace qlx {
 
 namespace {
 
-struct Pair {
-    const wchar_t* chinese;
-    const wchar_t* english;
-};
+constexpr TextPair kCaption{L"免驱动 H264硬压D1卡，可自由组合成1，2，3，4路  欢迎使用 ",
+                            L"NO DRIVER H264 USB D1 ，CAN INSERT TO 2 ,3 4, WINDOW IMAGE  . "};
 
-const wchar_t* pick(const Pair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
-
-constexpr Pair kCaption{L"免驱动 H264硬压D1卡，可自由组合成1，2，3，4路  欢迎使用 ",
-                        L"NO DRIVER H264 USB D1 ，CAN INSERT TO 2 ,3 4, WINDOW IMAGE  . "};
-
-constexpr Pair kInitialDescription{
+constexpr TextPair kInitialDescription{
     L"安装板卡和USB 驱动,\r\n安装完成建议重新启动计算机.或重新拔插USB设备",
     L"Board driver installation, recommended the installation is complete restart the computer."};
 
 // By hover index: driver, DVR system, CMS client, player, IE control.
-constexpr std::array<Pair, 5> kDescriptions{{
+constexpr std::array<TextPair, 5> kDescriptions{{
     {L"安装板卡驱动,\r\n安装完成建议重新启动计算机.",
      L"Board driver installation, \r\n recommended the installation is complete restart the computer."},
     {L"安装数字监控系统,\r\n本系统功能完善,且支持D1录像和960*576高清录像，网络双码流,\n界面友好，易于使用易于维护.",
@@ -39,8 +32,8 @@ constexpr std::array<Pair, 5> kDescriptions{{
 constexpr std::array<const wchar_t*, 2> kChineseCardItems{L"USB 采集卡", L"PCI 采集卡"};
 constexpr std::array<const wchar_t*, 2> kEnglishCardItems{L"USB DVR", L" PCI_CARD"};
 
-constexpr Pair kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
-                           L"you is 64 bit os should restart after install and then install drivers"};
+constexpr TextPair kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
+                               L"you is 64 bit os should restart after install and then install drivers"};
 
 constexpr std::array<ControlText, 9> kEnglishControlTexts{{
     {IDC_WELCOME, L"Welcome to the installation of digital surveillance systems integration environment"},
