@@ -42,8 +42,9 @@ bool appendRecord(UninstallLogFile& file, const UninstallRecord& record);
 bool appendUninstallRecord(const std::wstring& path);
 // The same for a log at logPath.
 bool appendUninstallRecordTo(const std::wstring& logPath, const std::wstring& path);
-// The log file opened for appending (created when missing), denying no other reader or writer;
-// nothing when it cannot be opened. Closed when the pointer goes.
+// The log file opened for appending (created when missing), denying no other reader or writer, and
+// locked against other appends; nothing when it cannot be opened or another append holds it for
+// more than ten seconds. Closed and unlocked when the pointer goes.
 std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath);
 #endif
 

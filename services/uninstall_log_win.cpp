@@ -15,17 +15,27 @@ OVERLAPPED appendLockRegion() {
     return region;
 }
 
+// Another append takes a moment; one that holds the log longer belongs to a hung program, and the
+// record is given up (and reported) rather than written unguarded or waited for without end.
+constexpr DWORD kLockWaitMs = 10000;
+
+bool lockForAppend(HANDLE file) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        OVERLAPPED region = appendLockRegion();
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) return true;
+        if (GetTickCount() - start >= kLockWaitMs) return false;
+        Sleep(10);
+    }
+}
+
 class Win32LogFile final : public UninstallLogFile {
 public:
-    explicit Win32LogFile(HANDLE file) : file_(file) {
-        OVERLAPPED region = appendLockRegion();
-        locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &region) != FALSE;
-    }
+    // The file comes locked for this append.
+    explicit Win32LogFile(HANDLE file) : file_(file) {}
     ~Win32LogFile() override {
-        if (locked_) {
-            OVERLAPPED region = appendLockRegion();
-            UnlockFileEx(file_, 0, 1, 0, &region);
-        }
+        OVERLAPPED region = appendLockRegion();
+        UnlockFileEx(file_, 0, 1, 0, &region);
         CloseHandle(file_);
     }
     Win32LogFile(const Win32LogFile&) = delete;
@@ -53,7 +63,6 @@ public:
 
 private:
     HANDLE file_;
-    bool locked_ = false;
 };
 
 }  // namespace
@@ -63,6 +72,10 @@ std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath) 
         CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (!lockForAppend(file)) {
+        CloseHandle(file);
+        return nullptr;
+    }
     return std::make_unique<Win32LogFile>(file);
 }
 
