@@ -105,11 +105,9 @@ int runCommandLine(const CommandLineOptions& options) {
     };
 
     if (options.mode == RunMode::Usage) {
-        std::wstring text = usageErrorText(options, english);
-        if (!text.empty()) text += L"\r\n\r\n";
-        show(text + usageText(english),
-             options.error == UsageError::None ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONERROR);
-        return options.error == UsageError::None ? kExitInstalled : kExitUsage;
+        const UnattendedOutcome outcome = usageOutcome(options, english);
+        show(outcome.output, outcome.exitCode == kExitInstalled ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONERROR);
+        return outcome.exitCode;
     }
 
     const InstallEnvironment environment = win32InstallEnvironment(english);

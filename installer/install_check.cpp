@@ -20,11 +20,6 @@ std::size_t units(const std::wstring& path) {
     return utf16 ? utf16->size() : path.size();
 }
 
-std::wstring withoutTrailingBackslashes(std::wstring path) {
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 // Where the folder names begin: past "X:\" or "\\server\share\".

@@ -79,7 +79,7 @@ void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }
 
 void Win32InstallHost::endShortcutPlan() { m_apartment.reset(); }
 
-bool Win32InstallHost::writeShortcut(const ShortcutSpec& s) {
+bool Win32InstallHost::writeShortcut(const ShortcutEntry& s) {
     if (s.playWriter) return writePlayShortcut(s.target, s.folder, s.fileName, s.workingDirectory);
     return qlx::writeShortcut(s.target, s.folder, s.fileName, s.workingDirectory, s.description);
 }
@@ -89,10 +89,8 @@ bool Win32InstallHost::appendRecord(const std::wstring& path) { return appendUni
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    const auto slash = folder.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
     std::wstring best;
-    walk(folder, name, best, 0);
+    walk(folder, copiedFolderName(folder), best, 0);
     return best;
 }
 

@@ -23,7 +23,7 @@ public:
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
     void beginShortcutPlan() override;
     void endShortcutPlan() override;
-    bool writeShortcut(const ShortcutSpec& shortcut) override;
+    bool writeShortcut(const ShortcutEntry& shortcut) override;
     bool appendRecord(const std::wstring& path) override;
 
 private:

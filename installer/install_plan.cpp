@@ -3,6 +3,7 @@
 #include <array>
 
 #include "services/distribution.h"
+#include "services/folder.h"
 #include "services/paths.h"
 #include "services/shortcut.h"
 
@@ -37,7 +38,7 @@ InstallStep step(StepKind kind, std::wstring path, std::wstring destination = {}
     return s;
 }
 
-InstallStep shortcutStep(ShortcutSpec shortcut, bool folderUnknown) {
+InstallStep shortcutStep(ShortcutEntry shortcut, bool folderUnknown) {
     InstallStep s;
     s.kind = StepKind::WriteShortcut;
     s.shortcut = std::move(shortcut);
@@ -49,12 +50,6 @@ InstallStep recordStep(std::wstring path, bool folderUnknown = false) {
     InstallStep s = step(StepKind::AppendRecord, std::move(path));
     s.folderUnknown = folderUnknown;
     return s;
-}
-
-// The directory a copied folder lands in under its own name: ".\server" gives "server".
-std::wstring leafName(const std::wstring& folder) {
-    const auto slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
 }
 
 void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallRequest& request,
@@ -73,21 +68,21 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
     for (const ShortcutRow& row : table.rows) {
         const std::wstring folder = request.installDir + (english ? row.englishFolder : row.chineseFolder);
         const std::wstring suffix = english ? row.englishSuffix : row.chineseSuffix;
-        ShortcutSpec shortcut;
+        ShortcutEntry shortcut;
         shortcut.fileName = row.nameFirst ? request.shortcutName + suffix : suffix;
         shortcut.target = row.program ? folder + row.program : folder;
         if (row.workingDirectory) shortcut.workingDirectory = folder;
         shortcut.description = row.description;
 
         if (row.recordFolderBefore) plan.push_back(recordStep(folder));
-        ShortcutSpec inMenu = shortcut;
+        ShortcutEntry inMenu = shortcut;
         inMenu.folder = menu;
         if (row.playWriterInMenu) {
             inMenu.playWriter = true;
             inMenu.description = kPlayShortcutDescription;
         }
         plan.push_back(shortcutStep(inMenu, menuUnknown));
-        ShortcutSpec onDesktop = shortcut;
+        ShortcutEntry onDesktop = shortcut;
         onDesktop.folder = environment.desktopFolder;
         plan.push_back(shortcutStep(onDesktop, desktopUnknown));
         plan.push_back(recordStep(onDesktop.linkPath(), desktopUnknown));
@@ -97,7 +92,7 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
 
 void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnvironment& environment) {
     // No folder of its own: the component's plan has just made the Start-menu folder.
-    ShortcutSpec shortcut;
+    ShortcutEntry shortcut;
     shortcut.folder = environment.programsFolder + kMenuFolder;
     shortcut.fileName = environment.englishUi != 0 ? L"uninstall.lnk" : L"卸载.lnk";
     shortcut.target = uninstallerCopyPath(environment.driveLetter);
@@ -117,11 +112,8 @@ bool stepCanFail(const InstallStep& s) {
 
 std::wstring createdPath(const InstallStep& s) {
     switch (s.kind) {
-        case StepKind::CopyFolder: {
-            std::wstring into = s.destination;
-            while (!into.empty() && into.back() == L'\\') into.pop_back();
-            return into + L"\\" + leafName(s.path);
-        }
+        case StepKind::CopyFolder:
+            return copiedFolderPath(s.path, s.destination);
         case StepKind::CopyFile:
             return s.destination;
         case StepKind::WriteShortcut:

@@ -41,7 +41,7 @@ enum class StepKind {
     AppendRecord,       // path: what the uninstall log is to hold
 };
 
-struct ShortcutSpec {
+struct ShortcutEntry {
     std::wstring folder;  // no trailing backslash
     std::wstring fileName;
     std::wstring target;
@@ -50,7 +50,7 @@ struct ShortcutSpec {
     bool playWriter = false;  // written by the player's writer, which sets its description itself
 
     std::wstring linkPath() const { return folder + L"\\" + fileName; }
-    bool operator==(const ShortcutSpec&) const = default;
+    bool operator==(const ShortcutEntry&) const = default;
 };
 
 struct InstallStep {
@@ -58,7 +58,7 @@ struct InstallStep {
     std::wstring path;
     std::wstring destination;
     bool failIfExists = false;
-    ShortcutSpec shortcut;
+    ShortcutEntry shortcut;
     // Built on a special folder that the platform did not give: not performed, counted as failed.
     bool folderUnknown = false;
 

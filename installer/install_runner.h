@@ -22,7 +22,7 @@ struct InstallHost {
     // The COM apartment of one shortcut plan, on the calling thread.
     virtual void beginShortcutPlan() = 0;
     virtual void endShortcutPlan() = 0;
-    virtual bool writeShortcut(const ShortcutSpec& shortcut) = 0;
+    virtual bool writeShortcut(const ShortcutEntry& shortcut) = 0;
     virtual bool appendRecord(const std::wstring& path) = 0;
 };
 
@@ -66,7 +66,7 @@ public:
         std::wstring path;
         std::wstring destination;
         bool failIfExists = false;
-        ShortcutSpec shortcut;
+        ShortcutEntry shortcut;
         bool operator==(const Call&) const = default;
     };
 
@@ -87,7 +87,7 @@ public:
     }
     void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
     void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
-    bool writeShortcut(const ShortcutSpec& shortcut) override {
+    bool writeShortcut(const ShortcutEntry& shortcut) override {
         return take({StepKind::WriteShortcut, {}, {}, false, shortcut});
     }
     bool appendRecord(const std::wstring& path) override { return take({StepKind::AppendRecord, path, {}, false, {}}); }

@@ -42,6 +42,15 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
     return request;
 }
 
+UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi) {
+    UnattendedOutcome outcome;
+    outcome.output = usageErrorText(options, englishUi);
+    if (!outcome.output.empty()) outcome.output += L"\r\n\r\n";
+    outcome.output += usageText(englishUi);
+    outcome.exitCode = options.error == UsageError::None ? kExitInstalled : kExitUsage;
+    return outcome;
+}
+
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
                             DistributionProbe& distribution) {
     const InstallRequest request = unattendedRequest(options, environment);

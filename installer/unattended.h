@@ -23,6 +23,9 @@ struct UnattendedOutcome {
 // The dialog's defaults stand in for what the command line leaves out.
 InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment);
 
+// /? or a bad command line: what went wrong, then the usage text; exit 0 for /?, else 1.
+UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi);
+
 // /PLAN: the recording host's list of the install; nothing is changed.
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
                             DistributionProbe& distribution);

@@ -11,6 +11,21 @@ std::wstring singleEntryList(const std::wstring& path) {
 
 }  // namespace
 
+std::wstring withoutTrailingBackslashes(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring copiedFolderName(const std::wstring& source) {
+    const std::wstring trimmed = withoutTrailingBackslashes(source);
+    const auto slash = trimmed.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::wstring copiedFolderPath(const std::wstring& source, const std::wstring& destination) {
+    return withoutTrailingBackslashes(destination) + L"\\" + copiedFolderName(source);
+}
+
 std::optional<FolderCopyLists> folderCopyLists(const std::wstring& source, const std::wstring& destination) {
     if (source.size() > kMaxShellPath || destination.size() > kMaxShellPath) return std::nullopt;
     return FolderCopyLists{singleEntryList(source), singleEntryList(destination)};

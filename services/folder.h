@@ -16,6 +16,13 @@ struct FolderCopyLists {
     std::wstring to;
 };
 
+// A path without the backslashes it may end in.
+std::wstring withoutTrailingBackslashes(std::wstring path);
+// The name a copied folder keeps: the last part of its path (".\server" gives "server").
+std::wstring copiedFolderName(const std::wstring& source);
+// Where a folder copied into destination lands under its own name ("C:\qlxdvr\" gives "C:\qlxdvr\server").
+std::wstring copiedFolderPath(const std::wstring& source, const std::wstring& destination);
+
 // The lists for copying source into destination, or nothing when either path is too long.
 std::optional<FolderCopyLists> folderCopyLists(const std::wstring& source, const std::wstring& destination);
 

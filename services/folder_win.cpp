@@ -35,13 +35,6 @@ bool arrivedWhole(const std::wstring& source, const std::wstring& copy, int dept
     return whole;
 }
 
-std::wstring leafOf(const std::wstring& path) {
-    std::wstring trimmed = path;
-    while (!trimmed.empty() && trimmed.back() == L'\\') trimmed.pop_back();
-    const auto slash = trimmed.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
 }  // namespace
 
 int CFolder::CopyFolder(const std::wstring& source, const std::wstring& destination) {
@@ -54,9 +47,7 @@ int CFolder::CopyFolder(const std::wstring& source, const std::wstring& destinat
     request.pTo = lists->to.c_str();
     request.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // 0x414: nothing asks or shows
     if (SHFileOperationW(&request) != 0 || request.fAnyOperationsAborted) return 0;
-    std::wstring into = destination;
-    while (!into.empty() && into.back() == L'\\') into.pop_back();
-    return arrivedWhole(source, into + L"\\" + leafOf(source), 0) ? 1 : 0;
+    return arrivedWhole(source, copiedFolderPath(source, destination), 0) ? 1 : 0;
 }
 
 }  // namespace qlx

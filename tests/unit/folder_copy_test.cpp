@@ -23,5 +23,19 @@ TEST(FolderCopy, PathsOf260CharactersAreRefused) {
     EXPECT_FALSE(folderCopyLists(L".\\server", over));
 }
 
+TEST(FolderCopy, WhereACopiedFolderLands) {
+    struct Case {
+        const wchar_t *source, *destination, *landed;
+    } const cases[] = {
+        {L".\\server", L"C:\\qlxdvr", L"C:\\qlxdvr\\server"},
+        {L".\\PLAY", L"D:\\Apps\\", L"D:\\Apps\\PLAY"},
+        {L".\\cms\\", L"C:\\", L"C:\\cms"},
+        {L"document_english", L"\\\\nas\\share\\\\", L"\\\\nas\\share\\document_english"},
+        {L"C:\\dist/PLAY", L"E:\\x", L"E:\\x\\PLAY"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(copiedFolderPath(c.source, c.destination), c.landed) << c.landed;
+    EXPECT_EQ(copiedFolderName(L".\\document_说明文档"), L"document_说明文档");
+}
+
 }  // namespace
 }  // namespace qlx

@@ -27,21 +27,21 @@ std::vector<std::wstring> records(const std::vector<InstallStep>& steps) {
     return out;
 }
 
-std::vector<ShortcutSpec> shortcuts(const std::vector<InstallStep>& steps) {
-    std::vector<ShortcutSpec> out;
+std::vector<ShortcutEntry> shortcuts(const std::vector<InstallStep>& steps) {
+    std::vector<ShortcutEntry> out;
     for (const InstallStep& s : steps)
         if (s.kind == StepKind::WriteShortcut) out.push_back(s.shortcut);
     return out;
 }
 
-ShortcutSpec link(const std::wstring& folder, const std::wstring& file, const std::wstring& target,
-                  std::optional<std::wstring> wd, const std::wstring& description, bool play = false) {
+ShortcutEntry link(const std::wstring& folder, const std::wstring& file, const std::wstring& target,
+                   std::optional<std::wstring> wd, const std::wstring& description, bool play = false) {
     return {folder, file, target, std::move(wd), description, play};
 }
 
 const std::wstring kUninstallZh = L"卸载.lnk", kUninstallEn = L"uninstall.lnk";
 
-ShortcutSpec uninstallLink(bool english) {
+ShortcutEntry uninstallLink(bool english) {
     return link(kMenu, english ? kUninstallEn : kUninstallZh, L"C:\\uninstall.exe", L"C:\\", L"qlx UNINSTALL");
 }
 
@@ -52,7 +52,7 @@ struct PlanCase {
     std::wstring dir, name;
     std::vector<std::wstring> folders;
     bool failIfExists;
-    std::vector<ShortcutSpec> links;
+    std::vector<ShortcutEntry> links;
     std::vector<std::wstring> records;
 };
 

@@ -123,6 +123,15 @@ TEST(Unattended, PlanJson) {
               std::wstring::npos);
 }
 
+TEST(Unattended, UsageTextAndItsExitCode) {
+    const auto help = usageOutcome(options({L"/?"}), true);
+    EXPECT_EQ(help.exitCode, kExitInstalled);
+    EXPECT_EQ(help.output, usageText(true)) << "asked for: no fault in front of it";
+    const auto bad = usageOutcome(options({L"/S", L"/bogus"}), false);
+    EXPECT_EQ(bad.exitCode, kExitUsage);
+    EXPECT_EQ(bad.output, L"无法识别或格式错误的参数: /bogus\r\n\r\n" + usageText(false));
+}
+
 TEST(Unattended, RefusedChangesNothingAndExits2) {
     NoDistribution distribution;
     RecordingInstallHost host;

@@ -70,17 +70,17 @@ TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
 
 TEST_F(InstallHostWin, ShortcutsInsideAPlanBracket) {
     Win32InstallHost host;
-    ShortcutSpec spec{
+    ShortcutEntry shortcut{
         root_.path(), L"36.lnk", dist_ + L"\\PLAY\\qlx_play_36.exe", dist_ + L"\\PLAY\\", std::wstring(L"qlx 36 play"),
         true};
     host.beginShortcutPlan();
-    EXPECT_TRUE(host.writeShortcut(spec));
-    spec.fileName = L"plain.lnk";
-    spec.playWriter = false;
-    spec.description = std::nullopt;
-    EXPECT_TRUE(host.writeShortcut(spec));
-    spec.folder = root_.path() + L"\\missing";
-    EXPECT_FALSE(host.writeShortcut(spec)) << "the writer never makes a folder";
+    EXPECT_TRUE(host.writeShortcut(shortcut));
+    shortcut.fileName = L"plain.lnk";
+    shortcut.playWriter = false;
+    shortcut.description = std::nullopt;
+    EXPECT_TRUE(host.writeShortcut(shortcut));
+    shortcut.folder = root_.path() + L"\\missing";
+    EXPECT_FALSE(host.writeShortcut(shortcut)) << "the writer never makes a folder";
     host.endShortcutPlan();
     EXPECT_TRUE(test::exists(root_.path() + L"\\36.lnk"));
     EXPECT_TRUE(test::exists(root_.path() + L"\\plain.lnk"));
