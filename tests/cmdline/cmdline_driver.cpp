@@ -287,7 +287,9 @@ int scenarioUsage() {
     const Run boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
     report.equal(boxed.exitCode, 1, L"without an output: exit code 1");
     report.check(boxText.starts_with(unknown + L"/DIR") && boxText.find(exitCodes) != std::wstring::npos,
-                 L"without an output the usage text comes in a message box", e2e::escaped(boxText.substr(0, 80)));
+                 L"without an output the usage text comes in a message box",
+                 e2e::escaped(boxText.substr(0, 80)) + L"; windows seen: " + std::to_wstring(boxed.shown.size()) +
+                     (boxed.shown.empty() ? L"" : L" " + boxed.shown.front()));
 
     const Run silent = runSetup(kDist, L"/S /bogus", Stdout::None);
     report.equal(silent.exitCode, 1, L"/S with a bad argument and no output: exit code 1");

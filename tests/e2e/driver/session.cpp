@@ -178,7 +178,12 @@ HWND findMessageBox(const Process& process, DWORD timeoutMs) {
     return process.waitForDialog([](HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }, timeoutMs);
 }
 
-std::wstring messageBoxText(HWND box) { return windowText(GetDlgItem(box, 0xFFFF)); }
+// Our boxes never have an empty text: one read empty has not been filled in yet (a loaded machine).
+std::wstring messageBoxText(HWND box) {
+    std::wstring text;
+    pollUntil([&] { return !(text = windowText(GetDlgItem(box, 0xFFFF))).empty() || !IsWindow(box); }, 10000);
+    return text;
+}
 
 bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
