@@ -5,21 +5,25 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
+#include "tests/e2e/driver/setup_run.h"
 
 namespace {
 
+using e2e::checkQuiet;
+using e2e::foldersOf;
 using e2e::fromUtf8;
 using e2e::linesOf;
 using e2e::listFiles;
+using e2e::PlannedShortcut;
 using e2e::Report;
 using e2e::say;
+using e2e::SetupRun;
 using e2e::specialFolder;
 
 const std::wstring kDist = L"C:\\QLX Setup\\";
@@ -35,113 +39,16 @@ long long fileSize(const std::wstring& path) {
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-struct Run {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::wstring output;              // what it wrote to its standard output
-    std::vector<std::wstring> shown;  // every visible window it had, class and caption
-};
-
 enum class Stdout { File, None };
 
 // Starts the setup program in `cwd` and watches it until it ends; answers a message box with OK
 // when `answerBoxes` is set, after noting its text.
-Run runSetup(const std::wstring& cwd, const std::wstring& arguments, Stdout stdoutKind = Stdout::File,
-             bool answerBoxes = false, std::wstring* boxText = nullptr) {
-    Run run;
-    const std::wstring outPath = kWork + L"stdout-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    DeleteFileW(outPath.c_str());
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = INVALID_HANDLE_VALUE;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;  // None: no standard handles at all
-    if (stdoutKind == Stdout::File) {
-        out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-        startup.hStdOutput = startup.hStdError = out;
-    }
-    const std::wstring exe = cwd + kExe;
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
-                        &process)) {
-        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-        return run;
-    }
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
-        for (HWND window : e2e::topWindows(process.dwProcessId)) {
-            const std::wstring seen = e2e::className(window) + L" \"" + e2e::windowText(window) + L"\"";
-            if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
-            if (answerBoxes && GetDlgItem(window, 0xFFFF)) {
-                if (boxText) *boxText = e2e::messageBoxText(window);
-                PostMessageW(window, WM_COMMAND, IDOK, 0);
-            }
-        }
-        if (GetTickCount() - start > 60000) {
-            TerminateProcess(process.hProcess, 99);
-            break;
-        }
-    }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (stdoutKind == Stdout::File) run.output = fromUtf8(e2e::readBytes(outPath));
-    DeleteFileW(outPath.c_str());
-    return run;
-}
-
-void checkQuiet(Report& report, const Run& run, const std::wstring& what) {
-    std::wstring seen;
-    for (const std::wstring& w : run.shown) seen += L"\n        " + w;
-    report.check(run.shown.empty(), what + L": no window ever shown", L"it showed:" + seen);
-}
-
-// A record as the log holds it: the path's UTF-16 code units, zeros up to 256 bytes.
-std::string record(const std::wstring& path) {
-    std::string bytes(256, '\0');
-    std::memcpy(bytes.data(), path.data(), std::min<size_t>(path.size() * 2, 256));
-    return bytes;
-}
-
-// The numbered step lines of a text plan, and the shortcut fields printed under them.
-struct PlannedShortcut {
-    std::wstring path, target, workingDirectory, description;
-};
-struct Plan {
-    std::vector<std::wstring> steps;  // "3. copy-folder ..."
-    std::vector<std::wstring> records;
-    std::vector<PlannedShortcut> shortcuts;
-};
-
-Plan parsePlan(const std::wstring& text) {
-    Plan plan;
-    for (const std::wstring& line : linesOf(text)) {
-        if (!line.empty() && line[0] >= L'1' && line[0] <= L'9') {
-            plan.steps.push_back(line);
-            const std::wstring body = line.substr(line.find(L". ") + 2);
-            if (body.starts_with(L"record ")) plan.records.push_back(body.substr(7));
-            if (body.starts_with(L"shortcut ")) plan.shortcuts.push_back({body.substr(9), {}, {}, {}});
-        } else if (!plan.shortcuts.empty() && line.starts_with(L"    ")) {
-            const auto field = [&](const wchar_t* name, std::wstring& into) {
-                const std::wstring prefix = std::wstring(L"    ") + name + L": ";
-                if (line.starts_with(prefix)) into = line.substr(prefix.size());
-            };
-            field(L"target", plan.shortcuts.back().target);
-            field(L"working directory", plan.shortcuts.back().workingDirectory);
-            field(L"description", plan.shortcuts.back().description);
-        }
-    }
-    return plan;
+SetupRun runSetup(const std::wstring& cwd, const std::wstring& arguments, Stdout stdoutKind = Stdout::File,
+                  bool answerBoxes = false, std::wstring* boxText = nullptr) {
+    return e2e::runSetup(cwd, kExe, arguments, kWork, {stdoutKind == Stdout::File, answerBoxes, boxText, nullptr});
 }
 
 const wchar_t* const kComponents[] = {L"dvr", L"cms", L"player"};
-
-std::vector<std::wstring> foldersOf(const std::wstring& component, bool english) {
-    if (component == L"dvr") return {L"server", L"driver", english ? L"document_english" : L"document_说明文档"};
-    if (component == L"cms") return {L"cms"};
-    return {L"PLAY"};
-}
 
 // --- silent: /PLAN, then /S with /LOG, of each component: the same list, and what landed ----------------------
 
@@ -155,20 +62,20 @@ int scenarioSilent() {
         const std::wstring name = L"Name " + c;
         const std::wstring log = kWork + L"silent-" + c + L".log";
         DeleteFileW(log.c_str());
-        const std::wstring values = L"/COMPONENT=" + c + L" \"/DIR=" + dir + L"\" \"/NAME=" + name + L"\"";
+        const std::wstring values = e2e::installArguments(c, dir, name);
 
         const long long logBefore = fileSize(kLog);
         const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
-        const Run planned = runSetup(kDist, L"/PLAN " + values);
+        const SetupRun planned = runSetup(kDist, L"/PLAN " + values);
         report.equal(planned.exitCode, 0, c + L": /PLAN exits 0");
         checkQuiet(report, planned, c + L": /PLAN");
         report.check(
             fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore && !e2e::fileExists(dir),
             c + L": /PLAN changes nothing (log, uninstaller, install directory)");
-        const Plan plan = parsePlan(planned.output);
+        const e2e::TextPlan plan = e2e::parsePlan(planned.output);
         report.check(plan.steps.size() > 8, c + L": the plan lists its steps",
                      std::to_wstring(plan.steps.size()) + L" in:\n" + planned.output);
-        const Run json = runSetup(kDist, L"/PLAN=json " + values);
+        const SetupRun json = runSetup(kDist, L"/PLAN=json " + values);
         report.check(json.exitCode == 0 && json.output.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\"") &&
                          json.output.find(L"\"component\": \"" + c + L"\"") != std::wstring::npos,
                      c + L": /PLAN=json prints the schema's document", json.output.substr(0, 200));
@@ -177,7 +84,7 @@ int scenarioSilent() {
         report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
                      c + L": the JSON plan has the text plan's steps");
 
-        const Run run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
+        const SetupRun run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
         report.equal(run.exitCode, 0, c + L": /S exits 0");
         checkQuiet(report, run, c + L": /S");
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
@@ -202,8 +109,7 @@ int scenarioSilent() {
         }
         report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kDist + L"server\\uninstall.exe"),
                      c + L": the uninstaller at the drive root");
-        std::string expected;
-        for (const std::wstring& path : plan.records) expected += record(path);
+        const std::string expected = e2e::recordsOf(plan.records);
         const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
         report.check(
             !plan.records.empty() && appended == expected,
@@ -234,7 +140,7 @@ int scenarioFaults() {
     {
         const long long logBefore = fileSize(kLog);
         const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
-        const Run run = runSetup(kDist, L"/S /COMPONENT=dvr /DIR=relative\\dir");
+        const SetupRun run = runSetup(kDist, L"/S /COMPONENT=dvr /DIR=relative\\dir");
         report.equal(run.exitCode, 2, L"a relative directory: exit code 2");
         checkQuiet(report, run, L"refused");
         report.check(
@@ -248,7 +154,7 @@ int scenarioFaults() {
         const std::wstring dir = kWork + L"broken";
         const std::wstring log = kWork + L"broken.log";
         DeleteFileW(log.c_str());
-        const Run run = runSetup(kBroken, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"");
+        const SetupRun run = runSetup(kBroken, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"");
         report.equal(run.exitCode, 3, L"a missing component folder: exit code 3");
         checkQuiet(report, run, L"missing folder");
         const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(log)));
@@ -272,26 +178,26 @@ int scenarioUsage() {
     const bool english = GetSystemDefaultLangID() != 2052;
     const std::wstring exitCodes = english ? L"Exit codes" : L"退出代码";
     const std::wstring unknown = english ? L"Unknown or malformed argument: " : L"无法识别或格式错误的参数: ";
-    const Run help = runSetup(kDist, L"/?");
+    const SetupRun help = runSetup(kDist, L"/?");
     report.equal(help.exitCode, 0, L"/? exits 0");
     report.check(help.output.find(L"/COMPONENT=dvr|cms|player") != std::wstring::npos &&
                      help.output.find(exitCodes) != std::wstring::npos,
                  L"/? prints the usage text on the output it was given", e2e::escaped(help.output.substr(0, 120)));
     checkQuiet(report, help, L"/? with an output");
-    const Run bad = runSetup(kDist, L"/COMPONENT=dvr /bogus");
+    const SetupRun bad = runSetup(kDist, L"/COMPONENT=dvr /bogus");
     report.equal(bad.exitCode, 1, L"an unknown argument exits 1");
     report.check(bad.output.starts_with(unknown + L"/bogus\r\n\r\nQLX_DVR_SETUP.exe [/S"),
                  L"it says which argument, then the usage", e2e::escaped(bad.output.substr(0, 80)));
 
     std::wstring boxText;
-    const Run boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
+    const SetupRun boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
     report.equal(boxed.exitCode, 1, L"without an output: exit code 1");
     report.check(boxText.starts_with(unknown + L"/DIR") && boxText.find(exitCodes) != std::wstring::npos,
                  L"without an output the usage text comes in a message box",
                  e2e::escaped(boxText.substr(0, 80)) + L"; windows seen: " + std::to_wstring(boxed.shown.size()) +
                      (boxed.shown.empty() ? L"" : L" " + boxed.shown.front()));
 
-    const Run silent = runSetup(kDist, L"/S /bogus", Stdout::None);
+    const SetupRun silent = runSetup(kDist, L"/S /bogus", Stdout::None);
     report.equal(silent.exitCode, 1, L"/S with a bad argument and no output: exit code 1");
     checkQuiet(report, silent, L"/S with a bad argument");
 
@@ -300,7 +206,7 @@ int scenarioUsage() {
     FreeConsole();
     const bool console = AllocConsole() != FALSE;
     std::wstring screen;
-    Run onConsole;
+    SetupRun onConsole;
     if (console) {
         onConsole = runSetup(kDist, L"/?", Stdout::None);
         const HANDLE buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

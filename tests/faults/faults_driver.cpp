@@ -6,7 +6,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,16 +13,22 @@
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
+#include "tests/e2e/driver/setup_run.h"
 #include "tests/win32/temp_folder.h"
 
 namespace {
 
+using e2e::foldersOf;
 using e2e::fromUtf8;
+using e2e::installArguments;
 using e2e::linesOf;
 using e2e::listFiles;
+using e2e::recordsOf;
 using e2e::Report;
 using e2e::say;
+using e2e::SetupRun;
 using e2e::specialFolder;
+using e2e::TextPlan;
 using e2e::writeBytes;
 using qlx::test::removeTree;
 
@@ -58,95 +63,22 @@ bool sameTree(const std::wstring& source, const std::wstring& copy, std::wstring
     return true;
 }
 
-std::vector<std::wstring> foldersOf(const std::wstring& component) {
-    if (component == L"dvr") return {L"server", L"driver", english() ? L"document_english" : L"document_说明文档"};
-    if (component == L"cms") return {L"cms"};
-    return {L"PLAY"};
-}
-
 // --- the setup program run with a command line ---------------------------------------------------------------
-
-struct Run {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::wstring output;
-    std::vector<std::wstring> shown;  // windows it showed, class and caption
-};
 
 // Starts the setup program from `dist` (its current directory) and watches it until it ends.
 // `stopWhen`, polled meanwhile, ends it with TerminateProcess when it answers true.
-Run runSetup(const std::wstring& dist, const std::wstring& arguments, const std::function<bool()>& stopWhen = nullptr) {
-    Run run;
-    const std::wstring outPath = kWork + L"stdout.txt";
-    DeleteFileW(outPath.c_str());
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE out =
-        CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = out;
-    const std::wstring exe = dist + kExe;
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        dist.c_str(), &startup, &process);
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (!started) {
-        run.output = L"CreateProcessW error " + std::to_wstring(GetLastError());
-        return run;
-    }
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
-        for (HWND window : e2e::topWindows(process.dwProcessId)) {
-            const std::wstring seen = e2e::className(window) + L" \"" + e2e::windowText(window) + L"\"";
-            if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
-        }
-        if ((stopWhen && stopWhen()) || GetTickCount() - start > 60000) {
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 10000);
-            break;
-        }
-    }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (run.output.empty()) run.output = fromUtf8(e2e::readBytes(outPath));
-    return run;
+SetupRun runSetup(const std::wstring& dist, const std::wstring& arguments,
+                  const std::function<bool()>& stopWhen = nullptr) {
+    return e2e::runSetup(dist, kExe, arguments, kWork, {true, false, nullptr, stopWhen});
 }
 
-std::wstring installArguments(const std::wstring& component, const std::wstring& dir, const std::wstring& name) {
-    return L"/COMPONENT=" + component + L" \"/DIR=" + dir + L"\" \"/NAME=" + name + L"\"";
-}
-
-// The numbered steps of a text plan ("3. copy-folder .\server into C:\qlxdvr" without the number) and
-// the paths of its record steps, in order.
-struct Plan {
-    std::vector<std::wstring> steps;
-    std::vector<std::wstring> records;
-};
-
-Plan readPlan(Report& report, const std::wstring& dist, const std::wstring& arguments) {
-    const Run run = runSetup(dist, L"/PLAN " + arguments);
-    Plan plan;
-    for (const std::wstring& line : linesOf(run.output)) {
-        if (line.empty() || line[0] < L'1' || line[0] > L'9') continue;
-        const std::wstring body = line.substr(line.find(L". ") + 2);
-        plan.steps.push_back(body);
-        if (body.starts_with(L"record ")) plan.records.push_back(body.substr(7));
-    }
+// The plan of an install, from the setup program's /PLAN.
+TextPlan readPlan(Report& report, const std::wstring& dist, const std::wstring& arguments) {
+    const SetupRun run = runSetup(dist, L"/PLAN " + arguments);
+    const TextPlan plan = e2e::parsePlan(run.output);
     report.require(run.exitCode == 0 && plan.steps.size() > 8 && !plan.records.empty(),
                    L"/PLAN " + arguments + L" lists the steps", e2e::escaped(run.output.substr(0, 300)));
     return plan;
-}
-
-std::string recordsOf(const std::vector<std::wstring>& paths) {
-    std::string bytes;
-    for (const std::wstring& path : paths) {
-        std::string record(kRecord, '\0');
-        std::memcpy(record.data(), path.data(), std::min(path.size() * 2, kRecord));
-        bytes += record;
-    }
-    return bytes;
 }
 
 // The log is whole records, begins with `before` unchanged, and holds `appended` after it.
@@ -450,17 +382,16 @@ int faulted(const Fault& f) {
     report.require(writeBytes(work + L"log0.bin", log0), L"keep the uninstall log as it was before the fault");
     const std::wstring name = L"Faults " + std::wstring(f.name);
     const std::wstring arguments = installArguments(f.component, f.dir, name);
-    const Plan plan = readPlan(report, f.dist, arguments);
+    const TextPlan plan = readPlan(report, f.dist, arguments);
     report.check(e2e::readBytes(kLog) == log0, L"/PLAN leaves the uninstall log alone");
     const bool complete = f.mustFail.empty();
     const std::string expectedRecords = f.logFrozen ? std::string() : recordsOf(plan.records);
 
     const std::wstring logPath = work + L"silent.log";
     DeleteFileW(logPath.c_str());
-    const Run run = runSetup(f.dist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
+    const SetupRun run = runSetup(f.dist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
     report.equal(run.exitCode, complete ? 0 : 3, L"/S: exit code");
-    report.check(run.shown.empty(), L"/S: no window shown under the fault",
-                 run.shown.empty() ? L"" : run.shown.front());
+    e2e::checkQuiet(report, run, L"/S under the fault");
     const Logged logged = readLogged(logPath);
     const size_t failures = std::max<size_t>(logged.failed.size(), 1);
     report.equal(logged.result,
@@ -494,17 +425,17 @@ int recovered(const Fault& f) {
     report.check(before.size() % kRecord == 0 && before.compare(0, log0.size(), log0) == 0,
                  L"the uninstall log kept every record it had before the fault");
     const std::wstring arguments = installArguments(f.component, f.dir, L"Faults " + std::wstring(f.name));
-    const Plan plan = readPlan(report, f.recoverDist, arguments);
+    const TextPlan plan = readPlan(report, f.recoverDist, arguments);
     const std::wstring logPath = work + L"recovered.log";
     DeleteFileW(logPath.c_str());
-    const Run run = runSetup(f.recoverDist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
+    const SetupRun run = runSetup(f.recoverDist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
     report.equal(run.exitCode, 0, L"a clean install: exit code");
     const Logged logged = readLogged(logPath);
     report.check(logged.failed.empty() && logged.ok.size() + 1 >= plan.steps.size(),
                  L"a clean install: every step done",
                  logged.failed.empty() ? logged.result : L"failed: " + logged.failed.front());
     checkUninstallLog(report, L"a clean install", before, recordsOf(plan.records));
-    for (const std::wstring& folder : foldersOf(f.component)) {
+    for (const std::wstring& folder : foldersOf(f.component, english())) {
         std::wstring why;
         const bool same = sameTree(f.recoverDist + folder, f.dir + L"\\" + folder, why);
         report.check(same, L"a clean install: " + folder + L" copied whole over what the fault left", why);
@@ -522,7 +453,7 @@ int scenarioKilled() {
     CreateDirectoryW(work.c_str(), nullptr);
     removeTree(dir);
     const std::wstring arguments = installArguments(L"dvr", dir, L"Faults killed");
-    const Plan plan = readPlan(report, kBig, arguments);
+    const TextPlan plan = readPlan(report, kBig, arguments);
     const std::string planned = recordsOf(plan.records);
 
     // After the /LOG shows the first copy (the big .\driver is then being copied), and after it shows
@@ -539,7 +470,7 @@ int scenarioKilled() {
         DeleteFileW(logPath.c_str());
         const std::string before = e2e::readBytes(kLog);
         bool seen = false;
-        const Run run = runSetup(kBig, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"", [&] {
+        const SetupRun run = runSetup(kBig, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"", [&] {
             return seen = fromUtf8(e2e::readBytes(logPath)).find(point.logged) != std::wstring::npos;
         });
         const Logged logged = readLogged(logPath);
@@ -569,10 +500,10 @@ int scenarioKilled() {
     }
 
     const std::string before = e2e::readBytes(kLog);
-    const Run run = runSetup(kBig, L"/S " + arguments);
+    const SetupRun run = runSetup(kBig, L"/S " + arguments);
     report.equal(run.exitCode, 0, L"the next install: exit code");
     checkUninstallLog(report, L"the next install", before, planned);
-    for (const std::wstring& folder : foldersOf(L"dvr")) {
+    for (const std::wstring& folder : foldersOf(L"dvr", english())) {
         std::wstring why;
         report.check(sameTree(kBig + folder, dir + L"\\" + folder, why),
                      L"the next install: " + folder + L" copied whole over the cut copy", why);
@@ -597,7 +528,7 @@ int scenarioRepeat() {
             std::to_wstring(++n) + L". " + install.component + (install.dialog ? L" (dialog)" : L" (/S)");
         const std::wstring name = L"Repeat " + std::wstring(install.component);
         const std::wstring arguments = installArguments(install.component, dir, name);
-        const Plan plan = readPlan(report, kDist, arguments);
+        const TextPlan plan = readPlan(report, kDist, arguments);
         const std::string before = e2e::readBytes(kLog);
         if (install.dialog) {
             report.equal(installThroughDialog(report, kDist, install.component, dir, name), successText(),

@@ -61,6 +61,19 @@ void listFiles(const std::wstring& from, const std::wstring& relative, std::vect
     FindClose(find);
 }
 
+std::string recordsOf(const std::vector<std::wstring>& paths) {
+    std::string bytes;
+    for (const std::wstring& path : paths) {
+        std::string record(256, '\0');
+        for (size_t i = 0; i < path.size() && i < 128; ++i) {
+            record[2 * i] = static_cast<char>(path[i] & 0xFF);
+            record[2 * i + 1] = static_cast<char>(path[i] >> 8);
+        }
+        bytes += record;
+    }
+    return bytes;
+}
+
 LinkFields readLink(const std::wstring& path) {
     LinkFields fields;
     IShellLinkW* link = nullptr;

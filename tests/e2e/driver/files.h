@@ -18,6 +18,9 @@ std::wstring specialFolder(int csidl);
 // Every file below `from` + `relative`, as paths relative to `from` (each beginning with a backslash).
 void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out);
 
+// The uninstall log's records for `paths`: each path's UTF-16LE code units, zeros behind them up to 256 bytes.
+std::string recordsOf(const std::vector<std::wstring>& paths);
+
 // A shortcut as the shell reads it back, with the show command and hotkey from the file's own header.
 struct LinkFields {
     bool loaded = false;

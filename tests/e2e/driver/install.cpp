@@ -185,19 +185,6 @@ ExpectedInstall expectedInstall(const ComponentTexts& component, const Places& p
     return plan;
 }
 
-// The log's records for `paths`: each path's UTF-16LE code units, zeros behind them up to 256 bytes.
-std::string recordsOf(const std::vector<std::wstring>& paths) {
-    std::string bytes;
-    for (const std::wstring& path : paths) {
-        std::string record(256, '\0');
-        for (size_t i = 0; i < path.size() && i < 128; ++i) {
-            record[2 * i] = static_cast<char>(path[i] & 0xFF);
-            record[2 * i + 1] = static_cast<char>(path[i] >> 8);
-        }
-        bytes += record;
-    }
-    return bytes;
-}
 
 std::vector<std::wstring> decodeRecords(const std::string& bytes) {
     std::vector<std::wstring> paths;
