@@ -143,12 +143,6 @@ TEST(InstallCheck, CopiedPathsMeasuredOnTheDistribution) {
     EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", L"N", kEnglish, missing), std::nullopt);
 }
 
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
-
 // Directories as users type them; what each gives.
 TEST(InstallCheck, BadAndOddDirectories) {
     const std::wstring tooLongRecord = L"C:\\" + std::wstring(120, L'x');

@@ -95,12 +95,6 @@ TEST(RealUninstallLog, OpenDeniesNoOneAndCutsBack) {
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\qlxdvr"));
 }
 
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
-
 // Two installs appending at once, each through handles of its own as two setup programs would:
 // every record of both lands whole, none over another.
 TEST(RealUninstallLog, AppendsAtOnceKeepEveryRecord) {
@@ -122,12 +116,6 @@ TEST(RealUninstallLog, AppendsAtOnceKeepEveryRecord) {
         for (int i = 0; i < kEach; ++i)
             EXPECT_TRUE(seen.count(bytesOf(std::wstring(1, who) + L":\\" + std::to_wstring(i)))) << char(who) << i;
 }
-
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
 
 // The append of one setup program waits while another one holds the log open for its own.
 TEST(RealUninstallLog, AnAppendWaitsForTheOneInProgress) {
