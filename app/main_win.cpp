@@ -1,6 +1,5 @@
 // Process entry: the DLL-search defence comes before anything can load a DLL.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -9,29 +8,12 @@
 #include "app/dll_search.h"
 #include "installer/command_line_win.h"
 #include "launcher/launcher.h"
+#include "ui/common_controls.h"
 
 namespace qlx {
 
-namespace {
-// comctl32 is loaded here, after the DLL-search defence, not imported: what it loads on its own
-// start (uxtheme and others) would otherwise be looked for beside the program first. It goes by
-// name, not by system path, so that the manifest's activation context gives version 6.
-void initCommonControls() {
-    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-    auto init = comctl
-                    ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
-                    : nullptr;
-    if (!init) return;
-    INITCOMMONCONTROLSEX icc{};
-    icc.dwSize = sizeof icc;  // 8
-    icc.dwICC = ICC_WIN95_CLASSES;
-    init(&icc);
-}
-}  // namespace
-
 bool CQLX_DVR_SETUPApp::InitInstance() {
-    initCommonControls();
+    ui::initCommonControls();
 
     runLauncher();  // its result is not looked at
     return false;
