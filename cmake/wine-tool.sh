@@ -31,6 +31,10 @@ make_prefix() { # dir arch version
       for face in SimSun NSimSun SimHei "Microsoft YaHei"; do
         WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1
       done
+      # A program that crashes ends at once, its backtrace on stderr: the crash dialog would wait
+      # for a click that never comes and hold up every test of the prefix meanwhile.
+      WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 \
+        || { echo "could not turn the crash dialog off in $dir"; exit 1; }
       WINEPREFIX=$dir wineserver -w
       # wine links the desktop and the documents folders to the Unix home; installs under test
       # write shortcuts there, so each prefix gets folders of its own instead.

@@ -250,6 +250,10 @@ namespace e2e {
 namespace {
 // Runs `function(argument)` on a new thread of `process` and returns its exit code.
 bool runRemote(HANDLE process, LPTHREAD_START_ROUTINE function, void* argument, DWORD& exitCode) {
+    // A program under wine once broke its heap while a thread was being started in it from here,
+    // most likely as that thread was started in the middle of the program's own work: start it
+    // while the program waits for input.
+    WaitForInputIdle(process, 5000);
     HANDLE thread = CreateRemoteThread(process, nullptr, 0, function, argument, 0, nullptr);
     if (!thread) return false;
     const bool ended = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
