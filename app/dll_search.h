@@ -1,7 +1,7 @@
 // Keeps an elevated setup program from loading DLLs planted beside it.
 #pragma once
 
-#include "app/environment.h"
+#include "services/environment.h"
 
 namespace qlx {
 

@@ -6,7 +6,7 @@
 
 #include "app/application.h"
 #include "app/dll_search.h"
-#include "installer/command_line_win.h"
+#include "cmdline/command_line_win.h"
 #include "launcher/launcher.h"
 #include "ui/common_controls.h"
 

@@ -1,9 +1,5 @@
 #include "installer/install_texts.h"
 
-#include <array>
-
-#include "installer/install_ids.h"
-
 namespace qlx {
 
 namespace {
@@ -26,15 +22,6 @@ constexpr TextPair kCmsDescription{
 constexpr TextPair kPlayerDescription{
     L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
     L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
-
-constexpr std::array<ControlText, 6> kEnglishControlTexts{{
-    {IDC_DIR_LABEL, L" Please select the installation directory"},
-    {IDC_NAME_LABEL, L" Please enter the shortcut name"},
-    {IDC_PROGRESS_LABEL, L" Installation Progress"},
-    {IDC_BROWSE_BUTTON, L" Select Directory"},
-    {IDC_INSTALL_BUTTON, L"SET UP"},
-    {IDC_QUIT_BUTTON, L" EXIT"},
-}};
 
 constexpr TextPair kComplete{L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
 constexpr TextPair kEmptyDirectory{L"请输入安装目录。", L"Please enter the installation directory."};
@@ -66,8 +53,6 @@ const wchar_t* componentDescription(InstallType type, bool englishUi) {
 }
 
 unsigned progressTimerPeriodMs(InstallType type) { return type == InstallDvrSystem ? 40 : 10; }
-
-std::span<const ControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
 
 const wchar_t* installCompleteText(bool englishUi) { return pick(kComplete, englishUi); }
 const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }

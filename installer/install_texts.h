@@ -1,10 +1,9 @@
 // Every text the install dialog shows, in Chinese and English, and its defaults by component.
 #pragma once
 
-#include <span>
 #include <string>
 
-#include "app/control_text.h"
+#include "ui/control_text.h"
 #include "installer/install_types.h"
 
 namespace qlx {
@@ -18,11 +17,8 @@ const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 const wchar_t* componentDescription(InstallType type, bool englishUi);
 // The timer that paces the progress bar.
 unsigned progressTimerPeriodMs(InstallType type);
-// Set over the template's Chinese texts, in this order.
-std::span<const ControlText> installEnglishControlTexts();
 
 const wchar_t* installCompleteText(bool englishUi);
-inline constexpr const wchar_t* kBrowseTitle = L"Please Select Floder to install ";
 
 // What a refused install says.
 const wchar_t* emptyDirectoryText(bool englishUi);

@@ -1,6 +1,6 @@
 #include "launcher/driver_selection.h"
 
-#include "app/environment.h"
+#include "services/environment.h"
 #include "services/distribution.h"
 
 namespace qlx {

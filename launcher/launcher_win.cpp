@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "app/environment.h"
-#include "installer/install_dialog_win.h"
+#include "services/environment.h"
+#include "install_dialog/install_dialog_win.h"
 #include "launcher/driver_selection.h"
 #include "launcher/hover.h"
 #include "launcher/launcher.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/environment.h"
+#include "services/environment.h"
 
 namespace qlx {
 

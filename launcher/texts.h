@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/control_text.h"
+#include "ui/control_text.h"
 
 namespace qlx {
 

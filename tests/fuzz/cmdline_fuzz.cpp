@@ -2,7 +2,7 @@
 // C runtime reads them split back into themselves.
 #include <cstdlib>
 
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

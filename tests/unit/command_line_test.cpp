@@ -1,7 +1,7 @@
 // The unattended command line: splitting as the C runtime does, then the switches.
 #include <gtest/gtest.h>
 
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 
 namespace qlx {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/dll_search.h"
-#include "app/environment.h"
+#include "services/environment.h"
 
 namespace qlx {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "installer/install_state.h"
+#include "install_dialog/install_state.h"
 #include "installer/install_texts.h"
 #include "installer/install_worker.h"
 

@@ -1,8 +1,8 @@
 // Installs without windows: the printed plan, the log, the exit codes, all from the one engine.
 #include <gtest/gtest.h>
 
-#include "installer/plan_listing.h"
-#include "installer/unattended.h"
+#include "cmdline/plan_listing.h"
+#include "cmdline/unattended.h"
 
 namespace qlx {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/environment.h"
+#include "services/environment.h"
 
 namespace qlx {
 namespace {

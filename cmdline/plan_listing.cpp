@@ -1,6 +1,6 @@
-#include "installer/plan_listing.h"
+#include "cmdline/plan_listing.h"
 
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 #include "installer/install_texts.h"
 #include "services/shortcut.h"
 

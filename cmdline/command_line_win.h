@@ -1,7 +1,7 @@
 // The command line's requests on the real machine, without the main menu.
 #pragma once
 
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 
 namespace qlx {
 

@@ -1,11 +1,12 @@
-#include "installer/install_dialog_win.h"
+#include "install_dialog/install_dialog_win.h"
 
 #include <shlobj.h>
 
-#include "app/environment.h"
+#include "services/environment.h"
 #include "installer/install_host_win.h"
-#include "installer/install_ids.h"
+#include "install_dialog/install_ids.h"
 #include "installer/install_texts.h"
+#include "install_dialog/dialog_texts.h"
 #include "installer/install_worker.h"
 #include "res/resource.h"
 #include "services/paths.h"

@@ -1,4 +1,4 @@
-#include "installer/install_state.h"
+#include "install_dialog/install_state.h"
 
 #include "installer/install_texts.h"
 #include "services/paths.h"

@@ -1,8 +1,8 @@
-#include "installer/unattended.h"
+#include "cmdline/unattended.h"
 
 #include "installer/install_texts.h"
 #include "installer/install_worker.h"
-#include "installer/plan_listing.h"
+#include "cmdline/plan_listing.h"
 #include "services/paths.h"
 
 namespace qlx {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "installer/install_plan.h"
-#include "installer/install_state.h"
+#include "install_dialog/install_state.h"
 #include "ui/dialog.h"
 
 namespace qlx {

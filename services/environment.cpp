@@ -1,4 +1,4 @@
-#include "app/environment.h"
+#include "services/environment.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 #include "installer/install_check.h"
 #include "installer/install_runner.h"
 

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "app/environment.h"
-#include "installer/command_line_win.h"
+#include "services/environment.h"
+#include "cmdline/command_line_win.h"
 #include "installer/install_host_win.h"
-#include "installer/unattended.h"
+#include "cmdline/unattended.h"
 #include "ui/handles.h"
 #include "ui/message_box.h"
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/environment.h"
+#include "services/environment.h"
 
 namespace qlx {
 

@@ -1,4 +1,4 @@
-#include "installer/command_line.h"
+#include "cmdline/command_line.h"
 
 namespace qlx {
 

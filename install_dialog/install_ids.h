@@ -1,4 +1,4 @@
-// Control ids of the install dialog (template 130); shared with installer.rc.
+// Control ids of the install dialog (template 130); shared with install_dialog.rc.
 #pragma once
 
 #define IDC_BROWSE_BUTTON 1000

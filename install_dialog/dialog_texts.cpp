@@ -1,0 +1,24 @@
+#include "install_dialog/dialog_texts.h"
+
+#include <array>
+
+#include "install_dialog/install_ids.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr std::array<ControlText, 6> kEnglishControlTexts{{
+    {IDC_DIR_LABEL, L" Please select the installation directory"},
+    {IDC_NAME_LABEL, L" Please enter the shortcut name"},
+    {IDC_PROGRESS_LABEL, L" Installation Progress"},
+    {IDC_BROWSE_BUTTON, L" Select Directory"},
+    {IDC_INSTALL_BUTTON, L"SET UP"},
+    {IDC_QUIT_BUTTON, L" EXIT"},
+}};
+
+}  // namespace
+
+std::span<const ControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
+
+}  // namespace qlx
