@@ -142,12 +142,12 @@ TEST(InstallRunner, ObserverHearsOfEachStepAsItIsDone) {
 
 // --- the worker: the plan, the wait on the counter, the report ---------------------------------------------
 
-// A dialog whose timer moves the counter by one every `periodMs` of a simulated clock.
+// A dialog whose timer moves the counter by one every `periodMs` of a simulated clock, which the sleeps and
+// the steps (through StepClockHost) advance.
 struct FakeDialog : WorkerHost {
     int periodMs = 40;
-    int startAt = 0;     // the counter when the worker starts waiting
-    int clockMs = 0;     // advanced by sleeps only
-    int copyingMs = 0;   // how long the steps take, in the simulated clock
+    int startAt = 0;     // the counter when the worker starts
+    int clockMs = 0;     // since the worker started
     int reachedAt = -1;  // when the counter first stood at 99
     int doneAt = -1;
     int sleeps = 0;
@@ -155,7 +155,13 @@ struct FakeDialog : WorkerHost {
     RecordingInstallHost* host = nullptr;
     size_t callsAtTopmost = 0, callsAtDone = 0;
 
-    std::int32_t counterAt(int t) const { return std::min(100, startAt + (t + copyingMs) / periodMs); }
+    std::int32_t counterAt(int t) const { return std::min(100, startAt + t / periodMs); }
+    void advance(int ms) {
+        // When the counter passed 99 meanwhile, note the moment it got there.
+        for (int t = 0; t < ms && reachedAt < 0; ++t)
+            if (counterAt(clockMs + t) >= 99) reachedAt = clockMs + t;
+        clockMs += ms;
+    }
     void leaveTopmostBand() override {
         events.push_back("topmost");
         callsAtTopmost = host->calls.size();
@@ -167,16 +173,36 @@ struct FakeDialog : WorkerHost {
     }
     void sleep(unsigned ms) override {
         ++sleeps;
-        // When between two looks the counter passed 99, note the moment it got there.
-        for (unsigned t = 0; t < ms && reachedAt < 0; ++t)
-            if (counterAt(clockMs + static_cast<int>(t)) >= 99) reachedAt = clockMs + static_cast<int>(t);
-        clockMs += static_cast<int>(ms);
+        advance(static_cast<int>(ms));
     }
     void installDone(const InstallReport&) override {
         events.push_back("done");
         doneAt = clockMs;
         callsAtDone = host->calls.size();
     }
+};
+
+// Each folder copy takes `copyMs` of the dialog's clock; the rest of the calls take none.
+struct StepClockHost final : InstallHost {
+    RecordingInstallHost& inner;
+    FakeDialog& dialog;
+    int copyMs = 0;
+    StepClockHost(RecordingInstallHost& inner_, FakeDialog& dialog_, int copyMs_)
+        : inner(inner_), dialog(dialog_), copyMs(copyMs_) {}
+    bool deleteFile(const std::wstring& path) override { return inner.deleteFile(path); }
+    bool fileExists(const std::wstring& path) override { return inner.fileExists(path); }
+    bool makeDirectoryTree(const std::wstring& path) override { return inner.makeDirectoryTree(path); }
+    bool copyFolder(const std::wstring& source, const std::wstring& destination) override {
+        dialog.advance(copyMs);
+        return inner.copyFolder(source, destination);
+    }
+    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override {
+        return inner.copyFile(source, target, failIfExists);
+    }
+    void beginShortcutPlan() override { inner.beginShortcutPlan(); }
+    void endShortcutPlan() override { inner.endShortcutPlan(); }
+    bool writeShortcut(const ShortcutEntry& shortcut) override { return inner.writeShortcut(shortcut); }
+    bool appendRecord(const std::wstring& path) override { return inner.appendRecord(path); }
 };
 
 TEST(InstallWorker, OrderOfEffects) {
@@ -193,21 +219,43 @@ TEST(InstallWorker, OrderOfEffects) {
 
 TEST(InstallWorker, WaitEndsWithinOnePollOfTheCounterReaching99) {
     struct Case {
-        int periodMs, startAt, copyingMs;
-    } const cases[] = {{40, 0, 0}, {10, 0, 0}, {40, 0, 1234}, {10, 37, 0}, {40, 98, 0}, {13, 0, 0}};
+        int periodMs, startAt, copyMs;
+    } const cases[] = {{40, 0, 0}, {10, 0, 0}, {40, 0, 411}, {10, 37, 0}, {40, 98, 0}, {13, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.periodMs << " ms period, from " << c.startAt);
-        RecordingInstallHost host;
+        RecordingInstallHost recording;
         FakeDialog dialog;
-        dialog.host = &host;
+        dialog.host = &recording;
         dialog.periodMs = c.periodMs;
         dialog.startAt = c.startAt;
-        dialog.copyingMs = c.copyingMs;
+        StepClockHost host(recording, dialog, c.copyMs);
         runInstallWorker(dvrPlan(), host, dialog);
         ASSERT_GE(dialog.reachedAt, 0);
         EXPECT_GE(dialog.doneAt, dialog.reachedAt);
         EXPECT_LT(dialog.doneAt - dialog.reachedAt, static_cast<int>(kProgressPollMs));
         EXPECT_GE(dialog.counterAt(dialog.doneAt), 99);
+    }
+}
+
+// The bar runs while the steps are done: the install ends when the later of the two is over, not after both
+// one behind the other.
+TEST(InstallWorker, StepsAndBarRunTogether) {
+    struct Case {
+        int periodMs, copyMs;  // copyMs for each of the DVR system's three folders
+    } const cases[] = {{40, 1000}, {40, 1500}, {10, 2000}, {10, 150}, {40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.periodMs << " ms period, " << c.copyMs << " ms a folder");
+        RecordingInstallHost recording;
+        FakeDialog dialog;
+        dialog.host = &recording;
+        dialog.periodMs = c.periodMs;
+        StepClockHost host(recording, dialog, c.copyMs);
+        runInstallWorker(dvrPlan(), host, dialog);
+        const int steps = 3 * c.copyMs, bar = 99 * c.periodMs;
+        EXPECT_GE(dialog.doneAt, std::max(steps, bar));
+        EXPECT_LT(dialog.doneAt, std::max(steps, bar) + static_cast<int>(kProgressPollMs))
+            << "steps " << steps << " ms, bar " << bar << " ms";
+        EXPECT_EQ(dialog.callsAtDone, recording.calls.size());
     }
 }
 
