@@ -77,6 +77,44 @@ TEST(CommandLine, GoodCommandLines) {
     }
 }
 
+// Switch names and the words of /PLAN and /COMPONENT in any case; the values of /DIR, /NAME and /LOG as given.
+TEST(CommandLine, SwitchesInAnyCase) {
+    struct Case {
+        Args arguments;
+        RunMode mode;
+        PlanFormat format;
+        InstallType component;
+        const wchar_t *dir, *name, *log;  // null: not given
+    } const cases[] = {
+        {{L"/s", L"/component=cms", L"/dir=C:\\Low", L"/name=low", L"/log=C:\\low.log"}, RunMode::Silent,
+         PlanFormat::Text, InstallCmsClient, L"C:\\Low", L"low", L"C:\\low.log"},
+        {{L"/S", L"/Component=Player", L"/Dir=D:\\Mixed", L"/Name=Mixed", L"/Log=mixed.LOG"}, RunMode::Silent,
+         PlanFormat::Text, InstallPlayer, L"D:\\Mixed", L"Mixed", L"mixed.LOG"},
+        {{L"/lOg=x", L"/nAmE=n", L"/dIr=E:\\x", L"/cOmPoNeNt=dVr", L"/s"}, RunMode::Silent, PlanFormat::Text,
+         InstallDvrSystem, L"E:\\x", L"n", L"x"},
+        {{L"/plan", L"/component=DVR"}, RunMode::Plan, PlanFormat::Text, InstallDvrSystem, nullptr, nullptr, nullptr},
+        {{L"/Plan=Text", L"/COMPONENT=cms"}, RunMode::Plan, PlanFormat::Text, InstallCmsClient, nullptr, nullptr,
+         nullptr},
+        {{L"/pLaN=jSoN", L"/COMPONENT=PLAYER", L"/NAME=P"}, RunMode::Plan, PlanFormat::Json, InstallPlayer, nullptr,
+         L"P", nullptr},
+    };
+    const auto given = [](const std::optional<std::wstring>& got) { return got ? got->c_str() : L"(none)"; };
+    for (const Case& c : cases) {
+        std::wstring line;
+        for (const std::wstring& a : c.arguments) line += a + L" ";
+        SCOPED_TRACE(testing::Message() << std::string(line.begin(), line.end()));
+        const auto o = parseCommandLine(c.arguments);
+        EXPECT_EQ(o.error, UsageError::None) << std::string(o.faultyArgument.begin(), o.faultyArgument.end());
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.planFormat, c.format);
+        EXPECT_EQ(o.component, c.component);
+        EXPECT_STREQ(given(o.installDir), c.dir ? c.dir : L"(none)");
+        EXPECT_STREQ(given(o.shortcutName), c.name ? c.name : L"(none)");
+        EXPECT_STREQ(given(o.logFile), c.log ? c.log : L"(none)");
+        EXPECT_EQ(o.silentAsked, c.mode == RunMode::Silent);
+    }
+}
+
 TEST(CommandLine, BadCommandLines) {
     struct Case {
         Args arguments;
