@@ -16,7 +16,6 @@
 namespace {
 
 using e2e::checkQuiet;
-using e2e::foldersOf;
 using e2e::fromUtf8;
 using e2e::linesOf;
 using e2e::listFiles;
@@ -24,7 +23,6 @@ using e2e::PlannedShortcut;
 using e2e::Report;
 using e2e::say;
 using e2e::SetupRun;
-using e2e::specialFolder;
 
 const std::wstring kDist = L"C:\\QLX Setup\\";
 const std::wstring kBroken = L"C:\\Broken Setup\\";  // the same without its PLAY folder
@@ -48,57 +46,83 @@ SetupRun runSetup(const std::wstring& cwd, const std::wstring& arguments, Stdout
     return e2e::runSetup(cwd, kExe, arguments, kWork, {stdoutKind == Stdout::File, answerBoxes, boxText, nullptr});
 }
 
-const wchar_t* const kComponents[] = {L"dvr", L"cms", L"player"};
+// Each component's install spelled in another case: switches are case-insensitive.
+struct Spelling {
+    const wchar_t *component, *silent, *plan, *json, *componentSwitch, *dir, *name, *log;
+};
+const Spelling kSpellings[] = {
+    {L"dvr", L"/S", L"/PLAN", L"/PLAN=json", L"/COMPONENT=dvr", L"/DIR=", L"/NAME=", L"/LOG="},
+    {L"cms", L"/s", L"/plan", L"/plan=JSON", L"/component=cms", L"/dir=", L"/name=", L"/log="},
+    {L"player", L"/s", L"/Plan=Text", L"/Plan=Json", L"/Component=Player", L"/Dir=", L"/nAmE=", L"/Log="},
+};
 
-// --- silent: /PLAN, then /S with /LOG, of each component: the same list, and what landed ----------------------
+std::wstring joinLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += L"\n        " + e2e::escaped(line);
+    return text.empty() ? L" (none)" : text;
+}
+
+// --- silent: /PLAN, then /S with /LOG, of each component: both against the install tables, and what landed ----
 
 int scenarioSilent() {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
     CoInitialize(nullptr);
-    for (const wchar_t* component : kComponents) {
-        const std::wstring c = component;
+    for (const Spelling& spelling : kSpellings) {
+        const std::wstring c = spelling.component;
         const std::wstring dir = kWork + L"silent " + c;
         const std::wstring name = L"Name " + c;
         const std::wstring log = kWork + L"silent-" + c + L".log";
         DeleteFileW(log.c_str());
-        const std::wstring values = e2e::installArguments(c, dir, name);
+        const std::wstring values = std::wstring(spelling.componentSwitch) + L" \"" + spelling.dir + dir + L"\" \"" +
+                                    spelling.name + name + L"\"";
+        const e2e::ExpectedInstall expected =
+            e2e::expectedInstall(*e2e::componentOf(c), e2e::placesFor(dir, name, english));
 
         const long long logBefore = fileSize(kLog);
         const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
-        const SetupRun planned = runSetup(kDist, L"/PLAN " + values);
-        report.equal(planned.exitCode, 0, c + L": /PLAN exits 0");
+        const SetupRun planned = runSetup(kDist, spelling.plan + (L" " + values));
+        report.equal(planned.exitCode, 0, c + L": " + spelling.plan + L" exits 0");
         checkQuiet(report, planned, c + L": /PLAN");
         report.check(
             fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore && !e2e::fileExists(dir),
             c + L": /PLAN changes nothing (log, uninstaller, install directory)");
         const e2e::TextPlan plan = e2e::parsePlan(planned.output);
-        report.check(plan.steps.size() > 8, c + L": the plan lists its steps",
-                     std::to_wstring(plan.steps.size()) + L" in:\n" + planned.output);
-        const SetupRun json = runSetup(kDist, L"/PLAN=json " + values);
+        report.check(plan.records == expected.records, c + L": /PLAN lists the records of the install tables",
+                     L"listed:" + joinLines(plan.records) + L"\n      expected:" + joinLines(expected.records));
+        std::vector<std::wstring> plannedLinks, expectedLinks;
+        for (const PlannedShortcut& s : plan.shortcuts)
+            plannedLinks.push_back(s.path + L" -> " + s.target + L" in " + s.workingDirectory + L", " + s.description);
+        for (const e2e::ExpectedShortcut& s : expected.shortcuts)
+            expectedLinks.push_back(s.linkPath + L" -> " + s.target + L" in " + s.workingDirectory.value_or(L"(none)") +
+                                    L", " + s.description);
+        report.check(plannedLinks == expectedLinks, c + L": /PLAN lists the shortcuts of the install tables",
+                     L"listed:" + joinLines(plannedLinks) + L"\n      expected:" + joinLines(expectedLinks));
+        const SetupRun json = runSetup(kDist, spelling.json + (L" " + values));
         report.check(json.exitCode == 0 && json.output.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\"") &&
                          json.output.find(L"\"component\": \"" + c + L"\"") != std::wstring::npos,
-                     c + L": /PLAN=json prints the schema's document", json.output.substr(0, 200));
+                     c + L": " + spelling.json + L" prints the schema's document", json.output.substr(0, 200));
         size_t jsonSteps = 0;
         for (size_t at = 0; (at = json.output.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++jsonSteps;
         report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
                      c + L": the JSON plan has the text plan's steps");
 
-        const SetupRun run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
-        report.equal(run.exitCode, 0, c + L": /S exits 0");
+        const SetupRun run =
+            runSetup(kDist, spelling.silent + (L" " + values) + L" \"" + spelling.log + log + L"\"");
+        report.equal(run.exitCode, 0, c + L": " + spelling.silent + L" exits 0");
         checkQuiet(report, run, c + L": /S");
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
         std::vector<std::wstring> done;
         for (const std::wstring& line : logged)
             if (line.starts_with(L"ok ") || line.starts_with(L"FAILED ") || line.starts_with(L"absent "))
                 done.push_back(line.substr(line.find(L' ') + 1));
-        report.check(done == plan.steps, c + L": /S did the steps /PLAN listed, in order",
+        report.check(done == plan.steps, c + L": /S did the steps /PLAN listed, in order, and logged them in " + log,
                      L"logged " + std::to_wstring(done.size()) + L", planned " + std::to_wstring(plan.steps.size()));
         report.check(!logged.empty() && logged.back() == L"installed, every step done (exit code 0)",
                      c + L": the log ends with the result", logged.empty() ? L"" : e2e::escaped(logged.back()));
 
         // On disk: the component's folders whole, the uninstaller, the records, every shortcut's fields.
-        for (const std::wstring& folder : foldersOf(c, english)) {
+        for (const std::wstring& folder : expected.folders) {
             std::vector<std::wstring> source, copied;
             listFiles(kDist + folder, L"", source);
             listFiles(dir + L"\\" + folder, L"", copied);
@@ -109,25 +133,13 @@ int scenarioSilent() {
         }
         report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kDist + L"server\\uninstall.exe"),
                      c + L": the uninstaller at the drive root");
-        const std::string expected = e2e::recordsOf(plan.records);
         const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
-        report.check(
-            !plan.records.empty() && appended == expected,
-            c + L": the log grew by the planned records, byte for byte (" + std::to_wstring(plan.records.size()) + L")",
-            L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " + std::to_wstring(expected.size()));
-        const std::wstring desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
-        report.check(!plan.records.empty() && plan.records.back().starts_with(desktop + L"\\" + name),
-                     c + L": the last record is a desktop link of the typed name");
-        for (const PlannedShortcut& s : plan.shortcuts) {
-            const e2e::LinkFields link = e2e::readLink(s.path);
-            report.check(link.loaded && link.target == s.target &&
-                             link.workingDirectory == (s.workingDirectory == L"(none)" ? L"" : s.workingDirectory) &&
-                             link.description == s.description && link.showCommand == 1 && link.hotkey == 0x027B,
-                         c + L": shortcut " + s.path + L" as planned",
-                         L"target " + e2e::escaped(link.target) + L" dir " + e2e::escaped(link.workingDirectory) +
-                             L" description " + e2e::escaped(link.description) + L" show " +
-                             std::to_wstring(link.showCommand) + L" hotkey " + std::to_wstring(link.hotkey));
-        }
+        report.check(appended == e2e::recordsOf(expected.records),
+                     c + L": the log grew by the records of the install tables, byte for byte (" +
+                         std::to_wstring(expected.records.size()) + L")",
+                     L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
+                         std::to_wstring(expected.records.size() * 256));
+        e2e::checkShortcuts(report, expected);
     }
     CoUninitialize();
     return report.exitCode();

@@ -72,13 +72,25 @@ SetupRun runSetup(const std::wstring& dist, const std::wstring& arguments,
     return e2e::runSetup(dist, kExe, arguments, kWork, {true, false, nullptr, stopWhen});
 }
 
-// The plan of an install, from the setup program's /PLAN.
-TextPlan readPlan(Report& report, const std::wstring& dist, const std::wstring& arguments) {
+// What an install of `component` into `dir` creates, from the install tables; the setup program's /PLAN
+// (run from `dist`) must list the same records.
+struct Planned {
+    TextPlan plan;
+    e2e::ExpectedInstall expected;
+};
+Planned readPlan(Report& report, const std::wstring& dist, const std::wstring& component, const std::wstring& dir,
+                 const std::wstring& name) {
+    const std::wstring arguments = installArguments(component, dir, name);
     const SetupRun run = runSetup(dist, L"/PLAN " + arguments);
-    const TextPlan plan = e2e::parsePlan(run.output);
-    report.require(run.exitCode == 0 && plan.steps.size() > 8 && !plan.records.empty(),
+    Planned planned{e2e::parsePlan(run.output),
+                    e2e::expectedInstall(*e2e::componentOf(component), e2e::placesFor(dir, name, english()))};
+    report.require(run.exitCode == 0 && planned.plan.steps.size() > 8,
                    L"/PLAN " + arguments + L" lists the steps", e2e::escaped(run.output.substr(0, 300)));
-    return plan;
+    report.check(planned.plan.records == planned.expected.records,
+                 L"/PLAN lists the records of the install tables (" +
+                     std::to_wstring(planned.expected.records.size()) + L")",
+                 std::to_wstring(planned.plan.records.size()) + L" listed");
+    return planned;
 }
 
 // The log is whole records, begins with `before` unchanged, and holds `appended` after it.
@@ -382,10 +394,10 @@ int faulted(const Fault& f) {
     report.require(writeBytes(work + L"log0.bin", log0), L"keep the uninstall log as it was before the fault");
     const std::wstring name = L"Faults " + std::wstring(f.name);
     const std::wstring arguments = installArguments(f.component, f.dir, name);
-    const TextPlan plan = readPlan(report, f.dist, arguments);
+    const auto [plan, expected] = readPlan(report, f.dist, f.component, f.dir, name);
     report.check(e2e::readBytes(kLog) == log0, L"/PLAN leaves the uninstall log alone");
     const bool complete = f.mustFail.empty();
-    const std::string expectedRecords = f.logFrozen ? std::string() : recordsOf(plan.records);
+    const std::string expectedRecords = f.logFrozen ? std::string() : recordsOf(expected.records);
 
     const std::wstring logPath = work + L"silent.log";
     DeleteFileW(logPath.c_str());
@@ -425,7 +437,8 @@ int recovered(const Fault& f) {
     report.check(before.size() % kRecord == 0 && before.compare(0, log0.size(), log0) == 0,
                  L"the uninstall log kept every record it had before the fault");
     const std::wstring arguments = installArguments(f.component, f.dir, L"Faults " + std::wstring(f.name));
-    const TextPlan plan = readPlan(report, f.recoverDist, arguments);
+    const auto [plan, expected] =
+        readPlan(report, f.recoverDist, f.component, f.dir, L"Faults " + std::wstring(f.name));
     const std::wstring logPath = work + L"recovered.log";
     DeleteFileW(logPath.c_str());
     const SetupRun run = runSetup(f.recoverDist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
@@ -434,7 +447,7 @@ int recovered(const Fault& f) {
     report.check(logged.failed.empty() && logged.ok.size() + 1 >= plan.steps.size(),
                  L"a clean install: every step done",
                  logged.failed.empty() ? logged.result : L"failed: " + logged.failed.front());
-    checkUninstallLog(report, L"a clean install", before, recordsOf(plan.records));
+    checkUninstallLog(report, L"a clean install", before, recordsOf(expected.records));
     for (const std::wstring& folder : foldersOf(f.component, english())) {
         std::wstring why;
         const bool same = sameTree(f.recoverDist + folder, f.dir + L"\\" + folder, why);
@@ -453,8 +466,7 @@ int scenarioKilled() {
     CreateDirectoryW(work.c_str(), nullptr);
     removeTree(dir);
     const std::wstring arguments = installArguments(L"dvr", dir, L"Faults killed");
-    const TextPlan plan = readPlan(report, kBig, arguments);
-    const std::string planned = recordsOf(plan.records);
+    const std::string planned = recordsOf(readPlan(report, kBig, L"dvr", dir, L"Faults killed").expected.records);
 
     // After the /LOG shows the first copy (the big .\driver is then being copied), and after it shows
     // the first record (shortcuts and records are then being written).
@@ -515,6 +527,7 @@ int scenarioKilled() {
 
 int scenarioRepeat() {
     Report report;
+    CoInitialize(nullptr);
     const std::wstring dir = kWork + L"repeat";
     struct Install {
         const wchar_t* component;
@@ -527,17 +540,19 @@ int scenarioRepeat() {
         const std::wstring what =
             std::to_wstring(++n) + L". " + install.component + (install.dialog ? L" (dialog)" : L" (/S)");
         const std::wstring name = L"Repeat " + std::wstring(install.component);
-        const std::wstring arguments = installArguments(install.component, dir, name);
-        const TextPlan plan = readPlan(report, kDist, arguments);
+        const e2e::ExpectedInstall expected = readPlan(report, kDist, install.component, dir, name).expected;
         const std::string before = e2e::readBytes(kLog);
         if (install.dialog) {
             report.equal(installThroughDialog(report, kDist, install.component, dir, name), successText(),
                          what + L": the completion message");
         } else {
-            report.equal(runSetup(kDist, L"/S " + arguments).exitCode, 0, what + L": exit code");
+            report.equal(runSetup(kDist, L"/S " + installArguments(install.component, dir, name)).exitCode, 0,
+                         what + L": exit code");
         }
-        checkUninstallLog(report, what, before, recordsOf(plan.records));
+        checkUninstallLog(report, what, before, recordsOf(expected.records));
+        e2e::checkShortcuts(report, expected);
     }
+    CoUninitialize();
     return report.exitCode();
 }
 

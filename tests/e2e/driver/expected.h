@@ -1,6 +1,7 @@
 // What the launcher shows, written down independently of the product's own text tables.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,74 @@ inline const ComponentTexts kComponents[] = {
      {L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
       L"Install the player, \r\n  The player can playback and remote and local network monitoring."}},
 };
+
+inline const ComponentTexts* componentOf(const std::wstring& name) {
+    for (const ComponentTexts& component : kComponents)
+        if (name == component.name) return &component;
+    return nullptr;
+}
+
+// --- What an install creates, from the components' shortcut and record tables ---------------------------------
+
+struct ExpectedShortcut {
+    std::wstring linkPath, target;
+    std::optional<std::wstring> workingDirectory;
+    std::wstring description;
+};
+
+struct Places {
+    std::wstring dir, name, menu, desktop, drive;
+    bool english = true;
+};
+
+struct ExpectedInstall {
+    std::vector<std::wstring> folders;  // copied from the current directory into the dir, in this order
+    std::vector<ExpectedShortcut> shortcuts;
+    std::vector<std::wstring> records;  // appended to the uninstall log, in this order
+    std::vector<std::wstring> notOnDesktop;
+};
+
+inline ExpectedInstall expectedInstall(const ComponentTexts& component, const Places& p) {
+    ExpectedInstall plan;
+    plan.records.push_back(p.menu);
+    // Each shortcut of a component goes into the Start-menu folder and onto the desktop; the desktop one is recorded.
+    const auto both = [&](const std::wstring& file, const std::wstring& target,
+                          const std::optional<std::wstring>& workingDirectory, const std::wstring& description) {
+        plan.shortcuts.push_back({p.menu + L"\\" + file, target, workingDirectory, description});
+        plan.shortcuts.push_back({p.desktop + L"\\" + file, target, workingDirectory, description});
+        plan.records.push_back(p.desktop + L"\\" + file);
+    };
+    const std::wstring component_ = component.name;
+    if (component_ == L"dvr") {
+        const std::wstring documents = p.english ? L"document_english" : L"document_说明文档";
+        plan.folders = {L"server", L"driver", documents};
+        const std::wstring server = p.dir + L"\\server\\";
+        plan.records.push_back(server);
+        both(p.name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr");
+        plan.records.push_back(server);
+        both(L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init");
+        plan.records.push_back(p.dir + L"\\" + documents + L"\\");
+        both(p.name + (p.english ? L"_help.lnk" : L"_说明文档.lnk"), p.dir + L"\\" + documents + L"\\", std::nullopt,
+             L"HELP");
+    } else if (component_ == L"cms") {
+        plan.folders = {L"cms"};
+        const std::wstring cms = p.dir + L"\\CMS\\";
+        plan.records.push_back(cms);
+        both(p.name + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr");
+    } else {
+        plan.folders = {L"PLAY"};
+        const std::wstring play = p.dir + L"\\PLAY\\";
+        plan.records.push_back(play);
+        both(p.name + (p.english ? L"36chanel.lnk" : L"36通道.lnk"), play + L"qlx_play_36.exe", play, L"qlx 36 play");
+        both(p.name + (p.english ? L"one chanel.lnk" : L"单通道.lnk"), play + L"QLX_ONECHANEL_PLAY.exe", play,
+             L"qlx_1_dvr");
+    }
+    const std::wstring uninstallLink = p.english ? L"uninstall.lnk" : L"卸载.lnk";
+    plan.shortcuts.push_back(
+        {p.menu + L"\\" + uninstallLink, p.drive + L":\\uninstall.exe", p.drive + L":\\", L"qlx UNINSTALL"});
+    plan.notOnDesktop.push_back(p.desktop + L"\\" + uninstallLink);
+    return plan;
+}
 
 inline constexpr const wchar_t* kInstallDone[2] = {L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
 

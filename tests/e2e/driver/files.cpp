@@ -46,6 +46,17 @@ std::wstring specialFolder(int csidl) {
     return path;
 }
 
+std::wstring systemDriveLetter() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(1, system[0]);
+}
+
+Places placesFor(const std::wstring& dir, const std::wstring& name, bool english) {
+    return {dir, name, specialFolder(CSIDL_PROGRAMS) + L"\\qlx", specialFolder(CSIDL_DESKTOP), systemDriveLetter(),
+            english};
+}
+
 void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out) {
     WIN32_FIND_DATAW entry;
     const HANDLE find = FindFirstFileW((from + relative + L"\\*").c_str(), &entry);
@@ -108,6 +119,29 @@ LinkFields readLink(const std::wstring& path) {
         fields.hotkey = static_cast<WORD>(dword(0x40) & 0xFFFF);
     }
     return fields;
+}
+
+std::wstring hex(unsigned value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%04X", value);
+    return text;
+}
+
+void checkShortcuts(Report& report, const ExpectedInstall& plan) {
+    for (const ExpectedShortcut& want : plan.shortcuts) {
+        const LinkFields got = readLink(want.linkPath);
+        if (!report.check(got.loaded, L"shortcut " + escaped(want.linkPath) + L" written and readable")) continue;
+        report.equal(got.target, want.target, L"  its target");
+        report.equal(got.workingDirectory, want.workingDirectory.value_or(L""),
+                     want.workingDirectory ? L"  its working directory" : L"  no working directory");
+        report.equal(got.description, want.description, L"  its description");
+        if (report.check(got.header, L"  a shell-link header")) {
+            report.equal(got.showCommand, SW_SHOWNORMAL, L"  show command (header 0x3C)");
+            report.check(got.hotkey == 0x027B, L"  hotkey Ctrl+F12 0x027B (header 0x40)", L"got " + hex(got.hotkey));
+        }
+    }
+    for (const std::wstring& link : plan.notOnDesktop)
+        report.check(!fileExists(link), L"no " + escaped(link) + L" on the desktop");
 }
 
 }  // namespace e2e

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/driver/expected.h"
+#include "tests/e2e/driver/report.h"
+
 namespace e2e {
 
 std::wstring fromUtf8(const std::string& bytes);
@@ -15,6 +18,10 @@ std::vector<std::wstring> linesOf(const std::wstring& text);
 bool writeBytes(const std::wstring& path, const std::string& bytes);
 std::uint64_t fileSize(const std::wstring& path);  // 0 when there is no such file
 std::wstring specialFolder(int csidl);
+// The letter of the drive the system is on.
+std::wstring systemDriveLetter();
+// Where an install into `dir` with the shortcut name `name` puts things on this machine.
+Places placesFor(const std::wstring& dir, const std::wstring& name, bool english);
 // Every file below `from` + `relative`, as paths relative to `from` (each beginning with a backslash).
 void listFiles(const std::wstring& from, const std::wstring& relative, std::vector<std::wstring>& out);
 
@@ -31,5 +38,10 @@ struct LinkFields {
 };
 // COM must be initialised on the calling thread.
 LinkFields readLink(const std::wstring& path);
+
+std::wstring hex(unsigned value);  // 0x%04X
+// Every shortcut of `plan` on disk with its fields, hotkey and show command; none where it must not be.
+// COM must be initialised on the calling thread.
+void checkShortcuts(Report& report, const ExpectedInstall& plan);
 
 }  // namespace e2e

@@ -22,21 +22,9 @@ const std::wstring kSetup = L"C:\\QLX Setup\\";
 const std::wstring kBrokenSetup = L"C:\\Broken Setup\\";
 const std::wstring kEmptyFolder = kWork + L"plain";
 
-std::wstring driveLetter() {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(1, system[0]);
-}
-
 // folder + "\" + name, without doubling a backslash the folder already ends in.
 std::wstring join(const std::wstring& folder, const std::wstring& name) {
     return folder.ends_with(L"\\") ? folder + name : folder + L"\\" + name;
-}
-
-const ComponentTexts* componentOf(const std::wstring& name) {
-    for (const ComponentTexts& component : kComponents)
-        if (name == component.name) return &component;
-    return nullptr;
 }
 
 int languageIndex(const std::wstring& name) { return name == L"en" ? 1 : name == L"zh" ? 0 : -1; }
@@ -111,80 +99,7 @@ void removeTree(const std::wstring& root) {
     RemoveDirectoryW(root.c_str());
 }
 
-// --- shortcuts ------------------------------------------------------------------------------------------
-
-std::wstring hex(unsigned value) {
-    wchar_t text[16];
-    swprintf(text, 16, L"0x%04X", value);
-    return text;
-}
-
 // --- what an install should do ------------------------------------------------------------------------
-
-struct ExpectedShortcut {
-    std::wstring linkPath, target;
-    std::optional<std::wstring> workingDirectory;
-    std::wstring description;
-};
-
-struct Places {
-    std::wstring dir, name, menu, desktop, drive;
-    bool english = true;
-};
-
-struct ExpectedInstall {
-    std::vector<std::wstring> folders;  // copied from the current directory into the dir, in this order
-    std::vector<ExpectedShortcut> shortcuts;
-    std::vector<std::wstring> records;  // appended to the uninstall log, in this order
-    std::vector<std::wstring> notOnDesktop;
-};
-
-Places placesFor(const std::wstring& dir, const std::wstring& name, bool english) {
-    return {dir, name, specialFolder(CSIDL_PROGRAMS) + L"\\qlx", specialFolder(CSIDL_DESKTOP), driveLetter(), english};
-}
-
-ExpectedInstall expectedInstall(const ComponentTexts& component, const Places& p) {
-    ExpectedInstall plan;
-    plan.records.push_back(p.menu);
-    // Each shortcut of a component goes into the Start-menu folder and onto the desktop; the desktop one is recorded.
-    const auto both = [&](const std::wstring& file, const std::wstring& target,
-                          const std::optional<std::wstring>& workingDirectory, const std::wstring& description) {
-        plan.shortcuts.push_back({p.menu + L"\\" + file, target, workingDirectory, description});
-        plan.shortcuts.push_back({p.desktop + L"\\" + file, target, workingDirectory, description});
-        plan.records.push_back(p.desktop + L"\\" + file);
-    };
-    const std::wstring component_ = component.name;
-    if (component_ == L"dvr") {
-        const std::wstring documents = p.english ? L"document_english" : L"document_说明文档";
-        plan.folders = {L"server", L"driver", documents};
-        const std::wstring server = p.dir + L"\\server\\";
-        plan.records.push_back(server);
-        both(p.name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr");
-        plan.records.push_back(server);
-        both(L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init");
-        plan.records.push_back(p.dir + L"\\" + documents + L"\\");
-        both(p.name + (p.english ? L"_help.lnk" : L"_说明文档.lnk"), p.dir + L"\\" + documents + L"\\", std::nullopt,
-             L"HELP");
-    } else if (component_ == L"cms") {
-        plan.folders = {L"cms"};
-        const std::wstring cms = p.dir + L"\\CMS\\";
-        plan.records.push_back(cms);
-        both(p.name + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr");
-    } else {
-        plan.folders = {L"PLAY"};
-        const std::wstring play = p.dir + L"\\PLAY\\";
-        plan.records.push_back(play);
-        both(p.name + (p.english ? L"36chanel.lnk" : L"36通道.lnk"), play + L"qlx_play_36.exe", play, L"qlx 36 play");
-        both(p.name + (p.english ? L"one chanel.lnk" : L"单通道.lnk"), play + L"QLX_ONECHANEL_PLAY.exe", play,
-             L"qlx_1_dvr");
-    }
-    const std::wstring uninstallLink = p.english ? L"uninstall.lnk" : L"卸载.lnk";
-    plan.shortcuts.push_back(
-        {p.menu + L"\\" + uninstallLink, p.drive + L":\\uninstall.exe", p.drive + L":\\", L"qlx UNINSTALL"});
-    plan.notOnDesktop.push_back(p.desktop + L"\\" + uninstallLink);
-    return plan;
-}
-
 
 std::vector<std::wstring> decodeRecords(const std::string& bytes) {
     std::vector<std::wstring> paths;
@@ -220,23 +135,6 @@ std::wstring completionText(const std::vector<std::wstring>& failed, int languag
 const std::wstring kLogPath = L"C:\\qlxunistall.config";
 const std::wstring kUninstallerCopy = L"C:\\uninstall.exe";
 const std::string kOldUninstaller = "an older uninstaller, to be replaced\r\n";
-
-void checkShortcuts(Report& report, const ExpectedInstall& plan) {
-    for (const ExpectedShortcut& want : plan.shortcuts) {
-        const LinkFields got = readLink(want.linkPath);
-        if (!report.check(got.loaded, L"shortcut " + escaped(want.linkPath) + L" written and readable")) continue;
-        report.equal(got.target, want.target, L"  its target");
-        report.equal(got.workingDirectory, want.workingDirectory.value_or(L""),
-                     want.workingDirectory ? L"  its working directory" : L"  no working directory");
-        report.equal(got.description, want.description, L"  its description");
-        if (report.check(got.header, L"  a shell-link header")) {
-            report.equal(got.showCommand, SW_SHOWNORMAL, L"  show command (header 0x3C)");
-            report.check(got.hotkey == 0x027B, L"  hotkey Ctrl+F12 0x027B (header 0x40)", L"got " + hex(got.hotkey));
-        }
-    }
-    for (const std::wstring& link : plan.notOnDesktop)
-        report.check(!fileExists(link), L"no " + escaped(link) + L" on the desktop");
-}
 
 // Compares what was appended to the uninstall log with the records of `paths`, byte for byte.
 void checkAppended(Report& report, std::uint64_t sizeBefore, const std::vector<std::wstring>& paths,
@@ -497,7 +395,7 @@ void checkDefaults(Report& report, HWND dialog, const ComponentTexts& component,
         report.equal(windowText(item(dialog, text.id)), language == 1 ? text.english : text.chinese,
                      L"text of " + std::to_wstring(text.id));
     report.equal(windowText(item(dialog, 1011)), component.description[language], L"description (1011)");
-    report.equal(windowText(item(dialog, 1008)), driveLetter() + L":\\qlxdvr", L"default install directory (1008)");
+    report.equal(windowText(item(dialog, 1008)), systemDriveLetter() + L":\\qlxdvr", L"default install directory (1008)");
     report.equal(windowText(item(dialog, 1009)), component.shortcutName[language], L"default shortcut name (1009)");
     HWND bar = item(dialog, 1010);
     report.check(sendMessage(bar, PBM_GETRANGE, TRUE) == 1 && sendMessage(bar, PBM_GETRANGE, FALSE) == 100,
