@@ -37,25 +37,35 @@ bool isReservedDeviceName(std::wstring_view name) {
     std::wstring base(name.substr(0, name.find(L'.')));
     while (!base.empty() && base.back() == L' ') base.pop_back();
     for (wchar_t& c : base) c = upper(c);
-    for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"})
+    for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
         if (base == reserved) return true;
-    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && base[3] >= L'1' &&
-           base[3] <= L'9';
+    // The port number may also be 0 or a superscript one, two or three.
+    const auto portDigit = [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; };
+    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && portDigit(base[3]);
 }
 
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
+    // \\.\ and \\?\ reach devices and skip the file system's own name rules.
+    if (d.size() >= 4 && d[0] == L'\\' && d[1] == L'\\' && (d[2] == L'.' || d[2] == L'?') && d[3] == L'\\')
+        return std::wstring(devicePathText(englishUi));
     for (std::size_t i = 0; i < d.size(); ++i) {
         const wchar_t c = d[i];
-        if (static_cast<std::uint32_t>(c) < 0x20 || std::wstring_view(L"*?\"<>|").find(c) != std::wstring_view::npos ||
+        // A slash would separate folders for Windows but not for the folder tree the install makes.
+        if (static_cast<std::uint32_t>(c) < 0x20 || std::wstring_view(L"/*?\"<>|").find(c) != std::wstring_view::npos ||
             (c == L':' && i != 1))
             return std::wstring(badDirectoryCharacterText(englishUi));
     }
-    for (std::size_t begin = firstFolderAt(d); begin < d.size();) {
+    const std::size_t firstFolder = firstFolderAt(d);
+    // Server and share names included: Windows folds "." and ".." away, so the install would land elsewhere.
+    for (std::size_t begin = d.size() > 1 && d[1] == L':' ? 3 : 2; begin < d.size();) {
         const auto end = std::min(d.find(L'\\', begin), d.size());
         const std::wstring folder = d.substr(begin, end - begin);
-        if (!folder.empty() && (folder.back() == L' ' || folder.back() == L'.') && folder != L"." && folder != L"..")
-            return folderEndsBadlyText(englishUi, folder);
-        if (isReservedDeviceName(folder)) return reservedNameText(englishUi, folder);
+        if (folder == L"." || folder == L"..") return dotFolderText(englishUi, folder);
+        if (begin >= firstFolder) {
+            if (!folder.empty() && (folder.back() == L' ' || folder.back() == L'.'))
+                return folderEndsBadlyText(englishUi, folder);
+            if (isReservedDeviceName(folder)) return reservedNameText(englishUi, folder);
+        }
         begin = end + 1;
     }
     return std::nullopt;

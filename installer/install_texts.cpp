@@ -63,15 +63,26 @@ std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) 
 }
 
 const wchar_t* badDirectoryCharacterText(bool englishUi) {
-    return englishUi ? L"The installation directory cannot contain any of these characters: * ? \" < > | or a : "
+    return englishUi ? L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
                        L"after the drive letter."
-                     : L"安装目录不能包含下列字符: * ? \" < > |，盘符之后也不能有 :。";
+                     : L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。";
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
     return englishUi
                ? L"A folder name in the installation directory cannot end in a blank or a dot: \"" + folder + L"\""
                : L"安装目录中的文件夹名称不能以空格或句点结尾: \"" + folder + L"\"";
+}
+
+std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
+    return englishUi ? L"The installation directory cannot contain a \".\" or \"..\" folder: \"" + folder +
+                           L"\". Type the full path without it."
+                     : L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"" + folder + L"\"。请输入不含它的完整路径。";
+}
+
+const wchar_t* devicePathText(bool englishUi) {
+    return englishUi ? L"The installation directory cannot begin with \\\\.\\ or \\\\?\\."
+                     : L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。";
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {

@@ -25,6 +25,8 @@ const wchar_t* emptyDirectoryText(bool englishUi);
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example);
 const wchar_t* badDirectoryCharacterText(bool englishUi);
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder);
+std::wstring dotFolderText(bool englishUi, const std::wstring& folder);
+const wchar_t* devicePathText(bool englishUi);
 std::wstring reservedNameText(bool englishUi, const std::wstring& name);
 const wchar_t* emptyNameText(bool englishUi);
 const wchar_t* badNameCharacterText(bool englishUi);

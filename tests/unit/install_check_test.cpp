@@ -75,6 +75,18 @@ TEST(InstallCheck, RefusalsInTheUiLanguage) {
         {L"qlx", L"N", L"The installation directory must be a full path such as C:\\qlxdvr.",
          L"安装目录必须是完整路径，例如 C:\\qlxdvr。"},
         {L"C:\\qlxdvr", L"", L"Please enter the shortcut name.", L"请输入快捷方式名称。"},
+        {L"C:\\qlx/dvr", L"N",
+         L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : after the drive "
+         L"letter.",
+         L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。"},
+        {L"C:\\qlx\\..\\Windows", L"N",
+         L"The installation directory cannot contain a \".\" or \"..\" folder: \"..\". Type the full path without "
+         L"it.",
+         L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"..\"。请输入不含它的完整路径。"},
+        {L"\\\\?\\C:\\qlx", L"N",
+         L"The installation directory cannot begin with \\\\.\\ or \\\\?\\.", L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。"},
+        {L"C:\\CONIN$", L"N", L"\"CONIN$\" is a name that Windows reserves for a device; choose another.",
+         L"\"CONIN$\" 是 Windows 保留的设备名称，请另选一个。"},
         {L"C:\\qlxdvr", L"a/b", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
          L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |"},
     };
@@ -161,12 +173,36 @@ TEST(InstallCheck, BadAndOddDirectories) {
         {L"C:\\\U0001F4F7 cam", nullptr},
         {L"C:\\qlxdvr ", L"A folder name in the installation directory cannot end in a blank or a dot: \"qlxdvr \""},
         {L"C:\\qlx.\\dvr", L"A folder name in the installation directory cannot end in a blank or a dot: \"qlx.\""},
-        {L"C:\\a\\..\\qlxdvr", nullptr},
+        // . and .. segments: Windows folds them away, so the install would land elsewhere than typed.
+        {L"C:\\a\\..\\qlxdvr", L"The installation directory cannot contain a \".\" or \"..\" folder: \"..\""},
+        {L"C:\\qlxdvr\\..\\Windows", L"The installation directory cannot contain a \".\" or \"..\" folder"},
+        {L"C:\\.\\qlxdvr", L"The installation directory cannot contain a \".\" or \"..\" folder: \".\""},
+        {L"C:\\qlxdvr\\.", L"The installation directory cannot contain a \".\" or \"..\" folder"},
+        {L"C:\\qlxdvr\\..\\", L"The installation directory cannot contain a \".\" or \"..\" folder"},
+        {L"\\\\nas\\..\\dvr", L"The installation directory cannot contain a \".\" or \"..\" folder"},
+        {L"\\\\nas\\share\\.\\dvr", L"The installation directory cannot contain a \".\" or \"..\" folder"},
+        {L"C:\\.qlx\\..dvr\\a.b", nullptr},  // names that begin with dots are names
+        // A slash is no separator to the folder tree, so C:\fs/deep/x would land in C:\fs.
+        {L"C:\\fs/deep/x", L"The installation directory cannot contain any of these characters: / * ?"},
+        {L"C:\\qlxdvr/", L"The installation directory cannot contain any of these characters"},
+        // Device and verbatim paths reach past the file system's own rules.
+        {L"\\\\.\\C:\\qlxdvr", L"The installation directory cannot begin with \\\\.\\ or \\\\?\\"},
+        {L"\\\\?\\C:\\qlxdvr", L"The installation directory cannot begin with \\\\.\\ or \\\\?\\"},
+        {L"\\\\.\\pipe\\qlx", L"The installation directory cannot begin with \\\\.\\ or \\\\?\\"},
+        {L"\\\\?\\UNC\\nas\\share", L"The installation directory cannot begin with \\\\.\\ or \\\\?\\"},
+        {L"\\\\.x\\share", nullptr},
         {L"C:\\CON", L"\"CON\" is a name that Windows reserves for a device"},
         {L"C:\\x\\nul.txt\\y", L"\"nul.txt\" is a name that Windows reserves for a device"},
         {L"C:\\Com1 ", L"A folder name in the installation directory cannot end in a blank"},
         {L"C:\\lpt9", L"\"lpt9\" is a name that Windows reserves"},
-        {L"C:\\COM0", nullptr},
+        {L"C:\\COM0", L"\"COM0\" is a name that Windows reserves"},
+        {L"C:\\x\\lpt0.log", L"\"lpt0.log\" is a name that Windows reserves"},
+        {L"C:\\COM\u00B9", L"\"COM\u00B9\" is a name that Windows reserves"},
+        {L"C:\\x\\lpt\u00B3.txt\\y", L"\"lpt\u00B3.txt\" is a name that Windows reserves"},
+        {L"C:\\CONIN$", L"\"CONIN$\" is a name that Windows reserves"},
+        {L"C:\\conout$.log\\y", L"\"conout$.log\" is a name that Windows reserves"},
+        {L"C:\\COM\u2074", nullptr},  // superscript four is no device
+        {L"C:\\CONIN", nullptr},
         {L"C:\\CONSOLE", nullptr},
         {L"C:\\a*b", L"The installation directory cannot contain any of these characters"},
         {L"C:\\a?b", L"The installation directory cannot contain any of these characters"},
@@ -202,6 +238,9 @@ TEST(InstallCheck, BadAndOddShortcutNames) {
         {L"CON", L"\"CON\" is a name that Windows reserves"},
         {L"aux.player", L"\"aux.player\" is a name that Windows reserves"},
         {L"con man", nullptr},
+        {L"CONOUT$", L"\"CONOUT$\" is a name that Windows reserves"},
+        {L"lpt\u00B2", L"\"lpt\u00B2\" is a name that Windows reserves"},
+        {L"COM0.player", L"\"COM0.player\" is a name that Windows reserves"},
         {std::wstring(100, L'n'), L"The path "},  // the desktop record passes 128 units
     };
     for (const Case& c : cases) {
@@ -225,10 +264,14 @@ TEST(InstallCheck, BadAndOddShortcutNames) {
 }
 
 TEST(InstallCheck, ReservedDeviceNames) {
-    for (const wchar_t* name : {L"CON", L"con", L"Prn", L"AUX", L"NUL", L"nul.txt", L"COM1", L"com9", L"LPT1",
-                                L"lpt5.a.b", L"CON ", L"NUL  .x"})
+    for (const wchar_t* name :
+         {L"CON", L"con", L"Prn", L"AUX", L"NUL", L"nul.txt", L"COM1", L"com9", L"LPT1", L"lpt5.a.b", L"CON ",
+          L"NUL  .x", L"COM0", L"lpt0", L"COM\u00B9", L"com\u00B2", L"LPT\u00B3", L"lpt\u00B9.x", L"COM\u00B3 ",
+          L"CONIN$", L"conout$", L"CONIN$.log", L"ConOut$ .txt"})
         EXPECT_TRUE(isReservedDeviceName(name)) << std::wstring(name).size();
-    for (const wchar_t* name : {L"", L"CONS", L"xCON", L"COM", L"COM10", L"COM0", L"LPT", L"NULL", L"A.CON", L" CON"})
+    for (const wchar_t* name : {L"", L"CONS", L"xCON", L"COM", L"COM10", L"LPT", L"NULL", L"A.CON", L" CON",
+                                L"COM\u2074", L"LPT\u2070", L"COM\u00B9\u00B9", L"CONIN", L"CONOUT", L"CONIN$$",
+                                L"CON$", L"xCONIN$"})
         EXPECT_FALSE(isReservedDeviceName(name)) << std::wstring(name).size();
 }
 
