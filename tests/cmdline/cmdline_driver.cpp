@@ -37,6 +37,19 @@ long long fileSize(const std::wstring& path) {
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// The names in a folder, sorted.
+std::vector<std::wstring> namesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 enum class Stdout { File, None };
 
 // Starts the setup program in `cwd` and watches it until it ends; answers a message box with OK
@@ -161,6 +174,36 @@ int scenarioFaults() {
         report.check(fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore &&
                          !e2e::fileExists(kDist + L"relative"),
                      L"a refused install changes nothing");
+    }
+    // Directories the checks refuse: exit 2 from /S and /PLAN, the reason given, nothing made anywhere.
+    struct RefusedDir {
+        std::wstring dir, englishReason, chineseReason;
+    } const refusedDirs[] = {
+        {kWork + L"fs/deep/x", L"cannot contain any of these characters: /", L"不能包含下列字符: /"},
+        {kWork + L"dots\\..\\landed", L"cannot contain a \".\" or \"..\" folder: \"..\"", L"文件夹: \"..\""},
+        {kWork + L".\\here", L"cannot contain a \".\" or \"..\" folder: \".\"", L"文件夹: \".\""},
+        {L"\\\\.\\" + kWork + L"device", L"cannot begin with \\\\.\\ or \\\\?\\", L"不能以 \\\\.\\ 或"},
+        {kWork + L"COM0", L"\"COM0\" is a name that Windows reserves", L"\"COM0\" 是 Windows 保留"},
+        {kWork + L"LPT\u00B2", L"\"LPT\u00B2\" is a name that Windows reserves", L"\"LPT\u00B2\" 是 Windows 保留"},
+        {kWork + L"CONOUT$.d\\x", L"\"CONOUT$.d\" is a name that Windows reserves", L"\"CONOUT$.d\" 是 Windows 保留"},
+    };
+    const bool english = GetSystemDefaultLangID() != 2052;
+    for (const RefusedDir& r : refusedDirs) {
+        const long long logBefore = fileSize(kLog);
+        const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
+        const std::vector<std::wstring> workBefore = namesIn(kWork);
+        const std::wstring reason = english ? r.englishReason : r.chineseReason;
+        for (const wchar_t* mode : {L"/S", L"/PLAN"}) {
+            const SetupRun run = runSetup(kDist, std::wstring(mode) + L" /COMPONENT=cms \"/DIR=" + r.dir + L"\"");
+            report.equal(run.exitCode, 2, std::wstring(mode) + L" " + r.dir + L": exit code 2");
+            checkQuiet(report, run, std::wstring(mode) + L" " + r.dir);
+            report.check(run.output.find(reason) != std::wstring::npos, std::wstring(mode) + L" " + r.dir + L": says why",
+                         e2e::escaped(run.output.substr(0, 200)));
+        }
+        // Every one of them would land in the work folder; a device name has no attributes to ask for.
+        report.check(fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore &&
+                         namesIn(kWork) == workBefore,
+                     r.dir + L": refused, nothing changed (log, uninstaller, " + kWork + L")");
     }
     {
         const std::wstring dir = kWork + L"broken";
