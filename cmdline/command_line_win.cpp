@@ -2,6 +2,7 @@
 
 #include "services/environment.h"
 #include "cmdline/command_line_win.h"
+#include "cmdline/log_file_win.h"
 #include "installer/install_host_win.h"
 #include "cmdline/unattended.h"
 #include "ui/handles.h"
@@ -10,16 +11,6 @@
 namespace qlx {
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
-    return bytes;
-}
 
 // The standard output the program was started with (a file or a pipe), else the console of the
 // program that started it; none for a program started from the desktop.
@@ -69,25 +60,6 @@ private:
     bool m_console = false;
 };
 
-// Each line is appended and the file closed again, so a killed run keeps the lines of what it did.
-class FileLineSink final : public LineSink {
-public:
-    explicit FileLineSink(std::wstring path) : m_path(std::move(path)) {}
-    bool writeLine(const std::wstring& line) override {
-        const HANDLE file = CreateFileW(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        const ui::unique_handle owned(file);
-        const std::string bytes = utf8(line + L"\r\n");
-        DWORD written = 0;
-        return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size();
-    }
-
-private:
-    std::wstring m_path;
-};
-
 }  // namespace
 
 int runCommandLine(const CommandLineOptions& options) {
@@ -118,16 +90,19 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    std::optional<FileLineSink> log;
+    std::unique_ptr<LineSink> log;
     if (options.logFile) {
-        log.emplace(*options.logFile);
-        if (!log->writeLine(L"QLX_DVR_SETUP " + std::wstring(GetCommandLineW()))) {
-            show(logNotWritableText(english, *options.logFile) + L"\r\n", MB_OK | MB_ICONERROR);
+        std::wstring fault;
+        log = openLogFile(*options.logFile, english, fault);
+        if (log && !log->writeLine(L"QLX_DVR_SETUP " + std::wstring(GetCommandLineW())))
+            fault = logNotWritableText(english, *options.logFile);
+        if (!fault.empty()) {
+            show(fault + L"\r\n", MB_OK | MB_ICONERROR);
             return kExitUsage;
         }
     }
     Win32InstallHost host;
-    const UnattendedOutcome outcome = installSilently(options, environment, distribution, host, log ? &*log : nullptr);
+    const UnattendedOutcome outcome = installSilently(options, environment, distribution, host, log.get());
     show(outcome.output, MB_OK);
     return outcome.exitCode;
 }

@@ -34,6 +34,35 @@ std::wstring header(const InstallRequest& r) {
 
 }  // namespace
 
+namespace {
+
+std::wstring logNotAFileText(bool englishUi, const std::wstring& path) {
+    return englishUi ? L"The log must be a file of its own on a disk, not a device, a link or a file with more than "
+                       L"one name: " + path
+                     : L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: " + path;
+}
+
+}  // namespace
+
+std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishUi) {
+    if (path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':')
+        return logNotAFileText(englishUi, path);
+    for (std::size_t begin = 0; begin < path.size();) {
+        const auto end = std::min(path.find_first_of(L"\\/", begin), path.size());
+        // "COM1:" is the port as well; a drive's "C:" leaves a name no device has.
+        const std::wstring part = path.substr(begin, std::min(path.find(L':', begin), end) - begin);
+        if (isReservedDeviceName(part)) return logNotAFileText(englishUi, path);
+        begin = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFileFacts& facts, bool englishUi) {
+    if (!facts.onDisk || facts.directory || facts.reparsePoint || facts.links != 1)
+        return logNotAFileText(englishUi, path);
+    return std::nullopt;
+}
+
 InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment) {
     InstallRequest request;
     request.type = options.component.value_or(InstallDvrSystem);

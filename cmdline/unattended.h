@@ -1,6 +1,8 @@
 // Installs without windows: the same plan, checks, runner and worker as the install dialog.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cmdline/command_line.h"
@@ -14,6 +16,20 @@ struct LineSink {
     virtual ~LineSink() = default;
     virtual bool writeLine(const std::wstring& line) = 0;
 };
+
+// What the system says of the file that /LOG opened (the file itself, not what a link points at).
+struct LogFileFacts {
+    bool onDisk = false;  // a disk file, not a device, pipe or console
+    bool directory = false;
+    bool reparsePoint = false;
+    std::uint32_t links = 0;  // the names the file has
+};
+
+// A /LOG path with a device's name in any of its parts (NUL, COM1, C:\logs\aux.txt) or without a
+// file name: refused before anything is opened.
+std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishUi);
+// Once opened, anything but a plain file with one name on a disk is refused.
+std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFileFacts& facts, bool englishUi);
 
 struct UnattendedOutcome {
     int exitCode = kExitInstalled;

@@ -326,6 +326,76 @@ int scenarioBatch() {
     return report.exitCode();
 }
 
+// --- log <file trace>: /LOG takes only a plain file with one name on a disk, opened once for the run ---------
+
+bool writeBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+int scenarioLog(const std::wstring& tracePath) {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    const std::wstring notAFile =
+        english ? L"The log must be a file of its own on a disk" : L"日志必须是磁盘上独立的文件";
+    const std::wstring firstName = kWork + L"first-name.log", secondName = kWork + L"second-name.log";
+    DeleteFileW(secondName.c_str());
+    const std::string before = "lines of another program\r\n";
+    report.require(writeBytes(firstName, before) && CreateHardLinkW(secondName.c_str(), firstName.c_str(), nullptr),
+                   L"a file with a second name");
+    // Inbound: the setup program would write, nobody reads.
+    const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536,
+                                         65536, 0, nullptr);
+    report.require(pipe != INVALID_HANDLE_VALUE, L"a named pipe");
+    CreateDirectoryW((kWork + L"logs").c_str(), nullptr);
+    struct Case {
+        std::wstring log, what;
+    } const refused[] = {
+        {L"NUL", L"the null device"},
+        {L"COM1", L"a serial port"},
+        {kWork + L"logs\\aux.txt", L"a device's name in a folder"},
+        {secondName, L"a file with a second name"},
+        {L"\\\\.\\pipe\\qlx-log", L"a named pipe"},
+    };
+    const std::wstring dir = kWork + L"log-refused";
+    for (const Case& c : refused) {
+        const SetupRun run = runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + c.log + L"\"");
+        report.equal(run.exitCode, 1, c.what + L" as the log: exit code 1");
+        checkQuiet(report, run, c.what);
+        report.check(run.output.starts_with(notAFile) && run.output.find(c.log) != std::wstring::npos,
+                     c.what + L": the output says why", e2e::escaped(run.output));
+        report.check(!e2e::fileExists(dir), c.what + L": nothing was installed");
+    }
+    report.check(e2e::readBytes(firstName) == before, L"the file with a second name was not written");
+    CloseHandle(pipe);
+
+    // Opened once: a log reopened for every line could be swapped for a link between two of them.
+    const std::wstring once = kWork + L"once.log";
+    DeleteFileW(once.c_str());
+    const std::string traceBefore = e2e::readBytes(L"Z:" + tracePath);
+    SetEnvironmentVariableW(L"WINEDEBUG", L"+file");
+    const SetupRun run = runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + kWork + L"log-once\" \"/LOG=" + once + L"\"");
+    SetEnvironmentVariableW(L"WINEDEBUG", nullptr);
+    report.equal(run.exitCode, 0, L"a plain log: exit code 0");
+    const std::string trace = e2e::readBytes(L"Z:" + tracePath).substr(traceBefore.size());
+    const std::string opening = "trace:file:CreateFileW L\"C:\\\\qlx-cmdline\\\\once.log\"";
+    size_t opens = 0;
+    for (size_t at = 0; (at = trace.find(opening, at)) != std::string::npos; at += opening.size()) ++opens;
+    report.check(trace.find("trace:file:") != std::string::npos, L"wine traced the run's file calls",
+                 std::to_wstring(trace.size()) + L" bytes of trace");
+    report.equal(static_cast<long long>(opens), 1, L"the log was opened once for the whole run (wine's file trace)");
+    const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(once)));
+    report.check(lines.size() > 10 && lines.front().starts_with(L"QLX_DVR_SETUP ") &&
+                     lines.back() == L"installed, every step done (exit code 0)",
+                 L"every line went through that one opening", std::to_wstring(lines.size()) + L" lines");
+    return report.exitCode();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -336,6 +406,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"faults") return scenarioFaults();
     if (scenario == L"usage") return scenarioUsage();
     if (scenario == L"batch") return scenarioBatch();
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch");
+    if (scenario == L"log" && argc > 2) return scenarioLog(argv[2]);
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|log <file trace, Linux path>");
     return 2;
 }

@@ -176,5 +176,35 @@ TEST(Unattended, FailedStepsExit3AndAreLogged) {
               L"kept 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it");
 }
 
+// The log is a file the elevated run appends to: a device or a redirected file is refused.
+TEST(Unattended, LogMustBeAPlainFileOnADisk) {
+    const std::wstring english = L"The log must be a file of its own on a disk, not a device, a link or a file with "
+                                 L"more than one name: ";
+    for (const wchar_t* path : {L"NUL", L"nul", L"COM1", L"com1:", L"LPT\u00B9", L"CONOUT$", L"C:\\logs\\aux.txt",
+                                L"C:\\logs\\Con.log", L"C:\\prn\\x.log", L"C:/logs/nul.txt", L"C:\\logs\\",
+                                L"C:\\logs/", L"C:", L""}) {
+        EXPECT_EQ(logPathFault(path, true), english + path) << std::wstring(path).size();
+        EXPECT_EQ(logPathFault(path, false),
+                  std::wstring(L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: ") + path);
+    }
+    for (const wchar_t* path : {L"C:\\logs\\qlx.log", L"setup.log", L"C:\\auxiliary\\nul-free.txt",
+                                L"\\\\nas\\logs\\a b.log", L"C:\\logs\\x.log:stream", L"C:\\数字\\日志.txt"})
+        EXPECT_EQ(logPathFault(path, true), std::nullopt) << std::wstring(path).size();
+
+    const LogFileFacts plain{true, false, false, 1};
+    EXPECT_EQ(logFileFault(L"x.log", plain, true), std::nullopt);
+    struct Case {
+        LogFileFacts facts;
+        const char* what;
+    } const refused[] = {
+        {{false, false, false, 1}, "a device, pipe or console"},
+        {{true, true, false, 1}, "a directory"},
+        {{true, false, true, 1}, "a link or junction"},
+        {{true, false, false, 2}, "a file with a second name"},
+        {{true, false, false, 0}, "a file without a name count"},
+    };
+    for (const Case& c : refused) EXPECT_EQ(logFileFault(L"x.log", c.facts, true), english + L"x.log") << c.what;
+}
+
 }  // namespace
 }  // namespace qlx
