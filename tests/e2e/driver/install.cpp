@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/driver/expected.h"
 #include "tests/e2e/driver/files.h"
@@ -155,7 +157,22 @@ struct Run {
     std::wstring text;
     DWORD elapsedMs = 0;
     int highest = -1;
+    std::vector<std::pair<DWORD, int>> samples;  // tick count, bar position
 };
+
+// The shortest time between two samples that lie at least `positions` apart: the bar's fastest stretch. A
+// timer of period P moves it by at most t / P + 1 in any time t, however late its ticks come.
+std::optional<DWORD> fastestStretch(const Run& run, int positions) {
+    std::optional<DWORD> fastest;
+    for (size_t i = 0; i < run.samples.size(); ++i)
+        for (size_t j = i + 1; j < run.samples.size(); ++j)
+            if (run.samples[j].second - run.samples[i].second >= positions) {
+                const DWORD took = run.samples[j].first - run.samples[i].first;
+                if (!fastest || took < *fastest) fastest = took;
+                break;
+            }
+    return fastest;
+}
 
 // Waits for the message box an Install leads to, sampling the bar on the way; `dialog` may be gone by then.
 HWND waitForBoxSampling(const Process& process, HWND dialog, Run& run, bool& wentBack, DWORD timeoutMs) {
@@ -167,6 +184,7 @@ HWND waitForBoxSampling(const Process& process, HWND dialog, Run& run, bool& wen
                 if (position < last) wentBack = true;
                 last = position;
                 run.highest = std::max(run.highest, position);
+                run.samples.push_back({GetTickCount(), position});
             }
             run.box = findMessageBox(process, 0);
             return run.box != nullptr || !process.running();
@@ -197,14 +215,20 @@ bool tryToClose(Report& report, const Process& process, HWND dialog) {
         sendMessage(dialog, WM_CLOSE);
         sendMessage(dialog, WM_NULL);
     }
-    // Closing is allowed again once the completion message is up; a dialog that went without one went while busy.
+    // The driver leaves the completion message up here, and the dialog stays until it is dismissed even where
+    // closing is allowed again under it: a dialog gone now took a request while the worker ran.
+    if (!IsWindow(dialog))
+        return report.check(false,
+                            L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the "
+                            L"dialog up",
+                            L"the dialog was gone before its completion message was dismissed");
     if (!keysWhileBusy || (!busy() && findMessageBox(process, 0))) {
         report.skip(L"Exit, Escape, Enter, IDOK and WM_CLOSE while the worker runs",
                     L"the install ended before the requests were handled; this machine was too quick for them");
-        return IsWindow(dialog) != FALSE;
+        return true;
     }
     return report.check(
-        IsWindow(dialog) && IsWindowVisible(dialog),
+        IsWindowVisible(dialog),
         L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the dialog up");
 }
 
@@ -236,6 +260,27 @@ Run runInstall(Report& report, const Process& process, HWND dialog, const Compon
         run.elapsedMs >= least,
         L"the install took at least 0.75 x 99 timer periods of " + std::to_wstring(component.periodMs) + L" ms",
         L"it took " + std::to_wstring(run.elapsedMs) + L" ms");
+    // Upper bound for the components with a quicker timer than the DVR system's: some stretch of the bar moved
+    // faster than that timer could ever move it, with room for late ticks on a loaded machine (a timer of
+    // the DVR system's period needs at least 19 periods for 20 positions). The close requests of a poked run
+    // take part of its time, so only an undisturbed run is measured.
+    const int slowest = kComponents[0].periodMs;
+    if (!poke && component.periodMs < slowest) {
+        const int stretch = 20;
+        const DWORD bound = static_cast<DWORD>(0.75 * (stretch - 1) * slowest);
+        const std::optional<DWORD> fastest = fastestStretch(run, stretch);
+        report.check(fastest && *fastest < bound,
+                     L"the bar moved " + std::to_wstring(stretch) + L" positions in under " + std::to_wstring(bound) +
+                         L" ms (a " + std::to_wstring(component.periodMs) + L" ms timer, not one of " +
+                         std::to_wstring(slowest) + L" ms)",
+                     fastest ? L"its fastest " + std::to_wstring(stretch) + L" positions took " +
+                                   std::to_wstring(*fastest) + L" ms"
+                             : L"no two samples " + std::to_wstring(stretch) + L" positions apart in " +
+                                   std::to_wstring(run.samples.size()) + L" samples");
+        say(L"      fastest " + std::to_wstring(stretch) + L" positions: " +
+            (fastest ? std::to_wstring(*fastest) + L" ms" : L"none") + L"; the whole install " +
+            std::to_wstring(run.elapsedMs) + L" ms");
+    }
     // The timer still ticks under the box: the bar comes to rest at 99.
     const bool at99 = pollUntil([&] {
         run.highest = std::max(run.highest, barPosition(dialog));
