@@ -11,11 +11,17 @@ namespace {
 std::wstring quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 }  // namespace
 
-ProgramLaunch programLaunch(const std::wstring& programPath) { return {programPath, quoted(programPath)}; }
+ProgramLaunch programLaunch(const std::wstring& programPath) { return {programPath, quoted(programPath), {}}; }
 
-std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, const std::wstring& batchPath) {
-    if (systemDirectory.empty()) return std::nullopt;
-    return ProgramLaunch{systemDirectory + L"\\cmd.exe", L"cmd.exe /C " + quoted(batchPath)};
+bool batchPathRefused(const std::wstring& batchPath) { return batchPath.find(L'%') != std::wstring::npos; }
+
+std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, const std::wstring& batchPath,
+                                         const std::wstring& currentDirectory) {
+    if (systemDirectory.empty() || batchPathRefused(batchPath)) return std::nullopt;
+    // Without /S, cmd keeps the quotes only when nothing like & ( ) ^ stands between them, and runs the
+    // path's first word otherwise.
+    return ProgramLaunch{systemDirectory + L"\\cmd.exe", L"cmd.exe /D /S /C \"" + quoted(batchPath) + L"\"",
+                         currentDirectory};
 }
 
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
@@ -24,9 +30,11 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
     // Started elevated: they come from the distribution beside the setup program, never from
     // whatever folder happens to be current.
     if (plan.prepare64 == 1) {
-        prompter.warn(x64DriverWarning(environment.englishUi != 0));
-        if (const auto batch = batchLaunch(systemDirectory, setupFolder + dist::kDriverX64Batch))
-            starter.runAndWait(*batch);
+        const bool english = environment.englishUi != 0;
+        prompter.warn(x64DriverWarning(english));
+        const std::wstring batchPath = setupFolder + dist::kDriverX64Batch;
+        if (batchPathRefused(batchPath)) return prompter.warn(batchPathRefusedText(english));
+        if (const auto batch = batchLaunch(systemDirectory, batchPath, setupFolder)) starter.runAndWait(*batch);
     }
     starter.startExternalProgram(programLaunch(setupFolder + plan.installerPath));
 }

@@ -14,12 +14,17 @@ namespace qlx {
 struct ProgramLaunch {
     std::wstring application;
     std::wstring commandLine;
+    std::wstring currentDirectory;  // empty: the setup program's current one
 };
 
 ProgramLaunch programLaunch(const std::wstring& programPath);
-// The batch file through the system's own command interpreter, never one found by a search.
-// Nothing when the system directory is unknown.
-std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, const std::wstring& batchPath);
+// cmd expands %...% even inside quotes, so a batch path holding one cannot be passed on safely.
+bool batchPathRefused(const std::wstring& batchPath);
+// The batch file through the system's own command interpreter, never one found by a search, without
+// AutoRun commands (/D), its path quoted whole whatever it holds (/S strips only the outer pair), in
+// `currentDirectory`. Nothing when the system directory is unknown or the path is refused.
+std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, const std::wstring& batchPath,
+                                         const std::wstring& currentDirectory);
 
 struct ProgramStarter {
     virtual ~ProgramStarter() = default;
@@ -37,7 +42,8 @@ struct Prompter {
 
 // The driver command after the card type has been read: warning and preparation batch
 // where the plan asks for them, then the installer, both found through the setup program's own
-// folder. A batch that fails stops nothing.
+// folder, the batch in that folder. A batch that fails stops nothing; a batch path that cannot be passed
+// to the interpreter safely is refused with a message and nothing is started.
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
                       const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter);
 // The IE control setup and the uninstaller, found through the setup program's own folder.

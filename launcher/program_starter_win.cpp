@@ -18,8 +18,8 @@ bool launch(const ProgramLaunch& l, bool wait) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(l.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(l.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        l.currentDirectory.empty() ? nullptr : l.currentDirectory.c_str(), &startup, &process))
         return false;
     const ui::unique_handle thread(process.hThread), started(process.hProcess);
     if (wait) WaitForSingleObject(started.get(), INFINITE);

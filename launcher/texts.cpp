@@ -35,6 +35,11 @@ constexpr std::array<const wchar_t*, 2> kEnglishCardItems{L"USB DVR", L" PCI_CAR
 constexpr TextPair kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
                                L"you is 64 bit os should restart after install and then install drivers"};
 
+constexpr TextPair kBatchPathRefused{
+    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % 的文件夹后重试。",
+    L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
+    L"installed.\r\nMove the distribution to a folder without % in its path and try again."};
+
 constexpr std::array<ControlText, 9> kEnglishControlTexts{{
     {IDC_WELCOME, L"Welcome to the installation of digital surveillance systems integration environment"},
     {IDC_DETAILS_GROUP, L"Details"},
@@ -64,6 +69,7 @@ std::span<const wchar_t* const> cardTypeItems(bool englishUi) {
 }
 
 const wchar_t* x64DriverWarning(bool englishUi) { return pick(kX64Warning, englishUi); }
+const wchar_t* batchPathRefusedText(bool englishUi) { return pick(kBatchPathRefused, englishUi); }
 
 std::span<const ControlText> englishControlTexts() { return kEnglishControlTexts; }
 

@@ -16,6 +16,8 @@ const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi);
 // The card-type combo's items in order: index 0 USB, index 1 PCI.
 std::span<const wchar_t* const> cardTypeItems(bool englishUi);
 const wchar_t* x64DriverWarning(bool englishUi);
+// The preparation batch is not run from a folder whose path holds a percent sign.
+const wchar_t* batchPathRefusedText(bool englishUi);
 
 // The controls that get English texts over the template's Chinese ones.
 std::span<const ControlText> englishControlTexts();

@@ -8,6 +8,8 @@
 #   C:\Broken Setup\                      the sample distribution without its cms and PLAY folders
 #   C:\qlx-e2e\usb\usbinstall            the marker file; C:\qlx-e2e\plain and \elsewhere are empty
 #   C:\qlx-e2e\planted-cwd\driver\...    stand-ins and a batch under the driver installers' relative names
+#   C:\dl\QLX Setup (1)\, R&D Setup\, A^B Setup\, 100% Setup\   the sample distribution whose batch starts
+#                                        a relative program; stand-ins and batches where a split leads
 # and gives the user's profile folders that wine links into the Linux home (Desktop above all, where
 # the installs put shortcuts) real folders inside the prefix.
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
@@ -44,4 +46,19 @@ for f in driver/xp/usb/drvInstall.exe driver/win7/usb/drvInstall.exe driver/x64/
   cp "$standin" "$c/qlx-e2e/planted-cwd/$f"
 done
 printf '@echo off\r\necho planted QLX64.bat ran>> C:\\qlx_trace.log\r\n' >"$c/qlx-e2e/planted-cwd/driver/x64/QLX64.bat"
+# Download folders named with the command interpreter's characters; their batch starts a program by a
+# relative path, which is found only when the batch runs in the setup folder.
+rm -rf "$c/dl"
+mkdir -p "$c/dl"
+for folder in "QLX Setup (1)" "R&D Setup" "A^B Setup" "100% Setup"; do
+  cp -r "$dist" "$c/dl/$folder"
+  cp "$standin" "$c/dl/$folder/driver/x64/qlxprep.exe"
+  printf '@echo off\r\necho driver\\x64\\QLX64.bat>> C:\\qlx_trace.log\r\ndriver\\x64\\qlxprep.exe\r\n' \
+    >"$c/dl/$folder/driver/x64/QLX64.bat"
+  cp "$standin" "$c/dl/$folder/D.exe"
+done
+for plant in QLX R AB A D 100; do
+  cp "$standin" "$c/dl/$plant.exe"
+  printf '@echo off\r\necho planted C:\\dl\\%s.bat ran>> C:\\qlx_trace.log\r\n' "$plant" >"$c/dl/$plant.bat"
+done
 echo "staged $dist in $c"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "launcher/launches.h"
+#include "launcher/texts.h"
 
 namespace qlx {
 namespace {
@@ -17,7 +18,7 @@ struct Recorder : ProgramStarter, Prompter {
         return true;
     }
     bool runAndWait(const ProgramLaunch& l) override {
-        calls.push_back(L"wait " + l.application + L" | " + l.commandLine);
+        calls.push_back(L"wait " + l.application + L" | " + l.commandLine + L" in " + l.currentDirectory);
         return !batchFails;
     }
     void warn(const std::wstring& text) override { calls.push_back(L"warn " + text); }
@@ -49,7 +50,8 @@ TEST(DriverCommand, PciOn64BitVistaOrSevenWarnsRunsTheBatchThenTheInstaller) {
             runDriverCommand(card, environment(c.english, c.osClass, 1), kSystem, kSetup, r, r);
             const std::vector<std::wstring> expected = {
                 c.warning,
-                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /C \"D:\\DVR Setup\\driver\\x64\\QLX64.bat\"",
+                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /D /S /C \"\"D:\\DVR Setup\\driver\\x64\\QLX64.bat\"\" in "
+                L"D:\\DVR Setup\\",
                 L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"",
             };
             EXPECT_EQ(r.calls, expected) << c.english << " " << card;
@@ -126,11 +128,58 @@ TEST(ExternalLaunches, ProgramsOfTheSetupFolderAreStartedByFullPathAndQuoted) {
 }
 
 TEST(ExternalLaunches, BatchGoesThroughTheSystemInterpreter) {
-    const auto batch = batchLaunch(L"C:\\WINDOWS\\system32", L"driver\\x64\\QLX64.bat");
+    const auto batch = batchLaunch(L"C:\\WINDOWS\\system32", L"driver\\x64\\QLX64.bat", L"D:\\setup\\");
     ASSERT_TRUE(batch.has_value());
     EXPECT_EQ(batch->application, L"C:\\WINDOWS\\system32\\cmd.exe");
-    EXPECT_EQ(batch->commandLine, L"cmd.exe /C \"driver\\x64\\QLX64.bat\"");
-    EXPECT_FALSE(batchLaunch(L"", L"driver\\x64\\QLX64.bat").has_value());
+    EXPECT_EQ(batch->commandLine, L"cmd.exe /D /S /C \"\"driver\\x64\\QLX64.bat\"\"");
+    EXPECT_EQ(batch->currentDirectory, L"D:\\setup\\");
+    EXPECT_FALSE(batchLaunch(L"", L"driver\\x64\\QLX64.bat", L"D:\\setup\\").has_value());
+}
+
+// Folder names a browser or a user gives a download: cmd's own characters stay inside the quotes, so
+// no first word of them (D:\dl\QLX, D:\dl\R, D:\dl\AB) is ever run.
+TEST(DriverCommand, BatchPathWithTheInterpretersCharactersStaysWhole) {
+    for (const wchar_t* folder : {L"D:\\dl\\QLX Setup (1)\\", L"D:\\dl\\R&D Setup\\", L"D:\\dl\\A^B Setup\\",
+                                  L"D:\\dl\\a;b,c=d @x !y <z> |w\\"}) {
+        Recorder r;
+        runDriverCommand(1, environment(1, OsClass7, 1), kSystem, folder, r, r);
+        const std::wstring batch = std::wstring(folder) + L"driver\\x64\\QLX64.bat";
+        const std::wstring installer = std::wstring(folder) + L"driver\\x64\\qlx_Install.exe";
+        const std::vector<std::wstring> expected = {
+            L"warn you is 64 bit os should restart after install and then install drivers",
+            L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /D /S /C \"\"" + batch + L"\"\" in " + folder,
+            L"start " + installer + L" | \"" + installer + L"\"",
+        };
+        EXPECT_EQ(r.calls, expected);
+    }
+}
+
+// cmd expands %NAME% inside quotes too: such a folder gets a message and nothing is started.
+TEST(DriverCommand, BatchPathHoldingAPercentSignIsRefused) {
+    const struct {
+        std::int32_t english;
+        const wchar_t* refusal;
+    } languages[] = {
+        {1, L"warn The driver preparation cannot run: the path of the distribution's folder holds a % sign. No "
+            L"driver was installed.\r\nMove the distribution to a folder without % in its path and try again."},
+        {0, L"warn 安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n"
+            L"请将安装包移到路径中不含 % 的文件夹后重试。"},
+    };
+    for (const auto& language : languages) {
+        for (const wchar_t* folder : {L"D:\\dl\\100% Setup\\", L"D:\\%TEMP%\\", L"D:\\%\\"}) {
+            Recorder r;
+            runDriverCommand(1, environment(language.english, OsClass7, 1), kSystem, folder, r, r);
+            ASSERT_EQ(r.calls.size(), 2u) << folder;
+            EXPECT_EQ(r.calls[0], std::wstring(L"warn ") + x64DriverWarning(language.english != 0));
+            EXPECT_EQ(r.calls[1], language.refusal);
+            EXPECT_FALSE(batchLaunch(kSystem, std::wstring(folder) + L"driver\\x64\\QLX64.bat", folder).has_value());
+        }
+    }
+    // Only the batch goes through cmd: a USB card's installer from such a folder starts as usual.
+    Recorder usb;
+    runDriverCommand(0, environment(1, OsClass7, 1), kSystem, L"D:\\100% Setup\\", usb, usb);
+    EXPECT_EQ(usb.calls, std::vector<std::wstring>{L"start D:\\100% Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\100% "
+                                                   L"Setup\\driver\\x64\\usb\\drvInstall.exe\""});
 }
 
 }  // namespace

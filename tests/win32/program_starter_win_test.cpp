@@ -110,23 +110,30 @@ TEST_F(StarterTest, StartReturnsAtOnce) {
 }
 
 TEST_F(StarterTest, BatchRunsThroughTheSystemInterpreterNotOneInTheCurrentFolder) {
-    // A cmd.exe planted in the current folder would record itself if it were used.
+    // A cmd.exe planted in the current folder would record itself if it were used, and so would the
+    // programs where a command line split at the folder's first blank or & would lead.
     standIn(L"cmd.exe");
-    CreateDirectoryW((root + L"driver").c_str(), nullptr);
-    CreateDirectoryW((root + L"driver\\x64").c_str(), nullptr);
-    ASSERT_TRUE(test::writeFile(root + L"driver\\x64\\QLX64.bat",
+    standIn(L"R.exe");
+    standIn(L"R&D.exe");
+    const std::wstring setup = root + L"R&D Setup (1) ^x\\";
+    CreateDirectoryW(setup.c_str(), nullptr);
+    CreateDirectoryW((setup + L"driver").c_str(), nullptr);
+    CreateDirectoryW((setup + L"driver\\x64").c_str(), nullptr);
+    // Relative output: it lands in the folder the batch was given as its current directory.
+    ASSERT_TRUE(test::writeFile(setup + L"driver\\x64\\QLX64.bat",
                                 "@echo off\r\nping -n 2 127.0.0.1 >nul\r\necho ran> batch.txt\r\n"));
     wchar_t previous[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
-    const auto batch = batchLaunch(systemDirectory(), L"driver\\x64\\QLX64.bat");
+    const auto batch = batchLaunch(systemDirectory(), setup + L"driver\\x64\\QLX64.bat", setup);
     ASSERT_TRUE(batch.has_value());
     const bool ran = win32ProgramStarter().runAndWait(*batch);
-    const bool output = test::exists(root + L"batch.txt");
+    const bool output = test::exists(setup + L"batch.txt");
     SetCurrentDirectoryW(previous);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(output) << "the batch ran to its end before runAndWait returned";
-    EXPECT_TRUE(recorded().empty()) << "the planted cmd.exe ran";
+    EXPECT_TRUE(output) << "the batch ran to its end in its own folder before runAndWait returned";
+    EXPECT_FALSE(test::exists(root + L"batch.txt")) << "the batch ran in the starter's current folder";
+    EXPECT_TRUE(recorded().empty()) << "a planted program ran";
 }
 
 TEST_F(StarterTest, MissingProgramIsReportedNotStarted) {

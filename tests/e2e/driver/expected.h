@@ -71,6 +71,12 @@ inline constexpr int kAboutCommand = 16;
 inline constexpr const wchar_t* kWarning64Chinese = L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功";
 inline constexpr const wchar_t* kWarning64English =
     L"you is 64 bit os should restart after install and then install drivers";
+// The preparation batch refused for a % in its path.
+inline constexpr const wchar_t* kBatchRefusedEnglish =
+    L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
+    L"installed.\r\nMove the distribution to a folder without % in its path and try again.";
+inline constexpr const wchar_t* kBatchRefusedChinese =
+    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % 的文件夹后重试。";
 
 // --- The install dialog (template 130) ------------------------------------------------------------------
 

@@ -426,6 +426,83 @@ int scenarioDriverButton(const Args& args) {
     return report.exitCode();
 }
 
+// --- driver-batch <setup folder> <ran|refused> <en|zh> ------------------------------------------------------------
+// The PCI card on 64-bit Windows from a download folder whose name holds the command interpreter's own
+// characters (stage.sh: C:\dl\QLX Setup (1)\, R&D Setup\, A^B Setup\, 100% Setup\), with a program planted
+// at every place a command line split at them would lead. "ran": the distribution's batch runs whole, in the
+// setup folder (its relative program starts there), then the installer; "refused": a message, nothing starts.
+
+const wchar_t* const kSplitPlants[] = {L"C:\\dl\\QLX.exe", L"C:\\dl\\QLX.bat", L"C:\\dl\\R.exe", L"C:\\dl\\R.bat",
+                                       L"C:\\dl\\AB.exe",  L"C:\\dl\\AB.bat",  L"C:\\dl\\A.exe", L"C:\\dl\\A.bat",
+                                       L"C:\\dl\\D.exe",   L"C:\\dl\\100.exe", L"C:\\dl\\100.bat"};
+
+int scenarioDriverBatch(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 3 ? languageOf(args[2]) : nullptr;
+    if (!texts || (args[1] != L"ran" && args[1] != L"refused"))
+        return say(L"usage: driver-batch <setup folder> <ran|refused> <en|zh>"), 2;
+    const std::wstring folder = args[0].back() == L'\\' ? args[0] : args[0] + L"\\";
+    const bool ran = args[1] == L"ran";
+    const std::wstring installer = folder + L"driver\\x64\\qlx_Install.exe";
+    const std::wstring prep = folder + L"driver\\x64\\qlxprep.exe";
+    const std::wstring trace = L"C:\\qlx_trace.log";  // where the batch files write
+    DeleteFileW(trace.c_str());
+    SetEnvironmentVariableW(L"QLX_TRACE", trace.c_str());
+    for (const wchar_t* plant : kSplitPlants) report.require(fileExists(plant), std::wstring(L"planted ") + plant);
+    Process process;
+    HWND launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    if (!launcher) return report.exitCode();
+    HWND button = item(launcher, 1000);
+    ShowWindow(button, SW_SHOW);
+    report.require(pollUntil([&] { return IsWindowVisible(button) != FALSE; }), L"driver button made visible");
+    sendMessage(item(launcher, 1019), CB_SETCURSEL, 1);
+    click(button);
+    HWND box = findMessageBox(process);
+    if (report.check(box != nullptr, L"the 64-bit warning")) {
+        report.equal(messageBoxText(box), texts == &kEnglish ? kWarning64English : kWarning64Chinese, L"warning text");
+        click(item(box, IDOK));
+        pollUntil([&] { return !IsWindow(box); });
+    }
+    if (!ran) {
+        HWND refusal = findMessageBox(process);
+        if (report.check(refusal != nullptr, L"a batch path holding % is refused with a message")) {
+            report.equal(messageBoxText(refusal), texts == &kEnglish ? kBatchRefusedEnglish : kBatchRefusedChinese,
+                         L"refusal in the UI language");
+            report.check(readTrace(trace).empty(), L"nothing started before the refusal is answered");
+            click(item(refusal, IDOK));
+            pollUntil([&] { return !IsWindow(refusal); });
+        }
+    }
+    if (ran) report.check(pollUntil([&] { return readTrace(trace).size() >= 3; }), L"the batch and the installer ran");
+    // Give a wrong start the time to show itself.
+    pollUntil([&] { return readTrace(trace).size() > (ran ? 3u : 0u); }, 2000);
+    const std::vector<TraceLine> lines = readTrace(trace);
+    for (const TraceLine& line : lines)
+        say(L"      trace " + escaped(line.exe) + L" in " + escaped(line.currentDirectory) + L" " +
+            escaped(line.commandLine));
+    if (ran) {
+        report.check(lines.size() == 3 && lines[0].exe == L"driver\\x64\\QLX64.bat",
+                     L"first the distribution's batch, whole", lines.empty() ? L"nothing" : escaped(lines[0].exe));
+        if (lines.size() == 3) {
+            report.check(sameIgnoringCase(lines[1].exe, prep), L"its relative program found in the setup folder",
+                         escaped(lines[1].exe));
+            report.check(sameIgnoringCase(lines[1].currentDirectory + L"\\", folder),
+                         L"the batch ran with the setup folder as its current directory",
+                         escaped(lines[1].currentDirectory));
+            report.check(sameIgnoringCase(lines[2].exe, installer), L"then " + escaped(installer), escaped(lines[2].exe));
+        }
+    } else {
+        report.check(lines.empty(), L"nothing started: neither the batch nor the installer");
+    }
+    for (const TraceLine& line : lines)
+        for (const wchar_t* plant : kSplitPlants)
+            report.check(line.exe.find(plant) == std::wstring::npos && !sameIgnoringCase(line.exe, plant),
+                         L"the planted " + std::wstring(plant) + L" did not run", escaped(line.exe));
+    report.check(topWindows(process.id(), L"#32770").size() == 1, L"no message box left");
+    report.check(process.running(), L"the main menu stays");
+    return report.exitCode();
+}
+
 // --- planting <loaddll log>: DLLs planted beside the setup program under system DLL names are not loaded ------
 // Two witnesses: a planted DLL's own trace when its code runs, and wine's +loaddll log (with-loaddll.sh),
 // which names the file each module was found at even where wine then maps its own builtin in its place.
@@ -687,6 +764,7 @@ const Scenario kScenarios[] = {
     {L"screenshot", scenarioScreenshot},
     {L"real-input", scenarioRealInput},
     {L"driver-button", scenarioDriverButton},
+    {L"driver-batch", scenarioDriverBatch},
     {L"planting", scenarioPlanting},
     {L"install", scenarioInstall},
     {L"refuse", scenarioRefuse},
