@@ -18,20 +18,37 @@ namespace qlx {
 
 static_assert(UM_INSTALL_DONE == WM_USER + 91);
 
-namespace {
-
 // The worker's side of the dialog.
 class DialogWorkerHost final : public WorkerHost {
 public:
-    explicit DialogWorkerHost(setupdlg& dialog) : m_dialog(dialog) {}
+    explicit DialogWorkerHost(setupdlg& dialog) : m_dialog(dialog), m_window(dialog.hwnd()) {}
     void leaveTopmostBand() override {
         SetWindowPos(m_dialog.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     std::int32_t progress() override { return m_dialog.m_nProgress.load(); }
     void sleep(unsigned milliseconds) override { Sleep(milliseconds); }
     void installDone(const InstallReport& report) override {
-        // Sent, not posted: the report lives on this thread's stack until the dialog has handled it.
-        SendMessageW(m_dialog.hwnd(), UM_INSTALL_DONE, 0, reinterpret_cast<LPARAM>(&report));
+        m_dialog.m_workerReport = report;
+        workerEnded(m_dialog);
+        // The dialog may take the end on any UM_INSTALL_DONE from here on and close soon after, so
+        // nothing of it is touched any more: the message carries nothing and goes to the window kept.
+        SendMessageW(m_window, UM_INSTALL_DONE, 0, 0);
+    }
+
+private:
+    setupdlg& m_dialog;
+    const HWND m_window;
+};
+
+namespace {
+
+class Win32WorkerThreadStarter final : public WorkerThreadStarter {
+public:
+    explicit Win32WorkerThreadStarter(setupdlg& dialog) : m_dialog(dialog) {}
+    bool startWorkerThread() override {
+        // Detached: its end arrives as UM_INSTALL_DONE.
+        const ui::unique_handle thread(CreateThread(nullptr, 0, &InstallThreadProc, &m_dialog, 0, nullptr));
+        return static_cast<bool>(thread);
     }
 
 private:
@@ -129,23 +146,23 @@ void setupdlg::OnInstallButton() {
     }
 
     m_workerPlan = std::move(plan);
-    beginInstall(*this);
+    Win32WorkerThreadStarter threads(*this);
+    const bool started = startInstallWorker(*this, threads);
     applyButtonStates();
-    const ui::unique_handle thread(CreateThread(nullptr, 0, &InstallThreadProc, this, 0, nullptr));
-    if (!thread) {
+    if (!started) {
         m_workerPlan.clear();
-        installNotStarted(*this);
-        applyButtonStates();
         ui::messageBox(m_hwnd, threadNotStartedText(english()), MB_OK | MB_ICONERROR);
     }
-    // The worker runs detached; its end arrives as UM_INSTALL_DONE.
 }
 
-LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM lParam) {
-    const auto* report = reinterpret_cast<const InstallReport*>(lParam);
-    installFinished(*this);
+// Any program may send this message number, with anything in it: only the end of the worker this
+// dialog started counts, and the report is the one that worker left in the dialog.
+LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM) {
+    if (!takeWorkerEnd(*this)) return 0;
+    const InstallReport report = std::move(m_workerReport);
+    m_workerReport = {};
     applyButtonStates();
-    ui::messageBox(m_hwnd, report ? completionMessage(*report, english()) : installCompleteText(english()), MB_OK);
+    ui::messageBox(m_hwnd, completionMessage(report, english()), MB_OK);
     reportDismissed(*this);
     return 1;
 }

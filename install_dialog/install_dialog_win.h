@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer/install_plan.h"
+#include "installer/install_runner.h"
 #include "install_dialog/install_state.h"
 #include "ui/dialog.h"
 
@@ -44,6 +45,10 @@ private:
     // Written at Install before the worker starts, taken by the worker as its own; untouched by
     // the dialog until that worker has reported.
     std::vector<InstallStep> m_workerPlan;
+    // Written by the worker before it raises m_bWorkerEnded; read by the dialog once it has taken that end.
+    InstallReport m_workerReport;
+
+    friend class DialogWorkerHost;
 };
 
 DWORD WINAPI InstallThreadProc(LPVOID dialog);

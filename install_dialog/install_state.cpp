@@ -30,6 +30,7 @@ bool installButtonsEnabled(const InstallState& state) { return state.m_phase != 
 
 InstallRequest beginInstall(InstallState& state) {
     state.m_bBusy = 1;
+    state.m_bWorkerEnded = 0;
     state.m_bInstalling = 1;
     state.m_nProgress = 0;
     state.m_phase = InstallPhase::Installing;
@@ -37,8 +38,24 @@ InstallRequest beginInstall(InstallState& state) {
 }
 
 void installNotStarted(InstallState& state) {
+    state.m_bInstalling = 0;
     state.m_bBusy = 0;
     state.m_phase = InstallPhase::Ready;
+}
+
+bool startInstallWorker(InstallState& state, WorkerThreadStarter& threads) {
+    beginInstall(state);
+    if (threads.startWorkerThread()) return true;
+    installNotStarted(state);
+    return false;
+}
+
+void workerEnded(InstallState& state) { state.m_bWorkerEnded = 1; }
+
+bool takeWorkerEnd(InstallState& state) {
+    if (state.m_phase != InstallPhase::Installing || state.m_bWorkerEnded.exchange(0) != 1) return false;
+    installFinished(state);
+    return true;
 }
 
 void installFinished(InstallState& state) {

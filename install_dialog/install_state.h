@@ -25,6 +25,9 @@ struct InstallState {
     std::atomic<std::int32_t> m_bInstalling{0};
     std::atomic<std::int32_t> m_nInstallType{InstallDvrSystem};
     std::atomic<std::int32_t> m_bBusy{0};
+    // Raised by the worker, its report stored, just before it tells the dialog; only then does the dialog
+    // take UM_INSTALL_DONE as the end of its worker.
+    std::atomic<std::int32_t> m_bWorkerEnded{0};
     std::wstring m_strInstallDir;
     std::wstring m_strShortcutName;
     InstallPhase m_phase = InstallPhase::Ready;
@@ -48,9 +51,23 @@ bool installButtonsEnabled(const InstallState& state);
 // Install, once the inputs have passed their checks: the worker's copies of the two fields, with
 // the busy flag raised before any thread exists, and the bar started from 0.
 InstallRequest beginInstall(InstallState& state);
-// The worker thread could not be started: back to ready.
+// The worker thread could not be started: back to ready, the bar at rest.
 void installNotStarted(InstallState& state);
-// The worker said it is done (it waits on the message meanwhile): no worker uses the dialog any more.
+
+// Starts the worker thread; false when the system could not.
+struct WorkerThreadStarter {
+    virtual ~WorkerThreadStarter() = default;
+    virtual bool startWorkerThread() = 0;
+};
+// Install with its worker: begun, then the thread started; when it cannot be, back to ready and false.
+bool startInstallWorker(InstallState& state, WorkerThreadStarter& threads);
+
+// The worker's last touch of the dialog's state: its end is there to be taken.
+void workerEnded(InstallState& state);
+// UM_INSTALL_DONE arrived: true, and the install finished, only when the worker this dialog started has ended
+// and its end was not taken yet. A message of that number from anywhere else changes nothing.
+bool takeWorkerEnd(InstallState& state);
+// The end was taken (the worker waits on its message meanwhile): no worker uses the dialog any more.
 void installFinished(InstallState& state);
 // The completion message was dismissed.
 void reportDismissed(InstallState& state);

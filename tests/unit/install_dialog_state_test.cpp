@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "install_dialog/install_state.h"
 #include "installer/install_texts.h"
@@ -99,6 +100,83 @@ TEST(InstallDialogState, StatesAndRefusals) {
     EXPECT_TRUE(installButtonsEnabled(state));
 }
 
+struct ThreadStarter : WorkerThreadStarter {
+    bool starts = true;
+    int calls = 0;
+    bool startWorkerThread() override {
+        ++calls;
+        return starts;
+    }
+};
+
+// The bar's positions over `ticks` timer ticks.
+std::vector<std::int32_t> barMoves(InstallState& state, int ticks) {
+    std::vector<std::int32_t> moves;
+    for (int i = 0; i < ticks; ++i)
+        if (const auto p = advanceProgress(state)) moves.push_back(*p);
+    return moves;
+}
+
+TEST(InstallDialogState, AThreadThatCannotStartLeavesTheBarAtRest) {
+    InstallState state;
+    initialiseInstallState(state, true, L"C");
+    ThreadStarter threads;
+    // The first Install of the dialog, and one after a completed install (whose bar stands at 99).
+    for (int round = 0; round < 2; ++round) {
+        threads.starts = false;
+        EXPECT_FALSE(startInstallWorker(state, threads)) << "round " << round;
+        EXPECT_TRUE(barMoves(state, 150).empty()) << "nothing installs, so nothing moves; round " << round;
+        EXPECT_EQ(state.m_phase, InstallPhase::Ready);
+        EXPECT_FALSE(closeRefused(state));
+        EXPECT_TRUE(installButtonsEnabled(state));
+
+        threads.starts = true;
+        EXPECT_TRUE(startInstallWorker(state, threads));
+        EXPECT_EQ(state.m_phase, InstallPhase::Installing);
+        EXPECT_TRUE(closeRefused(state));
+        EXPECT_EQ(barMoves(state, 150).size(), 100u) << "a started worker's bar runs from 0 to 99";
+        workerEnded(state);
+        ASSERT_TRUE(takeWorkerEnd(state));
+        reportDismissed(state);
+    }
+    EXPECT_EQ(threads.calls, 4);
+}
+
+// UM_INSTALL_DONE may come from any program: only the end of the worker this dialog started counts, once.
+TEST(InstallDialogState, OnlyTheEndOfItsOwnWorkerFinishesTheInstall) {
+    InstallState state;
+    initialiseInstallState(state, true, L"C");
+    EXPECT_FALSE(takeWorkerEnd(state)) << "before any Install";
+    EXPECT_EQ(state.m_phase, InstallPhase::Ready);
+
+    ThreadStarter threads;
+    ASSERT_TRUE(startInstallWorker(state, threads));
+    barMoves(state, 30);
+    for (int stray = 0; stray < 3; ++stray) {
+        EXPECT_FALSE(takeWorkerEnd(state)) << "while the worker runs";
+        EXPECT_EQ(state.m_phase, InstallPhase::Installing);
+        EXPECT_TRUE(closeRefused(state)) << "the worker still uses the dialog";
+        EXPECT_FALSE(installButtonsEnabled(state));
+    }
+    EXPECT_EQ(barMoves(state, 150).size(), 70u) << "the bar goes on where it was";
+
+    workerEnded(state);
+    EXPECT_TRUE(takeWorkerEnd(state));
+    EXPECT_EQ(state.m_phase, InstallPhase::Reporting);
+    EXPECT_FALSE(takeWorkerEnd(state)) << "a second message, the worker's own after a stray took its end";
+    EXPECT_FALSE(takeWorkerEnd(state)) << "while the completion message is up";
+    EXPECT_EQ(state.m_phase, InstallPhase::Reporting);
+    reportDismissed(state);
+    EXPECT_FALSE(takeWorkerEnd(state)) << "after the install";
+    EXPECT_EQ(state.m_phase, InstallPhase::Ready);
+
+    // An end left over from an earlier worker never finishes the next install.
+    workerEnded(state);
+    ASSERT_TRUE(startInstallWorker(state, threads));
+    EXPECT_FALSE(takeWorkerEnd(state));
+    EXPECT_EQ(state.m_phase, InstallPhase::Installing);
+}
+
 // The worker on a thread of its own, the timer on this one: the counter is the only thing they share.
 TEST(InstallDialogState, WorkerWaitsForTheTimerOfAnotherThread) {
     InstallState state;
@@ -113,6 +191,7 @@ TEST(InstallDialogState, WorkerWaitsForTheTimerOfAnotherThread) {
         void sleep(unsigned) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
         void installDone(const InstallReport&) override {
             counterAtDone = state->m_nProgress.load();
+            workerEnded(*state);
             done = 1;
         }
     } dialog;
@@ -120,12 +199,18 @@ TEST(InstallDialogState, WorkerWaitsForTheTimerOfAnotherThread) {
     RecordingInstallHost host;
     const auto plan = buildInstallPlan({InstallPlayer, L"C:\\p", L"n"}, {1, L"C", L"C:\\s\\", L"C:\\P", L"C:\\D"});
     std::thread worker([&] { runInstallWorker(plan, host, dialog); });
+    // Stray ends arrive on the dialog thread all along; none is taken before the worker has ended.
+    int taken = 0;
     while (!dialog.done) {
         advanceProgress(state);
+        if (takeWorkerEnd(state)) ++taken;
         std::this_thread::yield();
     }
     worker.join();
     EXPECT_GE(dialog.counterAtDone.load(), 99);
+    if (takeWorkerEnd(state)) ++taken;
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(state.m_phase, InstallPhase::Reporting);
 }
 
 }  // namespace

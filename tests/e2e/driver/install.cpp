@@ -232,6 +232,38 @@ bool tryToClose(Report& report, const Process& process, HWND dialog) {
         L"while it runs, Escape, Enter, Exit (BN_CLICKED), IDCANCEL, IDOK and WM_CLOSE leave the dialog up");
 }
 
+// UM_INSTALL_DONE (WM_USER + 91) from another program while the worker runs, posted with 0 and with a made-up
+// pointer and sent with another: the dialog must act only on its own worker's end. The worker reports only once
+// the bar is at 99, so a bar still below that afterwards shows the install had not ended of itself.
+bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
+    HWND install = item(dialog, 1001), exitButton = item(dialog, 1003), name = item(dialog, 1009);
+    if (barPosition(dialog) >= 80 || findMessageBox(process, 0)) {
+        report.skip(L"stray UM_INSTALL_DONE while the worker runs", L"the install was nearly over before they came");
+        return IsWindow(dialog) != FALSE;
+    }
+    constexpr UINT kInstallDone = WM_USER + 91;
+    const std::wstring nameBefore = windowText(name);
+    PostMessageW(dialog, kInstallDone, 0, 0);
+    PostMessageW(dialog, kInstallDone, 7, static_cast<LPARAM>(0x13572468));
+    PostMessageW(dialog, kInstallDone, 0, static_cast<LPARAM>(0x00000010));
+    sendMessage(dialog, kInstallDone, 1, static_cast<LPARAM>(0x7FFE0000));
+    // A character behind them in the same queue: once it shows, they have been handled.
+    PostMessageW(name, WM_CHAR, L'y', 1);
+    pollUntil([&] { return !process.running() || windowText(name).size() == nameBefore.size() + 1; });
+    const int position = barPosition(dialog);
+    if (!report.check(process.running(), L"stray UM_INSTALL_DONE messages do not crash the setup program"))
+        return false;
+    if (position >= 99 && findMessageBox(process, 0)) {
+        report.skip(L"stray UM_INSTALL_DONE while the worker runs", L"the install ended before they were handled");
+        return true;
+    }
+    report.check(!findMessageBox(process, 500) && !IsWindowEnabled(install) && !IsWindowEnabled(exitButton),
+                 L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
+                 L"bar at " + std::to_wstring(position));
+    sendMessage(name, WM_CHAR, VK_BACK, 1);
+    return IsWindow(dialog) != FALSE;
+}
+
 Run runInstall(Report& report, const Process& process, HWND dialog, const ComponentTexts& component, bool poke) {
     Run run;
     HWND install = item(dialog, 1001), exitButton = item(dialog, 1003);
@@ -243,6 +275,7 @@ Run runInstall(Report& report, const Process& process, HWND dialog, const Compon
     report.check(greyed && IsWindow(dialog) && !findMessageBox(process, 0),
                  L"Install and Exit greyed while the worker runs");
     if (poke && !tryToClose(report, process, dialog)) return run;
+    if (poke && !strayDoneMessages(report, process, dialog)) return run;
     // The bar shows the new count from the next tick on.
     report.check(
         pollUntil([&] { return barPosition(dialog) < 99 || findMessageBox(process, 0); }) && barPosition(dialog) < 99,
