@@ -3,7 +3,8 @@
 set -eu
 packages=(cmake make g++ libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth
           x11-apps imagemagick liblnk-utils fonts-wqy-zenhei util-linux procps locales clang-14 libclang-rt-14-dev
-          e2fsprogs mount)
+          e2fsprogs mount
+          osslsigncode openssl msitools wixl python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
