@@ -135,6 +135,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.shortcutName = value;
         } else if (key == L"LOG" && value && !value->empty()) {
             options.logFile = value;
+        } else if (key == L"ALLUSERS" && !value) {
+            options.allUsers = true;
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
@@ -179,7 +181,7 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
 std::wstring usageText(bool englishUi) {
     if (englishUi)
         return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
-               L"                  [/NAME=<shortcut name>] [/LOG=<file>]\r\n"
+               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
@@ -188,12 +190,14 @@ std::wstring usageText(bool englishUi) {
                L"  /DIR        the installation directory (default: qlxdvr at the root of the system drive)\r\n"
                L"  /NAME       the shortcut name (default: the component's name)\r\n"
                L"  /LOG        with /S: append one UTF-8 line per step to the file, as the steps happen\r\n"
+               L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
+               L"              uninstall log names them there); run as the system account, they always do\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done; 1 usage error; 2 input refused, nothing changed;\r\n"
                L"            3 installed with failed steps.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
-           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>]\r\n"
+           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
@@ -202,6 +206,8 @@ std::wstring usageText(bool englishUi) {
            L"  /DIR        安装目录 (默认: 系统盘根目录下的 qlxdvr)\r\n"
            L"  /NAME       快捷方式名称 (默认: 组件名称)\r\n"
            L"  /LOG        与 /S 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
+           L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
+           L"              以系统帐户运行时总是如此\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功; 1 命令行错误; 2 输入被拒绝，未做任何更改;\r\n"

@@ -43,6 +43,8 @@ struct CommandLineOptions {
     std::optional<std::wstring> installDir;
     std::optional<std::wstring> shortcutName;
     std::optional<std::wstring> logFile;
+    // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
+    bool allUsers = false;
     // /S was among the arguments, even on a bad command line: then nothing is ever shown in a window.
     bool silentAsked = false;
     // Why the usage text is shown, and the argument at fault.

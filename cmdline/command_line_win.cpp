@@ -82,7 +82,7 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    const InstallEnvironment environment = win32InstallEnvironment(english);
+    const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan) {
         const UnattendedOutcome outcome = printPlan(options, environment, distribution);

@@ -70,6 +70,10 @@ const wchar_t* kindName(StepKind kind) {
     return L"";
 }
 
+const wchar_t* scopeName(ShortcutScope scope) {
+    return scope == ShortcutScope::SystemAccount ? L"all-users-system-account" : L"all-users";
+}
+
 }  // namespace
 
 bool listedStep(const InstallStep& s) {
@@ -127,7 +131,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
     return text;
 }
 
-std::wstring planJson(const InstallRequest& request, bool englishUi, const InstallReport& planned,
+std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
     std::wstring json = L"{\n  \"schema\": \"qlx-install-plan/1\",\n";
     json += L"  \"component\": " + jsonString(componentSwitchName(request.type)) + L",\n";
@@ -135,6 +139,8 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, const Insta
     json += L"  \"shortcutName\": " + jsonString(request.shortcutName) + L",\n";
     json += L"  \"language\": " + jsonString(englishUi ? L"en" : L"zh") + L",\n";
     json += L"  \"refused\": " + jsonOptional(refusal) + L",\n";
+    // Only when not the user's own, so that a plain plan reads as it always did.
+    if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
     json += L"  \"steps\": [";
     std::size_t n = 0;
     std::wstring plan;

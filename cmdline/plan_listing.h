@@ -23,7 +23,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
                       const std::optional<std::wstring>& refusal);
 
 // Schema "qlx-install-plan/1" (documented in the README).
-std::wstring planJson(const InstallRequest& request, bool englishUi, const InstallReport& planned,
+std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal);
 
 }  // namespace qlx

@@ -63,6 +63,22 @@ std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFile
     return std::nullopt;
 }
 
+std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi) {
+    switch (scope) {
+        case ShortcutScope::CurrentUser:
+            break;
+        case ShortcutScope::AllUsers:
+            return englishUi ? L"Shortcuts for all users: into their Start menu and onto their desktop (/ALLUSERS)."
+                             : L"为所有用户创建快捷方式: 放入所有用户的开始菜单和桌面 (/ALLUSERS)。";
+        case ShortcutScope::SystemAccount:
+            return englishUi ? L"Running as the system account: the shortcuts go into the Start menu and onto the "
+                               L"desktop of all users, since the per-user folders of that account belong to nobody."
+                             : L"以系统帐户运行: 快捷方式放入所有用户的开始菜单和桌面, 因为该帐户自己的文件夹"
+                               L"不属于任何用户。";
+    }
+    return {};
+}
+
 InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment) {
     InstallRequest request;
     request.type = options.component.value_or(InstallDvrSystem);
@@ -89,9 +105,10 @@ UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvi
     const InstallReport planned = runInstallSteps(plan, recording);
     UnattendedOutcome outcome;
     outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
+    const std::wstring note = shortcutScopeNote(environment.shortcutScope, environment.englishUi != 0);
     outcome.output = options.planFormat == PlanFormat::Json
-                         ? planJson(request, environment.englishUi != 0, planned, refusal)
-                         : planText(request, planned, refusal);
+                         ? planJson(request, environment.englishUi != 0, environment.shortcutScope, planned, refusal)
+                         : (note.empty() ? L"" : note + L"\r\n") + planText(request, planned, refusal);
     return outcome;
 }
 
@@ -100,7 +117,9 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     const bool english = environment.englishUi != 0;
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const std::wstring note = shortcutScopeNote(environment.shortcutScope, english);
     if (log) log->writeLine(header(request));
+    if (log && !note.empty()) log->writeLine(note);
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
         if (log) log->writeLine(L"refused (exit code 2): " + *refusal);
@@ -113,7 +132,7 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     if (log) observer.emplace(*log);
     const InstallReport report = runInstallWorker(plan, host, noDialog, observer ? &*observer : nullptr);
     outcome.exitCode = report.complete() ? kExitInstalled : kExitStepsFailed;
-    outcome.output = completionMessage(report, english) + L"\r\n";
+    outcome.output = (note.empty() ? L"" : note + L"\r\n") + completionMessage(report, english) + L"\r\n";
     if (log)
         log->writeLine(report.complete()
                            ? std::wstring(L"installed, every step done (exit code 0)")

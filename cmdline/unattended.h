@@ -36,6 +36,9 @@ struct UnattendedOutcome {
     std::wstring output;  // for the console; nothing is shown without one under /S
 };
 
+// Says whose Start menu and desktop get the shortcuts; empty for the user's own.
+std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi);
+
 // The dialog's defaults stand in for what the command line leaves out.
 InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment);
 

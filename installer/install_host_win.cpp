@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shlobj.h>
 
 #include "installer/install_host_win.h"
 #include "services/dirtree.h"
@@ -10,16 +9,6 @@
 namespace qlx {
 
 namespace {
-
-// Empty when the platform does not give the folder.
-std::wstring specialFolderPath(int csidl) {
-    LPITEMIDLIST list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK) return {};
-    const ui::unique_cotaskmem<ITEMIDLIST> owned(list);
-    wchar_t path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListW(owned.get(), path)) return {};
-    return path;
-}
 
 // The longer of `best` and the deepest path below `relative` (spelled from `spelled`).
 void walk(const std::wstring& relative, const std::wstring& spelled, std::wstring& best, int depth) {
@@ -44,13 +33,12 @@ void walk(const std::wstring& relative, const std::wstring& spelled, std::wstrin
 
 }  // namespace
 
-InstallEnvironment win32InstallEnvironment(bool englishUi) {
+InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked) {
     InstallEnvironment environment;
     environment.englishUi = englishUi ? 1 : 0;
     environment.driveLetter = systemDriveLetter();
     environment.setupFolder = setupProgramFolder();
-    environment.programsFolder = specialFolderPath(CSIDL_PROGRAMS);
-    environment.desktopFolder = specialFolderPath(CSIDL_DESKTOP);
+    readShortcutFolders(environment, win32AccountQuery(), allUsersAsked);
     return environment;
 }
 

@@ -10,8 +10,10 @@
 
 namespace qlx {
 
-// The language, the system drive, the setup folder and the user's special folders, read now.
-InstallEnvironment win32InstallEnvironment(bool englishUi);
+// The language, the system drive, the setup folder and the special folders of the shortcut scope,
+// read now. Run as the system account, the shortcuts go to all users even when not asked: a person
+// at a dialog shown by that account does not see its own folders either.
+InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = false);
 
 // Performs the steps with the installation services; one instance is one install run.
 class Win32InstallHost final : public InstallHost {

@@ -105,6 +105,20 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
 
 }  // namespace
 
+ShortcutScope shortcutScopeFor(bool allUsersAsked, bool systemAccount) {
+    if (allUsersAsked) return ShortcutScope::AllUsers;
+    return systemAccount ? ShortcutScope::SystemAccount : ShortcutScope::CurrentUser;
+}
+
+void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account, bool allUsersAsked) {
+    environment.shortcutScope = shortcutScopeFor(allUsersAsked, runsAsSystemAccount(account));
+    const bool common = environment.shortcutScope != ShortcutScope::CurrentUser;
+    environment.programsFolder =
+        account.specialFolderPath(common ? SpecialFolder::CommonPrograms : SpecialFolder::Programs);
+    environment.desktopFolder =
+        account.specialFolderPath(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop);
+}
+
 bool stepCanFail(const InstallStep& s) {
     return s.kind != StepKind::DeleteFile && s.kind != StepKind::BeginShortcutPlan &&
            s.kind != StepKind::EndShortcutPlan;

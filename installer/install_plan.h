@@ -11,8 +11,16 @@
 #include <vector>
 
 #include "installer/install_types.h"
+#include "services/environment.h"
 
 namespace qlx {
+
+// Whose Start menu and desktop receive the shortcuts.
+enum class ShortcutScope {
+    CurrentUser,    // the user's own, as the install dialog always did
+    AllUsers,       // all users', asked for on the command line
+    SystemAccount,  // all users' as well: the system account's own folders belong to nobody
+};
 
 // What a plan needs to know of the machine; the runner reads nothing else.
 struct InstallEnvironment {
@@ -21,7 +29,13 @@ struct InstallEnvironment {
     std::wstring setupFolder;     // the setup program's folder, trailing backslash
     std::wstring programsFolder;  // the Start menu's Programs folder; empty when the platform gave none
     std::wstring desktopFolder;   // the desktop folder; empty when the platform gave none
+    ShortcutScope shortcutScope = ShortcutScope::CurrentUser;  // whose those two folders are
 };
+
+ShortcutScope shortcutScopeFor(bool allUsersAsked, bool systemAccount);
+
+// Sets the scope and reads that scope's Programs and desktop folders into the environment.
+void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account, bool allUsersAsked);
 
 // The two fields of the install dialog as they stood when Install was pressed.
 struct InstallRequest {

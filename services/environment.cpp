@@ -50,6 +50,18 @@ bool fileOpensForReading(const char* name) {
 #endif
 }
 
+bool isSystemAccount(const SidParts& sid) {
+    constexpr std::uint64_t kNtAuthority = 5;
+    constexpr std::uint32_t kLocalSystemRid = 18;
+    return sid.revision == 1 && sid.authority == kNtAuthority && sid.subAuthorities.size() == 1 &&
+           sid.subAuthorities[0] == kLocalSystemRid;
+}
+
+bool runsAsSystemAccount(AccountQuery& query) {
+    const std::optional<SidParts> user = query.processUser();
+    return user && isSystemAccount(*user);
+}
+
 namespace {
 EnvironmentInfo g_environment;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qlx {
 
@@ -57,8 +59,39 @@ const EnvironmentInfo& environmentInfo();
 // Fills the process-wide record from the given query; the launcher calls it once.
 void probeEnvironment(EnvironmentQuery& query);
 
+// The special folders that shortcuts are written into.
+enum class SpecialFolder {
+    Programs,        // the user's Start menu Programs folder
+    Desktop,         // the user's desktop
+    CommonPrograms,  // the Start menu Programs folder of all users
+    CommonDesktop,   // the desktop of all users
+};
+
+// A security identifier as its parts: S-<revision>-<authority>-<sub-authority>-...
+struct SidParts {
+    std::uint8_t revision = 0;
+    std::uint64_t authority = 0;
+    std::vector<std::uint32_t> subAuthorities;
+};
+
+// The local system account, S-1-5-18: deployment tools run installs as this account.
+bool isSystemAccount(const SidParts& sid);
+
+// What an install asks of the account it runs as.
+struct AccountQuery {
+    virtual ~AccountQuery() = default;
+    // Empty when the platform does not give the folder.
+    virtual std::wstring specialFolderPath(SpecialFolder folder) = 0;
+    // The user of this process's token; nothing when the token cannot be read.
+    virtual std::optional<SidParts> processUser() = 0;
+};
+
+// False as well when the account cannot be told.
+bool runsAsSystemAccount(AccountQuery& query);
+
 #ifdef _WIN32
 // The real machine's answers.
+AccountQuery& win32AccountQuery();
 EnvironmentQuery& win32EnvironmentQuery();
 // Probes the real machine into the process-wide record.
 void probeEnvironment();

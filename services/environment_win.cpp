@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include "services/environment.h"
 
@@ -30,12 +31,60 @@ struct Win32EnvironmentQuery final : EnvironmentQuery {
     bool markerFileOpens() override { return fileOpensForReading(kUsbMarkerFile); }
 };
 
-// Stateless; a namespace-scope object needs no guarded first-use initialisation.
+int csidlOf(SpecialFolder folder) {
+    switch (folder) {
+        case SpecialFolder::Programs:
+            return CSIDL_PROGRAMS;
+        case SpecialFolder::Desktop:
+            return CSIDL_DESKTOP;
+        case SpecialFolder::CommonPrograms:
+            return CSIDL_COMMON_PROGRAMS;
+        case SpecialFolder::CommonDesktop:
+            return CSIDL_COMMON_DESKTOPDIRECTORY;
+    }
+    return CSIDL_PROGRAMS;
+}
+
+struct Win32AccountQuery final : AccountQuery {
+    std::wstring specialFolderPath(SpecialFolder folder) override {
+        LPITEMIDLIST list = nullptr;
+        if (SHGetSpecialFolderLocation(nullptr, csidlOf(folder), &list) != S_OK) return {};
+        wchar_t path[MAX_PATH] = {};
+        const BOOL found = SHGetPathFromIDListW(list, path);
+        CoTaskMemFree(list);
+        return found ? std::wstring(path) : std::wstring();
+    }
+
+    std::optional<SidParts> processUser() override {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+        // TOKEN_USER and the SID behind it; DWORD-aligned as the call wants.
+        DWORD buffer[64] = {};
+        DWORD size = 0;
+        const BOOL read = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+        CloseHandle(token);
+        if (!read) return std::nullopt;
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+        if (!sid || !IsValidSid(sid)) return std::nullopt;
+        SidParts parts;
+        parts.revision = static_cast<const SID*>(sid)->Revision;
+        const SID_IDENTIFIER_AUTHORITY* authority = GetSidIdentifierAuthority(sid);
+        for (const BYTE b : authority->Value) parts.authority = parts.authority << 8 | b;
+        const UCHAR count = *GetSidSubAuthorityCount(sid);
+        for (UCHAR i = 0; i < count; ++i) parts.subAuthorities.push_back(*GetSidSubAuthority(sid, i));
+        return parts;
+    }
+};
+
+// Stateless; namespace-scope objects need no guarded first-use initialisation.
 Win32EnvironmentQuery query;
+Win32AccountQuery account;
 
 }  // namespace
 
 EnvironmentQuery& win32EnvironmentQuery() { return query; }
+
+AccountQuery& win32AccountQuery() { return account; }
 
 void probeEnvironment() { probeEnvironment(win32EnvironmentQuery()); }
 

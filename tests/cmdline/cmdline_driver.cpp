@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/driver/expected_install.h"
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
@@ -153,6 +154,70 @@ int scenarioSilent() {
                      L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
                          std::to_wstring(expected.records.size() * 256));
         e2e::checkShortcuts(report, expected);
+    }
+    CoUninitialize();
+    return report.exitCode();
+}
+
+// --- allusers: /ALLUSERS puts the shortcuts into all users' folders, and the log records them there ---------
+
+int scenarioAllUsers() {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    CoInitialize(nullptr);
+    const std::wstring commonMenu = specialFolder(CSIDL_COMMON_PROGRAMS) + L"\\qlx";
+    const std::wstring commonDesktop = specialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    const std::wstring ownMenu = specialFolder(CSIDL_PROGRAMS) + L"\\qlx",
+                       ownDesktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
+    say(L"all users' Start menu folder " + commonMenu + L", desktop " + commonDesktop);
+    report.require(specialFolder(CSIDL_COMMON_PROGRAMS).size() > 3 && commonDesktop.size() > 3 &&
+                       commonDesktop != ownDesktop && commonMenu != ownMenu,
+                   L"the platform gives all users' folders apart from the user's own");
+    for (const e2e::ComponentTexts& component : e2e::kComponents) {
+        const std::wstring c = component.name;
+        const std::wstring dir = kWork + L"all users " + c;
+        const std::wstring name = L"All " + c;
+        const std::wstring log = kWork + L"allusers-" + c + L".log";
+        DeleteFileW(log.c_str());
+        const e2e::ExpectedInstall expected =
+            e2e::expectedInstall(component, {dir, name, commonMenu, commonDesktop, L"C", english});
+        const std::wstring values = e2e::installArguments(c, dir, name) + L" /ALLUSERS";
+
+        const SetupRun planned = runSetup(kDist, L"/PLAN " + values);
+        report.equal(planned.exitCode, 0, c + L": /PLAN /ALLUSERS exits 0");
+        std::vector<std::wstring> plannedLinks, expectedLinks;
+        for (const PlannedShortcut& s : e2e::parsePlan(planned.output).shortcuts) plannedLinks.push_back(s.path);
+        for (const e2e::ExpectedShortcut& s : expected.shortcuts) expectedLinks.push_back(s.linkPath);
+        report.check(plannedLinks == expectedLinks, c + L": /PLAN lists the shortcuts in all users' folders",
+                     planned.output.substr(0, 600));
+        const SetupRun json = runSetup(kDist, L"/PLAN=json " + values);
+        report.check(json.output.find(L"\n  \"shortcutFolders\": \"all-users\",\n") != std::wstring::npos,
+                     c + L": /PLAN=json says all users", json.output.substr(0, 300));
+
+        const long long logBefore = fileSize(kLog);
+        const SetupRun run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
+        report.equal(run.exitCode, 0, c + L": /S /ALLUSERS exits 0");
+        checkQuiet(report, run, c + L": /S /ALLUSERS");
+        const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
+        report.check(logged.size() > 3 && logged[2].ends_with(english ? L"(/ALLUSERS)." : L"(/ALLUSERS)。"),
+                     c + L": the log says the shortcuts are for all users",
+                     logged.size() > 2 ? e2e::escaped(logged[2]) : L"no such line");
+        report.check(!logged.empty() && logged.back() == L"installed, every step done (exit code 0)",
+                     c + L": the log ends with the result");
+
+        // The records name all users' paths, so the uninstaller removes what was made.
+        const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
+        report.check(appended == e2e::recordsOf(expected.records),
+                     c + L": the log grew by the records of all users' paths, byte for byte (" +
+                         std::to_wstring(expected.records.size()) + L")",
+                     L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
+                         std::to_wstring(expected.records.size() * 256));
+        e2e::checkShortcuts(report, expected);
+        for (const e2e::ExpectedShortcut& s : expected.shortcuts) {
+            const std::wstring file = s.linkPath.substr(s.linkPath.rfind(L'\\'));
+            report.check(!e2e::fileExists(ownMenu + file) && !e2e::fileExists(ownDesktop + file),
+                         c + L": no " + file.substr(1) + L" in the user's own Start menu or desktop");
+        }
     }
     CoUninitialize();
     return report.exitCode();
@@ -407,6 +472,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"usage") return scenarioUsage();
     if (scenario == L"batch") return scenarioBatch();
     if (scenario == L"log" && argc > 2) return scenarioLog(argv[2]);
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|log <file trace, Linux path>");
+    if (scenario == L"allusers") return scenarioAllUsers();
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|log <file trace, Linux path>");
     return 2;
 }

@@ -115,6 +115,22 @@ TEST(CommandLine, SwitchesInAnyCase) {
     }
 }
 
+// /ALLUSERS goes with every mode and is read from the options whatever the mode is.
+TEST(CommandLine, AllUsers) {
+    EXPECT_FALSE(parseCommandLine({L"/S", L"/COMPONENT=dvr"}).allUsers);
+    for (const Args& arguments :
+         {Args{L"/S", L"/COMPONENT=dvr", L"/ALLUSERS"}, Args{L"/allusers", L"/PLAN=json", L"/COMPONENT=cms"},
+          Args{L"/S", L"/AllUsers", L"/COMPONENT=player", L"/LOG=C:\\x.log"}}) {
+        const auto o = parseCommandLine(arguments);
+        EXPECT_NE(o.mode, RunMode::Usage) << arguments.size();
+        EXPECT_TRUE(o.allUsers) << arguments.size();
+    }
+    EXPECT_EQ(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/ALLUSERS=1"}).error, UsageError::UnknownArgument);
+    EXPECT_EQ(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/ALLUSERS", L"/allusers"}).error, UsageError::GivenTwice);
+    EXPECT_EQ(parseCommandLine({L"/ALLUSERS"}).error, UsageError::NothingToDo) << "it is no mode of its own";
+    for (const bool english : {true, false}) EXPECT_NE(usageText(english).find(L"/ALLUSERS"), std::wstring::npos);
+}
+
 TEST(CommandLine, BadCommandLines) {
     struct Case {
         Args arguments;

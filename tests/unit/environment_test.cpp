@@ -8,6 +8,7 @@
 
 #include "app/dll_search.h"
 #include "services/environment.h"
+#include "tests/unit/fake_account.h"
 
 namespace qlx {
 namespace {
@@ -123,6 +124,35 @@ TEST_F(MarkerFile, AbsentOrDirectoryOrElsewhereDoesNot) {
     EXPECT_FALSE(fileOpensForReading(kUsbMarkerFile));
     std::filesystem::create_directory(root_ / "cwd" / kUsbMarkerFile);
     EXPECT_FALSE(fileOpensForReading(kUsbMarkerFile));
+}
+
+TEST(Account, OnlyLocalSystemIsTheSystemAccount) {
+    const struct {
+        const char* sid;
+        SidParts parts;
+        bool system;
+    } cases[] = {
+        {"S-1-5-18", test::kSystemSid, true},
+        {"S-1-5-21-...-1000", test::kUserSid, false},
+        {"S-1-5-21-...-500 (Administrator)", {1, 5, {21, 1004336348, 1177238915, 682003330, 500}}, false},
+        {"S-1-5-19 (local service)", {1, 5, {19}}, false},
+        {"S-1-5-20 (network service)", {1, 5, {20}}, false},
+        {"S-1-5-32-544 (Administrators)", {1, 5, {32, 544}}, false},
+        {"S-1-5-18-0", {1, 5, {18, 0}}, false},
+        {"S-1-5-21-18", {1, 5, {21, 18}}, false},
+        {"S-1-5", {1, 5, {}}, false},
+        {"S-1-1-18", {1, 1, {18}}, false},
+        {"S-1-0x500000000-18", {1, 0x500000000ull, {18}}, false},
+        {"S-2-5-18", {2, 5, {18}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isSystemAccount(c.parts), c.system) << c.sid;
+
+    test::FakeAccount account;
+    EXPECT_FALSE(runsAsSystemAccount(account));
+    account.user = test::kSystemSid;
+    EXPECT_TRUE(runsAsSystemAccount(account));
+    account.user.reset();
+    EXPECT_FALSE(runsAsSystemAccount(account)) << "a token that cannot be read is no system account";
 }
 
 TEST(DllSearch, SystemDirectoryOnlyExceptOnVista) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "installer/install_plan.h"
+#include "tests/unit/fake_account.h"
 
 namespace qlx {
 namespace {
@@ -209,6 +210,113 @@ TEST(InstallPlan, UnknownSpecialFoldersAreMarkedNotGuessed) {
     for (const InstallStep& s : buildInstallPlan({InstallCmsClient, L"C:\\qlxdvr", L"N"}, env))
         unknown += s.folderUnknown;
     EXPECT_EQ(unknown, 2) << "the desktop link and its record";
+}
+
+TEST(ShortcutFolders, AllUsersWhenAskedOrRunAsTheSystemAccount) {
+    using F = SpecialFolder;
+    using S = ShortcutScope;
+    const std::wstring userPrograms = L"C:\\Users\\u\\Start Menu\\Programs", userDesktop = L"C:\\Users\\u\\Desktop";
+    const std::wstring commonPrograms = L"C:\\ProgramData\\Start Menu\\Programs",
+                       commonDesktop = L"C:\\Users\\Public\\Desktop";
+    const struct {
+        const char* what;
+        bool allUsers;
+        std::optional<SidParts> user;
+        S scope;
+        std::wstring programs, desktop;
+        std::vector<F> asked;
+    } cases[] = {
+        {"a user, no switch",
+         false,
+         test::kUserSid,
+         S::CurrentUser,
+         userPrograms,
+         userDesktop,
+         {F::Programs, F::Desktop}},
+        {"a user with /ALLUSERS",
+         true,
+         test::kUserSid,
+         S::AllUsers,
+         commonPrograms,
+         commonDesktop,
+         {F::CommonPrograms, F::CommonDesktop}},
+        {"the system account",
+         false,
+         test::kSystemSid,
+         S::SystemAccount,
+         commonPrograms,
+         commonDesktop,
+         {F::CommonPrograms, F::CommonDesktop}},
+        {"the system account with /ALLUSERS",
+         true,
+         test::kSystemSid,
+         S::AllUsers,
+         commonPrograms,
+         commonDesktop,
+         {F::CommonPrograms, F::CommonDesktop}},
+        {"an unreadable token",
+         false,
+         std::nullopt,
+         S::CurrentUser,
+         userPrograms,
+         userDesktop,
+         {F::Programs, F::Desktop}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeAccount account;
+        account.user = c.user;
+        InstallEnvironment env = environment(true);
+        env.programsFolder = env.desktopFolder = L"stale";
+        readShortcutFolders(env, account, c.allUsers);
+        EXPECT_EQ(env.shortcutScope, c.scope);
+        EXPECT_EQ(env.programsFolder, c.programs);
+        EXPECT_EQ(env.desktopFolder, c.desktop);
+        EXPECT_EQ(account.asked, c.asked) << "the other scope's folders are not read";
+    }
+
+    // All users' folders that the platform does not give stay unknown: no fallback to the account's own.
+    test::FakeAccount account;
+    account.folders.erase(F::CommonDesktop);
+    InstallEnvironment env = environment(true);
+    readShortcutFolders(env, account, true);
+    EXPECT_EQ(env.desktopFolder, L"");
+    EXPECT_EQ(env.programsFolder, commonPrograms);
+}
+
+// The same tables as for the user's own folders, with all users' Programs and desktop in their place.
+TEST(InstallPlan, AllUsersPlansWriteAndRecordInTheCommonFolders) {
+    const std::wstring commonPrograms = L"C:\\ProgramData\\Start Menu\\Programs",
+                       commonDesktop = L"C:\\Users\\Public\\Desktop";
+    const auto moved = [&](const std::wstring& path) {
+        if (path.starts_with(kPrograms)) return commonPrograms + path.substr(kPrograms.size());
+        if (path.starts_with(kDesktop)) return commonDesktop + path.substr(kDesktop.size());
+        return path;
+    };
+    for (const bool systemAccount : {false, true}) {
+        for (const PlanCase& c : planCases()) {
+            SCOPED_TRACE(std::string(c.what) + (c.english ? " (English)" : " (Chinese)") +
+                         (systemAccount ? ", system account" : ", /ALLUSERS"));
+            test::FakeAccount account;
+            if (systemAccount) account.user = test::kSystemSid;
+            InstallEnvironment env = environment(c.english);
+            readShortcutFolders(env, account, !systemAccount);
+            const auto steps = buildInstallPlan({c.type, c.dir, c.name}, env);
+
+            std::vector<ShortcutEntry> links = c.links;
+            for (ShortcutEntry& l : links) l.folder = moved(l.folder);
+            std::vector<std::wstring> expectedRecords;
+            for (const std::wstring& r : c.records) expectedRecords.push_back(moved(r));
+            EXPECT_EQ(shortcuts(steps), links);
+            EXPECT_EQ(records(steps), expectedRecords) << "the uninstaller removes what was made";
+            EXPECT_EQ(records(steps).front(), commonPrograms + L"\\qlx");
+            for (const InstallStep& s : steps) {
+                EXPECT_FALSE(s.path.starts_with(L"C:\\Users\\u\\")) << "nothing of the account's own";
+                EXPECT_FALSE(s.shortcut.folder.starts_with(L"C:\\Users\\u\\"));
+                EXPECT_FALSE(s.folderUnknown);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "cmdline/plan_listing.h"
 #include "cmdline/unattended.h"
+#include "tests/unit/fake_account.h"
 
 namespace qlx {
 namespace {
@@ -121,6 +122,72 @@ TEST(Unattended, PlanJson) {
     EXPECT_NE(json.find(L"{\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", \"onlyIfExists\": "
                         L"\"E:\\\\Setup\\\\server\\\\uninstall.exe\", \"failureReported\": false}"),
               std::wstring::npos);
+}
+
+// Whose folders get the shortcuts is said in the output and the log; the user's own go unmentioned.
+TEST(Unattended, ShortcutScopeIsSaid) {
+    const std::wstring systemEn =
+        L"Running as the system account: the shortcuts go into the Start menu and onto the desktop of all users, "
+        L"since the per-user folders of that account belong to nobody.";
+    const std::wstring systemZh =
+        L"以系统帐户运行: 快捷方式放入所有用户的开始菜单和桌面, 因为该帐户自己的文件夹不属于任何用户。";
+    const std::wstring allEn = L"Shortcuts for all users: into their Start menu and onto their desktop (/ALLUSERS).";
+    const std::wstring allZh = L"为所有用户创建快捷方式: 放入所有用户的开始菜单和桌面 (/ALLUSERS)。";
+    const struct {
+        bool allUsers, systemAccount, english;
+        std::wstring note;
+        const wchar_t* json;
+    } cases[] = {
+        {false, false, true, L"", nullptr},
+        {false, false, false, L"", nullptr},
+        {true, false, true, allEn, L"all-users"},
+        {true, false, false, allZh, L"all-users"},
+        {false, true, true, systemEn, L"all-users-system-account"},
+        {false, true, false, systemZh, L"all-users-system-account"},
+        {true, true, true, allEn, L"all-users"},
+    };
+    NoDistribution distribution;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allUsers << c.systemAccount << c.english);
+        test::FakeAccount account;
+        if (c.systemAccount) account.user = test::kSystemSid;
+        InstallEnvironment env = kEnvironment;
+        env.englishUi = c.english;
+        readShortcutFolders(env, account, c.allUsers);
+        std::vector<std::wstring> switches = {L"/COMPONENT=cms", L"/NAME=N"};
+        if (c.allUsers) switches.push_back(L"/ALLUSERS");
+        const auto with = [&](const wchar_t* mode) {
+            std::vector<std::wstring> all = switches;
+            all.insert(all.begin(), mode);
+            return options(all);
+        };
+
+        const auto text = linesOf(printPlan(with(L"/PLAN"), env, distribution).output);
+        ASSERT_GE(text.size(), 2u);
+        const std::wstring header = L"Install cms into \"C:\\qlxdvr\", shortcut name \"N\"";
+        EXPECT_EQ(text[0], c.note.empty() ? header : c.note);
+        if (!c.note.empty()) {
+            EXPECT_EQ(text[1], header);
+        }
+        EXPECT_EQ(text[c.note.empty() ? 5 : 6], L"5. make-dir " + env.programsFolder + L"\\qlx");
+
+        const std::wstring json = printPlan(with(L"/PLAN=json"), env, distribution).output;
+        const std::wstring field = c.json ? std::wstring(L"  \"shortcutFolders\": \"") + c.json + L"\",\n" : L"";
+        EXPECT_NE(json.find(L"  \"refused\": null,\n" + field + L"  \"steps\": [\n"), std::wstring::npos);
+
+        RecordingInstallHost host;
+        Lines log;
+        const auto run = installSilently(with(L"/S"), env, distribution, host, &log);
+        EXPECT_EQ(run.exitCode, kExitInstalled);
+        const std::wstring done = c.english ? L"install ok,!thank your for used\r\n" : L"安装完毕! 感谢你的使用\r\n";
+        EXPECT_EQ(run.output, c.note.empty() ? done : c.note + L"\r\n" + done);
+        ASSERT_GE(log.lines.size(), 3u);
+        EXPECT_EQ(log.lines[0], L"install cms into \"C:\\qlxdvr\", shortcut name \"N\"");
+        EXPECT_EQ(log.lines[1],
+                  c.note.empty()
+                      ? L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it"
+                      : c.note);
+    }
 }
 
 TEST(Unattended, UsageTextAndItsExitCode) {
