@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,20 @@ int scenarioSilent() {
     return report.exitCode();
 }
 
+// The names and last write times of what a folder holds (other scenarios leave shortcuts there).
+std::map<std::wstring, unsigned long long> folderState(const std::wstring& folder) {
+    std::map<std::wstring, unsigned long long> state;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return state;
+    do
+        state[entry.cFileName] = static_cast<unsigned long long>(entry.ftLastWriteTime.dwHighDateTime) << 32 |
+                                 entry.ftLastWriteTime.dwLowDateTime;
+    while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return state;
+}
+
 // --- allusers: /ALLUSERS puts the shortcuts into all users' folders, and the log records them there ---------
 
 int scenarioAllUsers() {
@@ -195,6 +210,7 @@ int scenarioAllUsers() {
                      c + L": /PLAN=json says all users", json.output.substr(0, 300));
 
         const long long logBefore = fileSize(kLog);
+        const auto ownMenuBefore = folderState(ownMenu), ownDesktopBefore = folderState(ownDesktop);
         const SetupRun run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
         report.equal(run.exitCode, 0, c + L": /S /ALLUSERS exits 0");
         checkQuiet(report, run, c + L": /S /ALLUSERS");
@@ -213,11 +229,8 @@ int scenarioAllUsers() {
                      L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
                          std::to_wstring(expected.records.size() * 256));
         e2e::checkShortcuts(report, expected);
-        for (const e2e::ExpectedShortcut& s : expected.shortcuts) {
-            const std::wstring file = s.linkPath.substr(s.linkPath.rfind(L'\\'));
-            report.check(!e2e::fileExists(ownMenu + file) && !e2e::fileExists(ownDesktop + file),
-                         c + L": no " + file.substr(1) + L" in the user's own Start menu or desktop");
-        }
+        report.check(folderState(ownMenu) == ownMenuBefore && folderState(ownDesktop) == ownDesktopBefore,
+                     c + L": the user's own Start-menu folder and desktop untouched");
     }
     CoUninitialize();
     return report.exitCode();
