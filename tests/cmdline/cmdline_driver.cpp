@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver/expected_install.h"
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
@@ -122,8 +121,7 @@ int scenarioSilent() {
         report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
                      c + L": the JSON plan has the text plan's steps");
 
-        const SetupRun run =
-            runSetup(kDist, spelling.silent + (L" " + values) + L" \"" + spelling.log + log + L"\"");
+        const SetupRun run = runSetup(kDist, spelling.silent + (L" " + values) + L" \"" + spelling.log + log + L"\"");
         report.equal(run.exitCode, 0, c + L": " + spelling.silent + L" exits 0");
         checkQuiet(report, run, c + L": /S");
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
@@ -180,12 +178,12 @@ int scenarioAllUsers() {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
     CoInitialize(nullptr);
-    const std::wstring commonMenu = specialFolder(CSIDL_COMMON_PROGRAMS) + L"\\qlx";
-    const std::wstring commonDesktop = specialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
-    const std::wstring ownMenu = specialFolder(CSIDL_PROGRAMS) + L"\\qlx",
-                       ownDesktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
+    const std::wstring commonMenu = e2e::specialFolder(CSIDL_COMMON_PROGRAMS) + L"\\qlx";
+    const std::wstring commonDesktop = e2e::specialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    const std::wstring ownMenu = e2e::specialFolder(CSIDL_PROGRAMS) + L"\\qlx",
+                       ownDesktop = e2e::specialFolder(CSIDL_DESKTOPDIRECTORY);
     say(L"all users' Start menu folder " + commonMenu + L", desktop " + commonDesktop);
-    report.require(specialFolder(CSIDL_COMMON_PROGRAMS).size() > 3 && commonDesktop.size() > 3 &&
+    report.require(e2e::specialFolder(CSIDL_COMMON_PROGRAMS).size() > 3 && commonDesktop.size() > 3 &&
                        commonDesktop != ownDesktop && commonMenu != ownMenu,
                    L"the platform gives all users' folders apart from the user's own");
     for (const e2e::ComponentTexts& component : e2e::kComponents) {
@@ -195,13 +193,16 @@ int scenarioAllUsers() {
         const std::wstring log = kWork + L"allusers-" + c + L".log";
         DeleteFileW(log.c_str());
         const e2e::ExpectedInstall expected =
-            e2e::expectedInstall(component, {dir, name, commonMenu, commonDesktop, L"C", english});
+            e2e::expectedInstall(component, {dir, name, commonMenu, commonDesktop, e2e::systemDriveLetter(), english});
         const std::wstring values = e2e::installArguments(c, dir, name) + L" /ALLUSERS";
 
         const SetupRun planned = runSetup(kDist, L"/PLAN " + values);
         report.equal(planned.exitCode, 0, c + L": /PLAN /ALLUSERS exits 0");
+        const e2e::TextPlan plan = e2e::parsePlan(planned.output);
+        report.check(plan.records == expected.records, c + L": /PLAN lists the records of all users' paths",
+                     L"listed:" + joinLines(plan.records) + L"\n      expected:" + joinLines(expected.records));
         std::vector<std::wstring> plannedLinks, expectedLinks;
-        for (const PlannedShortcut& s : e2e::parsePlan(planned.output).shortcuts) plannedLinks.push_back(s.path);
+        for (const PlannedShortcut& s : plan.shortcuts) plannedLinks.push_back(s.path);
         for (const e2e::ExpectedShortcut& s : expected.shortcuts) expectedLinks.push_back(s.linkPath);
         report.check(plannedLinks == expectedLinks, c + L": /PLAN lists the shortcuts in all users' folders",
                      planned.output.substr(0, 600));
@@ -275,8 +276,8 @@ int scenarioFaults() {
             const SetupRun run = runSetup(kDist, std::wstring(mode) + L" /COMPONENT=cms \"/DIR=" + r.dir + L"\"");
             report.equal(run.exitCode, 2, std::wstring(mode) + L" " + r.dir + L": exit code 2");
             checkQuiet(report, run, std::wstring(mode) + L" " + r.dir);
-            report.check(run.output.find(reason) != std::wstring::npos, std::wstring(mode) + L" " + r.dir + L": says why",
-                         e2e::escaped(run.output.substr(0, 200)));
+            report.check(run.output.find(reason) != std::wstring::npos,
+                         std::wstring(mode) + L" " + r.dir + L": says why", e2e::escaped(run.output.substr(0, 200)));
         }
         // Every one of them would land in the work folder; a device name has no attributes to ask for.
         report.check(fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore &&
