@@ -55,7 +55,8 @@ const char* stateName(INSTALLSTATE state) {
     }
 }
 
-// Runs the command line as given (after "run "), without a window of its own, and returns its exit code.
+// Runs the command line as given (after "run ") and returns its exit code; 57005 (0xDEAD) when it was
+// ended after 3 minutes.
 bool runAndWait(const wchar_t* commandLine, DWORD& exitCode) {
     std::wstring line = commandLine;
     STARTUPINFOW startup{};
@@ -63,7 +64,11 @@ bool runAndWait(const wchar_t* commandLine, DWORD& exitCode) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // An install that waits for an answer nobody gives fails here instead of holding up the test.
+    if (WaitForSingleObject(process.hProcess, 180000) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 0xDEAD);
+        WaitForSingleObject(process.hProcess, 10000);
+    }
     const BOOL got = GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
