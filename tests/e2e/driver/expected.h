@@ -219,13 +219,18 @@ struct RefusalTexts {
     const wchar_t* noName;
     const wchar_t* badName;
     const wchar_t* tooLongStart;  // the message goes on with the path
+    const wchar_t* badDirectoryCharacter;
+    const wchar_t* dotFolderStart;  // the message goes on with the folder
 };
 inline const RefusalTexts kRefusalTexts[2] = {
     {L"请输入安装目录。", L"安装目录必须是完整路径，例如 C:\\qlxdvr。", L"请输入快捷方式名称。",
-     L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |", L"路径 "},
+     L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |", L"路径 ",
+     L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。", L"安装目录不能包含 \".\" 或 \"..\" 文件夹: "},
     {L"Please enter the installation directory.", L"The installation directory must be a full path such as C:\\qlxdvr.",
      L"Please enter the shortcut name.", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
-     L"The path "},
+     L"The path ",
+     L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : after the drive letter.",
+     L"The installation directory cannot contain a \".\" or \"..\" folder: "},
 };
 
 }  // namespace e2e

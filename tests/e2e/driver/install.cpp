@@ -703,6 +703,8 @@ int scenarioRefuse(const Args& args) {
         {L"a relative directory", L"qlx-e2e\\refused", goodName, t.relativeDirectory, false},
         {L"a directory relative to drive C's current folder", L"C:qlx-e2e", goodName, t.relativeDirectory, false},
         {L"a directory without its drive", L"\\qlx-e2e\\rooted", goodName, t.relativeDirectory, false},
+        {L"a directory with a slash", L"C:\\qlx-e2e\\fs/deep", goodName, t.badDirectoryCharacter, false},
+        {L"a directory climbing out with ..", L"C:\\qlx-e2e\\..\\Windows", goodName, t.dotFolderStart, true},
         {L"an empty shortcut name", goodDir, L"", t.noName, false},
         {L"a name with a tab", goodDir, L"qlx\tdvr", t.badName, false},
         {L"a directory too long for the uninstall log", longDir, goodName, t.tooLongStart, true},
