@@ -212,6 +212,8 @@ int scenarioAllUsers() {
 
         const long long logBefore = fileSize(kLog);
         const auto ownMenuBefore = folderState(ownMenu), ownDesktopBefore = folderState(ownDesktop);
+        // An earlier run in this prefix left its shortcuts there: these must be this run's.
+        for (const e2e::ExpectedShortcut& s : expected.shortcuts) DeleteFileW(s.linkPath.c_str());
         const SetupRun run = runSetup(kDist, L"/S " + values + L" \"/LOG=" + log + L"\"");
         report.equal(run.exitCode, 0, c + L": /S /ALLUSERS exits 0");
         checkQuiet(report, run, c + L": /S /ALLUSERS");
