@@ -53,7 +53,7 @@ bool fileOpensForReading(const char* name) {
 bool isSystemAccount(const SidParts& sid) {
     constexpr std::uint64_t kNtAuthority = 5;
     constexpr std::uint32_t kLocalSystemRid = 18;
-    return sid.revision == 1 && sid.authority == kNtAuthority && sid.subAuthorities.size() == 1 &&
+    return sid.revision == 1 && sid.authority == kNtAuthority && sid.subAuthorityCount == 1 &&
            sid.subAuthorities[0] == kLocalSystemRid;
 }
 

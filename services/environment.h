@@ -1,10 +1,11 @@
 // What the setup program knows about the machine it runs on, gathered once at start.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qlx {
 
@@ -69,9 +70,11 @@ enum class SpecialFolder {
 
 // A security identifier as its parts: S-<revision>-<authority>-<sub-authority>-...
 struct SidParts {
+    static constexpr std::size_t kMaxSubAuthorities = 15;
     std::uint8_t revision = 0;
     std::uint64_t authority = 0;
-    std::vector<std::uint32_t> subAuthorities;
+    std::uint8_t subAuthorityCount = 0;
+    std::array<std::uint32_t, kMaxSubAuthorities> subAuthorities{};
 };
 
 // The local system account, S-1-5-18: deployment tools run installs as this account.

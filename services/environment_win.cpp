@@ -71,7 +71,9 @@ struct Win32AccountQuery final : AccountQuery {
         const SID_IDENTIFIER_AUTHORITY* authority = GetSidIdentifierAuthority(sid);
         for (const BYTE b : authority->Value) parts.authority = parts.authority << 8 | b;
         const UCHAR count = *GetSidSubAuthorityCount(sid);
-        for (UCHAR i = 0; i < count; ++i) parts.subAuthorities.push_back(*GetSidSubAuthority(sid, i));
+        if (count > SidParts::kMaxSubAuthorities) return std::nullopt;
+        parts.subAuthorityCount = count;
+        for (UCHAR i = 0; i < count; ++i) parts.subAuthorities[i] = *GetSidSubAuthority(sid, i);
         return parts;
     }
 };

@@ -134,16 +134,16 @@ TEST(Account, OnlyLocalSystemIsTheSystemAccount) {
     } cases[] = {
         {"S-1-5-18", test::kSystemSid, true},
         {"S-1-5-21-...-1000", test::kUserSid, false},
-        {"S-1-5-21-...-500 (Administrator)", {1, 5, {21, 1004336348, 1177238915, 682003330, 500}}, false},
-        {"S-1-5-19 (local service)", {1, 5, {19}}, false},
-        {"S-1-5-20 (network service)", {1, 5, {20}}, false},
-        {"S-1-5-32-544 (Administrators)", {1, 5, {32, 544}}, false},
-        {"S-1-5-18-0", {1, 5, {18, 0}}, false},
-        {"S-1-5-21-18", {1, 5, {21, 18}}, false},
-        {"S-1-5", {1, 5, {}}, false},
-        {"S-1-1-18", {1, 1, {18}}, false},
-        {"S-1-0x500000000-18", {1, 0x500000000ull, {18}}, false},
-        {"S-2-5-18", {2, 5, {18}}, false},
+        {"S-1-5-21-...-500 (Administrator)", {1, 5, 5, {21, 1004336348, 1177238915, 682003330, 500}}, false},
+        {"S-1-5-19 (local service)", {1, 5, 1, {19}}, false},
+        {"S-1-5-20 (network service)", {1, 5, 1, {20}}, false},
+        {"S-1-5-32-544 (Administrators)", {1, 5, 2, {32, 544}}, false},
+        {"S-1-5-18-0", {1, 5, 2, {18, 0}}, false},
+        {"S-1-5-21-18", {1, 5, 2, {21, 18}}, false},
+        {"S-1-5, an 18 behind its count", {1, 5, 0, {18}}, false},
+        {"S-1-1-18", {1, 1, 1, {18}}, false},
+        {"S-1-0x500000000-18", {1, 0x500000000ull, 1, {18}}, false},
+        {"S-2-5-18", {2, 5, 1, {18}}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(isSystemAccount(c.parts), c.system) << c.sid;
 

@@ -9,8 +9,8 @@
 
 namespace qlx::test {
 
-inline const SidParts kSystemSid{1, 5, {18}};
-inline const SidParts kUserSid{1, 5, {21, 1004336348, 1177238915, 682003330, 1000}};
+inline const SidParts kSystemSid{1, 5, 1, {18}};
+inline const SidParts kUserSid{1, 5, 5, {21, 1004336348, 1177238915, 682003330, 1000}};
 
 struct FakeAccount final : AccountQuery {
     std::optional<SidParts> user = kUserSid;

@@ -14,8 +14,8 @@ TEST(RealAccount, TheTestsRunAsAUserNotTheSystemAccount) {
     ASSERT_TRUE(user) << "the token's user is read";
     EXPECT_EQ(user->revision, 1);
     EXPECT_EQ(user->authority, 5u) << "NT authority";
-    ASSERT_FALSE(user->subAuthorities.empty());
-    EXPECT_NE(user->subAuthorities, std::vector<std::uint32_t>{18});
+    ASSERT_GE(user->subAuthorityCount, 1);
+    EXPECT_FALSE(user->subAuthorityCount == 1 && user->subAuthorities[0] == 18);
     EXPECT_FALSE(isSystemAccount(*user));
     EXPECT_FALSE(runsAsSystemAccount(win32AccountQuery()));
 }
