@@ -50,8 +50,6 @@ std::wstring jsonOptional(const std::optional<std::wstring>& value) { return val
 
 const wchar_t* kindName(StepKind kind) {
     switch (kind) {
-        case StepKind::DeleteFile:
-            return L"delete";
         case StepKind::MakeDirectoryTree:
             return L"make-dir";
         case StepKind::CopyFolder:
@@ -93,10 +91,6 @@ std::wstring stepLine(const InstallStep& s) {
         case StepKind::WriteShortcut:
             line += s.shortcut.linkPath();
             break;
-        case StepKind::DeleteFile:
-            line += s.path;
-            if (!s.destination.empty()) line += L" if " + s.destination + L" is there to replace it";
-            break;
         default:
             line += s.path;
     }
@@ -106,7 +100,7 @@ std::wstring stepLine(const InstallStep& s) {
 const wchar_t* outcomeWord(const StepResult& r) {
     if (r.done) return L"ok";
     if (r.step.folderUnknown) return L"skipped";
-    return r.step.kind == StepKind::DeleteFile ? L"kept" : L"FAILED";
+    return L"FAILED";
 }
 
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
@@ -159,10 +153,6 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
             case StepKind::CopyFile:
                 json += L", \"source\": " + jsonString(s.path) + L", \"destination\": " + jsonString(s.destination) +
                         L", \"failIfExists\": " + (s.failIfExists ? L"true" : L"false");
-                break;
-            case StepKind::DeleteFile:
-                json += L", \"path\": " + jsonString(s.path) + L", \"onlyIfExists\": " +
-                        jsonOptional(s.destination.empty() ? std::nullopt : std::optional<std::wstring>(s.destination));
                 break;
             case StepKind::WriteShortcut:
                 json += L", \"path\": " + jsonString(s.shortcut.linkPath()) + L", \"folder\": " +

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "installer/install_target.h"
 #include "installer/install_texts.h"
 #include "services/folder.h"
 #include "services/paths.h"
@@ -123,7 +124,6 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
                 if (!makeUninstallRecord(s.path))
                     return pathTooLongText(english, s.path, units(s.path), kUninstallRecordUnits);
                 break;
-            case StepKind::DeleteFile:
             case StepKind::CopyFile:
             case StepKind::BeginShortcutPlan:
             case StepKind::EndShortcutPlan:
@@ -132,7 +132,7 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
         for (const std::wstring& path : paths)
             if (units(path) > limit) return pathTooLongText(english, path, units(path), limit);
     }
-    return std::nullopt;
+    return installTargetFault(request, plan, distribution, english);
 }
 
 }  // namespace qlx

@@ -7,15 +7,21 @@
 #include <vector>
 
 #include "installer/install_plan.h"
+#include "services/security.h"
 
 namespace qlx {
 
-// How deep the distribution's folders go, which decides how long the copied paths will be.
+// What the checks read of the machine: how deep the distribution's folders go, which decides how long
+// the copied paths will be, and what stands where the install is to write.
 struct DistributionProbe {
     virtual ~DistributionProbe() = default;
     // The longest path inside a folder of the distribution (".\server"), spelled from the folder's own
     // name ("server\data\qlx.ini"); the name alone for an empty folder, empty when there is no folder.
     virtual std::wstring deepestEntry(const std::wstring& folder) = 0;
+    // What stands at a full path, read without following a link; nothing by default.
+    virtual PathFacts facts(const std::wstring&) { return {}; }
+    // The first link (junction, symbolic link) anywhere below an existing folder; empty when there is none.
+    virtual std::wstring linkBelow(const std::wstring&) { return {}; }
 };
 
 // "X:\..." or "\\server\share...": a directory that does not depend on the current one.

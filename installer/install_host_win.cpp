@@ -1,8 +1,12 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "installer/install_host_win.h"
 #include "services/dirtree.h"
 #include "services/paths.h"
+#include "services/program_file.h"
+#include "services/security.h"
 #include "services/shortcut.h"
 #include "services/uninstall_log.h"
 
@@ -42,15 +46,8 @@ InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked) {
     return environment;
 }
 
-bool Win32InstallHost::deleteFile(const std::wstring& path) {
-    if (DeleteFileW(path.c_str())) return true;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-bool Win32InstallHost::fileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
+    return programFileFault(pathFacts(path)) == PathFault::None;
 }
 
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
@@ -60,7 +57,8 @@ bool Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring
 }
 
 bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
-    return CopyFileW(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+    if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    return replaceProgramFile(source, target);
 }
 
 void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }
@@ -80,6 +78,31 @@ std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
     std::wstring best;
     walk(folder, copiedFolderName(folder), best, 0);
     return best;
+}
+
+PathFacts Win32DistributionProbe::facts(const std::wstring& path) { return pathFacts(path); }
+
+std::wstring Win32DistributionProbe::linkBelow(const std::wstring& folder) {
+    std::vector<std::wstring> pending{folder};
+    while (!pending.empty()) {
+        const std::wstring at = pending.back();
+        pending.pop_back();
+        WIN32_FIND_DATAW entry;
+        const HANDLE find = FindFirstFileW((at + L"\\*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        std::wstring link;
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                link = at + L"\\" + name;
+            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                pending.push_back(at + L"\\" + name);
+        } while (link.empty() && FindNextFileW(find, &entry));
+        FindClose(find);
+        if (!link.empty()) return link;
+    }
+    return {};
 }
 
 }  // namespace qlx

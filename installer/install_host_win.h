@@ -18,8 +18,7 @@ InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = 
 // Performs the steps with the installation services; one instance is one install run.
 class Win32InstallHost final : public InstallHost {
 public:
-    bool deleteFile(const std::wstring& path) override;
-    bool fileExists(const std::wstring& path) override;
+    bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;
     bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
@@ -37,6 +36,8 @@ private:
 class Win32DistributionProbe final : public DistributionProbe {
 public:
     std::wstring deepestEntry(const std::wstring& folder) override;
+    PathFacts facts(const std::wstring& path) override;
+    std::wstring linkBelow(const std::wstring& folder) override;
 };
 
 }  // namespace qlx

@@ -99,7 +99,9 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
     shortcut.workingDirectory = driveRoot(environment.driveLetter);
     shortcut.description = L"qlx UNINSTALL";
     plan.push_back(step(StepKind::BeginShortcutPlan, kUninstallPlanName));
-    plan.push_back(shortcutStep(shortcut, environment.programsFolder.empty()));
+    InstallStep write = shortcutStep(shortcut, environment.programsFolder.empty());
+    write.targetOutsideInstall = true;
+    plan.push_back(write);
     plan.push_back(step(StepKind::EndShortcutPlan, kUninstallPlanName));
 }
 
@@ -120,8 +122,7 @@ void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account,
 }
 
 bool stepCanFail(const InstallStep& s) {
-    return s.kind != StepKind::DeleteFile && s.kind != StepKind::BeginShortcutPlan &&
-           s.kind != StepKind::EndShortcutPlan;
+    return s.kind != StepKind::BeginShortcutPlan && s.kind != StepKind::EndShortcutPlan;
 }
 
 std::wstring createdPath(const InstallStep& s) {
@@ -135,7 +136,6 @@ std::wstring createdPath(const InstallStep& s) {
         case StepKind::MakeDirectoryTree:
         case StepKind::AppendRecord:
             return s.path;
-        case StepKind::DeleteFile:
         case StepKind::BeginShortcutPlan:
         case StepKind::EndShortcutPlan:
             break;
@@ -156,8 +156,6 @@ std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
     return {};
 }
 
-bool uninstallerCopyFailsIfExists(InstallType type) { return type == InstallCmsClient; }
-
 ShortcutPlanTable shortcutPlanOf(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
@@ -173,15 +171,14 @@ ShortcutPlanTable shortcutPlanOf(InstallType type) {
 std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment) {
     const std::wstring uninstaller = uninstallerCopyPath(environment.driveLetter);
     std::vector<InstallStep> plan;
-    // The old uninstaller goes first; the new one comes only once the install directory is filled.
-    // Not without a replacement: the old uninstaller is the only way back for what is installed already.
-    plan.push_back(step(StepKind::DeleteFile, uninstaller, distributionUninstallerPath(environment.setupFolder)));
     plan.push_back(step(StepKind::MakeDirectoryTree, request.installDir));
     for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
         plan.push_back(step(StepKind::CopyFolder, folder, request.installDir));
-    InstallStep copy = step(StepKind::CopyFile, distributionUninstallerPath(environment.setupFolder), uninstaller);
-    copy.failIfExists = uninstallerCopyFailsIfExists(request.type);
-    plan.push_back(copy);
+    // The new uninstaller comes once the install directory is filled. It takes the old one's place in one
+    // move, for every component: there is never a moment without one, and the old one stays when the
+    // new one cannot be put there (the CMS client's copy that failed on an existing file only ever
+    // ran after the old one had been deleted).
+    plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(environment.setupFolder), uninstaller));
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
     return plan;

@@ -45,10 +45,9 @@ struct InstallRequest {
 };
 
 enum class StepKind {
-    DeleteFile,         // path: the old uninstaller; destination: its replacement, without which it stays
     MakeDirectoryTree,  // path
     CopyFolder,         // path: the source, relative to the distribution; destination: the install directory
-    CopyFile,           // path: the source; destination: the target; failIfExists
+    CopyFile,           // path: the source; destination: the target, replaced in one move; failIfExists
     BeginShortcutPlan,  // path: the plan's name; opens the COM apartment of one shortcut plan
     EndShortcutPlan,    // path: the plan's name; closes it
     WriteShortcut,      // shortcut
@@ -68,18 +67,21 @@ struct ShortcutEntry {
 };
 
 struct InstallStep {
-    StepKind kind = StepKind::DeleteFile;
+    StepKind kind = StepKind::MakeDirectoryTree;
     std::wstring path;
     std::wstring destination;
     bool failIfExists = false;
     ShortcutEntry shortcut;
     // Built on a special folder that the platform did not give: not performed, counted as failed.
     bool folderUnknown = false;
+    // A shortcut to a program outside the install directory: written only when this run put the program
+    // there, or when it is a plain file of a trusted owner.
+    bool targetOutsideInstall = false;
 
     bool operator==(const InstallStep&) const = default;
 };
 
-// Only these count: a missing old uninstaller and the plan brackets are nothing to report.
+// Only these count: the plan brackets are nothing to report.
 bool stepCanFail(const InstallStep& step);
 
 // The one path a step makes exist (directory, copied folder, file, link file, or the recorded path).
@@ -87,8 +89,6 @@ std::wstring createdPath(const InstallStep& step);
 
 // The folders a component copies into the install directory, in order, relative to the distribution.
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi);
-// Whether the uninstaller copy of this component fails when a file is already at the target.
-bool uninstallerCopyFailsIfExists(InstallType type);
 
 // One row of a component's shortcut table: each row is written into the Start-menu folder and
 // onto the desktop, and the desktop link file is recorded after it.

@@ -13,12 +13,10 @@ std::size_t InstallReport::failureCount() const {
 
 namespace {
 
-bool perform(const InstallStep& s, InstallHost& host) {
+// `placed`: the files this run has put in place so far.
+bool perform(const InstallStep& s, InstallHost& host, const std::vector<std::wstring>& placed) {
     if (s.folderUnknown) return false;
     switch (s.kind) {
-        case StepKind::DeleteFile:
-            if (!s.destination.empty() && !host.fileExists(s.destination)) return false;
-            return host.deleteFile(s.path);
         case StepKind::MakeDirectoryTree:
             return host.makeDirectoryTree(s.path);
         case StepKind::CopyFolder:
@@ -32,6 +30,10 @@ bool perform(const InstallStep& s, InstallHost& host) {
             host.endShortcutPlan();
             return true;
         case StepKind::WriteShortcut:
+            if (s.targetOutsideInstall &&
+                std::find(placed.begin(), placed.end(), s.shortcut.target) == placed.end() &&
+                !host.isTrustedProgram(s.shortcut.target))
+                return false;
             return host.writeShortcut(s.shortcut);
         case StepKind::AppendRecord:
             return host.appendRecord(s.path);
@@ -44,8 +46,10 @@ bool perform(const InstallStep& s, InstallHost& host) {
 InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer) {
     InstallReport report;
     report.steps.reserve(plan.size());
+    std::vector<std::wstring> placed;
     for (const InstallStep& s : plan) {
-        report.steps.push_back({s, perform(s, host)});
+        report.steps.push_back({s, perform(s, host, placed)});
+        if (s.kind == StepKind::CopyFile && report.steps.back().done) placed.push_back(s.destination);
         if (observer) observer->stepPerformed(report.steps.back());
     }
     return report;
@@ -53,8 +57,6 @@ InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost&
 
 std::wstring stepName(const InstallStep& s, bool englishUi) {
     switch (s.kind) {
-        case StepKind::DeleteFile:
-            return (englishUi ? L"delete " : L"删除 ") + s.path;
         case StepKind::MakeDirectoryTree:
             return (englishUi ? L"create the folder " : L"创建文件夹 ") + s.path;
         case StepKind::CopyFolder:
@@ -88,8 +90,8 @@ std::wstring completionMessage(const InstallReport& report, bool englishUi) {
     return text;
 }
 
-bool RecordingInstallHost::fileExists(const std::wstring& path) {
-    return std::find(missingFiles.begin(), missingFiles.end(), path) == missingFiles.end();
+bool RecordingInstallHost::isTrustedProgram(const std::wstring& path) {
+    return std::find(untrustedPrograms.begin(), untrustedPrograms.end(), path) == untrustedPrograms.end();
 }
 
 bool RecordingInstallHost::take(Call call) {

@@ -12,12 +12,12 @@ namespace qlx {
 // What the runner asks of the platform; each call reports whether it was done.
 struct InstallHost {
     virtual ~InstallHost() = default;
-    // True when no file is at the path afterwards, also when there was none.
-    virtual bool deleteFile(const std::wstring& path) = 0;
-    // A question, not a step: whether a file is there.
-    virtual bool fileExists(const std::wstring& path) = 0;
+    // A question, not a step: whether a shortcut may start the program at path as it stands (a plain
+    // file of one link, owned by SYSTEM, Administrators or the account running the setup).
+    virtual bool isTrustedProgram(const std::wstring& path) = 0;
     virtual bool makeDirectoryTree(const std::wstring& path) = 0;
     virtual bool copyFolder(const std::wstring& source, const std::wstring& destination) = 0;
+    // Puts a copy of source at target in place of what is there, in one move.
     virtual bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
     // The COM apartment of one shortcut plan, on the calling thread.
     virtual void beginShortcutPlan() = 0;
@@ -72,10 +72,9 @@ public:
 
     std::vector<Call> calls;
     std::vector<std::size_t> failAt;
-    std::vector<std::wstring> missingFiles;  // what fileExists denies; it is not a call
+    std::vector<std::wstring> untrustedPrograms;  // what isTrustedProgram denies; it is not a call
 
-    bool deleteFile(const std::wstring& path) override { return take({StepKind::DeleteFile, path, {}, false, {}}); }
-    bool fileExists(const std::wstring& path) override;
+    bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override {
         return take({StepKind::MakeDirectoryTree, path, {}, false, {}});
     }

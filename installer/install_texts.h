@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "services/security.h"
 #include "ui/control_text.h"
 #include "installer/install_types.h"
 
@@ -32,6 +33,9 @@ const wchar_t* emptyNameText(bool englishUi);
 const wchar_t* badNameCharacterText(bool englishUi);
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit);
 const wchar_t* threadNotStartedText(bool englishUi);
+
+// Why the install does not write into what stands at path (a link, a file, a folder of another owner).
+std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why);
 
 // What an install with failed steps says: the header, one line per step shown, how many more.
 const wchar_t* failedStepsHeader(bool englishUi);

@@ -19,8 +19,13 @@ struct DirectoryMaker {
 bool createDirectoryTree(const std::wstring& path, DirectoryMaker& maker);
 
 #ifdef _WIN32
-// The same on the real file system (CreateDirectoryW).
-bool createDirectoryTree(const std::wstring& path);
+struct _SECURITY_ATTRIBUTES;
+// The call that creates one directory (CreateDirectoryW's shape); tests put a recorder in its place.
+using DirectoryCreateCall = int (*)(const wchar_t* path, _SECURITY_ATTRIBUTES* attributes);
+
+// The same on the real file system. Every directory is created with the rights of a program folder
+// (kProgramFolderSddl), never with what it would inherit; none is created when they cannot be built.
+bool createDirectoryTree(const std::wstring& path, DirectoryCreateCall create = nullptr);
 #endif
 
 }  // namespace qlx

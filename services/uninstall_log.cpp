@@ -33,11 +33,20 @@ std::optional<UninstallRecord> makeUninstallRecord(const std::wstring& path) {
 
 bool appendRecord(UninstallLogFile& file, const UninstallRecord& record) {
     const auto before = file.size();
-    if (!before) return false;
+    if (!before || *before % kUninstallRecordSize != 0) return false;
     if (file.append(record.data(), record.size()) == record.size()) return true;
     // Put the end back where it was: a part record would shift every later one.
     file.truncate(*before);
     return false;
+}
+
+bool takeAppendLock(AppendLockAttempts& attempts, std::uint32_t waitMs) {
+    for (;;) {
+        const auto result = attempts.tryLock();
+        if (result != AppendLockAttempts::HeldByAnother) return result == AppendLockAttempts::Locked;
+        if (attempts.elapsedMs() >= waitMs) return false;
+        attempts.pause();
+    }
 }
 
 }  // namespace qlx

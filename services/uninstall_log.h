@@ -32,9 +32,24 @@ struct UninstallLogFile {
     virtual bool truncate(std::uint64_t size) = 0;
 };
 
-// Appends one record as one write. A write that stores less than the whole record is undone,
-// so the file stays a whole number of records; true only when the whole record was stored.
+// Appends one record as one write. A file that is not a whole number of records already is left
+// alone (a record behind a part one would be read cut by every later reader); a write that stores
+// less than the whole record is undone, so the file stays whole records. True only when the whole
+// record was stored.
 bool appendRecord(UninstallLogFile& file, const UninstallRecord& record);
+
+// One attempt at the append lock, and the clock the attempts are given up by.
+struct AppendLockAttempts {
+    enum Result { Locked, HeldByAnother, Failed };
+    virtual ~AppendLockAttempts() = default;
+    virtual Result tryLock() = 0;
+    virtual std::uint32_t elapsedMs() = 0;
+    virtual void pause() = 0;
+};
+
+// Tries again only while another append holds the lock, and for at most waitMs; any other failure
+// ends the attempts at once.
+bool takeAppendLock(AppendLockAttempts& attempts, std::uint32_t waitMs);
 
 #ifdef _WIN32
 // Appends path to the log at the root of the system drive (the letter is looked up at every call).
@@ -42,9 +57,11 @@ bool appendRecord(UninstallLogFile& file, const UninstallRecord& record);
 bool appendUninstallRecord(const std::wstring& path);
 // The same for a log at logPath.
 bool appendUninstallRecordTo(const std::wstring& logPath, const std::wstring& path);
-// The log file opened for appending (created when missing), denying no other reader or writer, and
-// locked against other appends; nothing when it cannot be opened or another append holds it for
-// more than ten seconds. Closed and unlocked when the pointer goes.
+// The log file opened for appending, denying no other reader or writer, and locked against other
+// appends. A log it creates gets the rights kUninstallLogSddl. Nothing when it cannot be opened, when
+// what stands there is a directory, a link (not followed), a file with more than one hard link or one of
+// an untrusted owner, or when another append holds it for more than ten seconds. Closed and
+// unlocked when the pointer goes.
 std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath);
 #endif
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "services/paths.h"
+#include "services/security.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {
@@ -19,14 +20,26 @@ OVERLAPPED appendLockRegion() {
 // record is given up (and reported) rather than written unguarded or waited for without end.
 constexpr DWORD kLockWaitMs = 10000;
 
-bool lockForAppend(HANDLE file) {
-    const DWORD start = GetTickCount();
-    for (;;) {
+struct Win32LockAttempts final : AppendLockAttempts {
+    explicit Win32LockAttempts(HANDLE file) : file(file) {}
+    Result tryLock() override {
         OVERLAPPED region = appendLockRegion();
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) return true;
-        if (GetTickCount() - start >= kLockWaitMs) return false;
-        Sleep(10);
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) return Locked;
+        return GetLastError() == ERROR_LOCK_VIOLATION ? HeldByAnother : Failed;
     }
+    std::uint32_t elapsedMs() override { return GetTickCount() - start; }
+    void pause() override { Sleep(10); }
+    HANDLE file;
+    DWORD start = GetTickCount();
+};
+
+// The open handle is what is written: a plain file of one link and a trusted owner. Asked of the
+// handle, so nothing can be put in its place between the question and the write.
+bool isPlainLogFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+           info.nNumberOfLinks == 1 && hasTrustedOwner(file);
 }
 
 class Win32LogFile final : public UninstallLogFile {
@@ -68,11 +81,14 @@ private:
 }  // namespace
 
 std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath) {
-    const HANDLE file =
-        CreateFileW(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SecurityAttributes rights(kUninstallLogSddl);
+    if (!rights.get()) return nullptr;
+    const HANDLE file = CreateFileW(logPath.c_str(), GENERIC_WRITE | READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, rights.get(), OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    if (!lockForAppend(file)) {
+    Win32LockAttempts attempts(file);
+    if (!isPlainLogFile(file) || !takeAppendLock(attempts, kLockWaitMs)) {
         CloseHandle(file);
         return nullptr;
     }

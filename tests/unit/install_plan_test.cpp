@@ -52,7 +52,6 @@ struct PlanCase {
     bool english;
     std::wstring dir, name;
     std::vector<std::wstring> folders;
-    bool failIfExists;
     std::vector<ShortcutEntry> links;
     std::vector<std::wstring> records;
 };
@@ -71,7 +70,6 @@ std::vector<PlanCase> planCases() {
                          d,
                          name,
                          {L".\\server", L".\\driver", en ? L".\\document_english" : L".\\document_说明文档"},
-                         false,
                          {link(kMenu, name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr"),
                           link(kDesktop, name + L".lnk", server + L"qlxserver.exe", server, L"qlx dvr"),
                           link(kMenu, L"dvr_init.lnk", server + L"dvr_init.exe", server, L"dvr_init"),
@@ -89,7 +87,6 @@ std::vector<PlanCase> planCases() {
                          d,
                          cmsName,
                          {L".\\cms"},
-                         true,
                          {link(kMenu, cmsName + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr"),
                           link(kDesktop, cmsName + L".lnk", cms + L"cms_qlx.exe", cms, L"qlx dvr"), uninstallLink(en)},
                          {kMenu, cms, kDesktop + L"\\" + cmsName + L".lnk"}});
@@ -104,7 +101,6 @@ std::vector<PlanCase> planCases() {
                          d,
                          playerName,
                          {L".\\PLAY"},
-                         false,
                          {link(kMenu, many, play + L"qlx_play_36.exe", play, L"qlx 36 play", true),
                           link(kDesktop, many, play + L"qlx_play_36.exe", play, L"qlx 36 play"),
                           link(kMenu, one, play + L"QLX_ONECHANEL_PLAY.exe", play, L"qlx_1_dvr"),
@@ -121,28 +117,36 @@ TEST(InstallPlan, EveryComponentInBothLanguagesReadWhole) {
         EXPECT_EQ(shortcuts(steps), c.links);
         EXPECT_EQ(records(steps), c.records);
 
-        // The frame: old uninstaller, directory, copies in order, new uninstaller, then the two plans.
-        ASSERT_GE(steps.size(), 4 + c.folders.size());
-        EXPECT_EQ(steps[0].kind, StepKind::DeleteFile);
-        EXPECT_EQ(steps[0].path, L"C:\\uninstall.exe");
-        EXPECT_EQ(steps[1].kind, StepKind::MakeDirectoryTree);
-        EXPECT_EQ(steps[1].path, c.dir);
+        // The frame: directory, copies in order, new uninstaller, then the two plans.
+        ASSERT_GE(steps.size(), 3 + c.folders.size());
+        EXPECT_EQ(steps[0].kind, StepKind::MakeDirectoryTree);
+        EXPECT_EQ(steps[0].path, c.dir);
         for (size_t i = 0; i < c.folders.size(); ++i) {
-            EXPECT_EQ(steps[2 + i].kind, StepKind::CopyFolder);
-            EXPECT_EQ(steps[2 + i].path, c.folders[i]);
-            EXPECT_EQ(steps[2 + i].destination, c.dir);
+            EXPECT_EQ(steps[1 + i].kind, StepKind::CopyFolder);
+            EXPECT_EQ(steps[1 + i].path, c.folders[i]);
+            EXPECT_EQ(steps[1 + i].destination, c.dir);
         }
-        const InstallStep& copy = steps[2 + c.folders.size()];
+        const InstallStep& copy = steps[1 + c.folders.size()];
         EXPECT_EQ(copy.kind, StepKind::CopyFile);
         EXPECT_EQ(copy.path, L"D:\\QLX Setup\\server\\uninstall.exe");
         EXPECT_EQ(copy.destination, L"C:\\uninstall.exe");
-        EXPECT_EQ(copy.failIfExists, c.failIfExists);
+        // The old uninstaller is replaced by that one move, for every component: no step deletes it
+        // first, which left the machine without one for the whole copy.
+        EXPECT_FALSE(copy.failIfExists);
+        for (const InstallStep& s : steps) {
+            if (&s == &copy) continue;
+            EXPECT_TRUE(s.path != L"C:\\uninstall.exe" && s.destination != L"C:\\uninstall.exe")
+                << "a step other than the replacement acts on the uninstaller";
+        }
+        // Only the uninstall shortcut starts a program outside the install directory.
+        for (const InstallStep& s : steps)
+            EXPECT_EQ(s.targetOutsideInstall, s.kind == StepKind::WriteShortcut && s.shortcut == uninstallLink(c.english));
 
         // Each plan in a bracket of its own; the component's opens by making the Start-menu folder,
         // and the uninstall plan makes none.
         std::vector<std::wstring> brackets;
         int menuMade = 0;
-        for (size_t i = 3 + c.folders.size(); i < steps.size(); ++i) {
+        for (size_t i = 2 + c.folders.size(); i < steps.size(); ++i) {
             if (steps[i].kind == StepKind::BeginShortcutPlan || steps[i].kind == StepKind::EndShortcutPlan)
                 brackets.push_back(steps[i].path);
             if (steps[i].kind == StepKind::MakeDirectoryTree) {
@@ -191,8 +195,8 @@ TEST(InstallPlan, DirectoryIsJoinedAsTyped) {
     const auto steps = plan(InstallPlayer, L"D:\\Apps\\", L"P", true);
     EXPECT_EQ(records(steps)[1], L"D:\\Apps\\\\PLAY\\");
     EXPECT_EQ(shortcuts(steps)[0].target, L"D:\\Apps\\\\PLAY\\qlx_play_36.exe");
-    EXPECT_EQ(steps[1].path, L"D:\\Apps\\");
-    EXPECT_EQ(createdPath(steps[2]), L"D:\\Apps\\PLAY") << "the copy lands in the directory under its own name";
+    EXPECT_EQ(steps[0].path, L"D:\\Apps\\");
+    EXPECT_EQ(createdPath(steps[1]), L"D:\\Apps\\PLAY") << "the copy lands in the directory under its own name";
 }
 
 TEST(InstallPlan, UnknownSpecialFoldersAreMarkedNotGuessed) {

@@ -1,6 +1,8 @@
 // One runner through one host: every step performed in order, failures collected and reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "installer/install_runner.h"
 #include "installer/install_worker.h"
 
@@ -25,8 +27,6 @@ TEST(InstallRunner, PerformsEveryStepInOrderThroughTheHost) {
         EXPECT_EQ(host.calls[i].kind, plan[i].kind);
         if (plan[i].kind == StepKind::WriteShortcut) {
             EXPECT_EQ(host.calls[i].shortcut, plan[i].shortcut);
-        } else if (plan[i].kind == StepKind::DeleteFile) {
-            EXPECT_EQ(host.calls[i].path, plan[i].path);
         } else if (plan[i].kind != StepKind::BeginShortcutPlan && plan[i].kind != StepKind::EndShortcutPlan) {
             EXPECT_EQ(host.calls[i].path, plan[i].path);
             EXPECT_EQ(host.calls[i].destination, plan[i].destination);
@@ -49,7 +49,7 @@ TEST(InstallRunner, AnyOneFailedStepIsNamedAndTheRestStillRuns) {
         EXPECT_EQ(host.calls.size(), plan.size()) << "nothing stops the run";
         const std::wstring message = completionMessage(report, true);
         if (!stepCanFail(plan[failing])) {
-            // An old uninstaller that is not there is the usual case, not a failure.
+            // A plan bracket.
             EXPECT_EQ(message, L"install ok,!thank your for used");
             continue;
         }
@@ -65,11 +65,11 @@ TEST(InstallRunner, StepNamesInBothLanguages) {
         size_t index;
         const wchar_t *english, *chinese;
     } const cases[] = {
-        {1, L"create the folder C:\\qlxdvr", L"创建文件夹 C:\\qlxdvr"},
-        {2, L"copy .\\server into C:\\qlxdvr", L"复制 .\\server 到 C:\\qlxdvr"},
-        {5, L"copy the uninstaller to C:\\uninstall.exe", L"复制卸载程序到 C:\\uninstall.exe"},
-        {8, L"record C:\\P\\qlx in the uninstall log", L"写入卸载记录 C:\\P\\qlx"},
-        {10, L"write the shortcut C:\\P\\qlx\\N.lnk", L"创建快捷方式 C:\\P\\qlx\\N.lnk"},
+        {0, L"create the folder C:\\qlxdvr", L"创建文件夹 C:\\qlxdvr"},
+        {1, L"copy .\\server into C:\\qlxdvr", L"复制 .\\server 到 C:\\qlxdvr"},
+        {4, L"copy the uninstaller to C:\\uninstall.exe", L"复制卸载程序到 C:\\uninstall.exe"},
+        {7, L"record C:\\P\\qlx in the uninstall log", L"写入卸载记录 C:\\P\\qlx"},
+        {9, L"write the shortcut C:\\P\\qlx\\N.lnk", L"创建快捷方式 C:\\P\\qlx\\N.lnk"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stepName(plan[c.index], true), c.english);
@@ -77,19 +77,44 @@ TEST(InstallRunner, StepNamesInBothLanguages) {
     }
 }
 
-// Without a new uninstaller in the distribution the old one is the only way back: it is not deleted.
-TEST(InstallRunner, OldUninstallerStaysWithoutAReplacement) {
+// The uninstall shortcut starts whatever stands at the drive root, where any user may put a file: it
+// is written when this run put the uninstaller there, or when what stands there passes as a program.
+TEST(InstallRunner, UninstallShortcutOnlyToAnUninstallerItCanVouchFor) {
     const auto plan = dvrPlan();
+    size_t copyAt = 0, linkAt = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].kind == StepKind::CopyFile) copyAt = i;
+        if (plan[i].kind == StepKind::WriteShortcut && plan[i].shortcut.target == L"C:\\uninstall.exe") linkAt = i;
+    }
+    ASSERT_TRUE(copyAt && linkAt);
+    struct Case {
+        const char* what;
+        bool copied, trusted, written;
+    } const cases[] = {
+        {"this run put it there", true, false, true},
+        {"an earlier install's, a plain file of a trusted owner", false, true, true},
+        {"neither (a folder, a link, another user's file)", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingInstallHost host;
+        if (!c.copied) host.failAt = {copyAt};  // calls and steps are one to one
+        if (!c.trusted) host.untrustedPrograms = {L"C:\\uninstall.exe"};
+        const InstallReport report = runInstallSteps(plan, host);
+        const bool asked = std::any_of(host.calls.begin(), host.calls.end(), [&](const RecordingInstallHost::Call& call) {
+            return call.kind == StepKind::WriteShortcut && call.shortcut == plan[linkAt].shortcut;
+        });
+        EXPECT_EQ(asked, c.written);
+        EXPECT_EQ(report.steps[linkAt].done, c.written);
+        if (!c.written) {
+            EXPECT_NE(completionMessage(report, true).find(stepName(plan[linkAt], true)), std::wstring::npos)
+                << "the message names the shortcut that was not written";
+        }
+    }
+    // The component's own shortcuts point into the install directory, which was checked before.
     RecordingInstallHost host;
-    host.missingFiles = {L"D:\\QLX Setup\\server\\uninstall.exe"};
-    host.failAt = {4};  // the copy of the missing file fails (calls: tree, three folders, the copy)
-    const InstallReport report = runInstallSteps(plan, host);
-    ASSERT_FALSE(host.calls.empty());
-    EXPECT_NE(host.calls[0].kind, StepKind::DeleteFile) << "no delete was asked for";
-    EXPECT_FALSE(report.steps[0].done);
-    EXPECT_FALSE(report.steps[0].failed()) << "keeping the old file is no failure of its own";
-    EXPECT_EQ(completionMessage(report, true),
-              L"The installation is not complete. These steps failed:\r\ncopy the uninstaller to C:\\uninstall.exe");
+    host.untrustedPrograms = {L"C:\\qlxdvr\\server\\qlxserver.exe"};
+    EXPECT_TRUE(runInstallSteps(plan, host).complete());
 }
 
 TEST(InstallRunner, ManyFailuresNameAFewAndCountTheRest) {

@@ -72,25 +72,24 @@ TEST(Unattended, PlanTextShowsEveryShortcutField) {
     const auto lines = linesOf(plan.output);
     const std::vector<std::wstring> expected = {
         L"Install cms into \"C:\\qlxdvr\", shortcut name \"N\"",
-        L"1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it",
-        L"2. make-dir C:\\qlxdvr",
-        L"3. copy-folder .\\cms into C:\\qlxdvr",
-        L"4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
-        L"5. make-dir C:\\P\\qlx",
-        L"6. record C:\\P\\qlx",
-        L"7. record C:\\qlxdvr\\CMS\\",
-        L"8. shortcut C:\\P\\qlx\\N.lnk",
+        L"1. make-dir C:\\qlxdvr",
+        L"2. copy-folder .\\cms into C:\\qlxdvr",
+        L"3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
+        L"4. make-dir C:\\P\\qlx",
+        L"5. record C:\\P\\qlx",
+        L"6. record C:\\qlxdvr\\CMS\\",
+        L"7. shortcut C:\\P\\qlx\\N.lnk",
         L"    target: C:\\qlxdvr\\CMS\\cms_qlx.exe",
         L"    working directory: C:\\qlxdvr\\CMS\\",
         L"    description: qlx dvr",
         L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
-        L"9. shortcut C:\\D\\N.lnk",
+        L"8. shortcut C:\\D\\N.lnk",
         L"    target: C:\\qlxdvr\\CMS\\cms_qlx.exe",
         L"    working directory: C:\\qlxdvr\\CMS\\",
         L"    description: qlx dvr",
         L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
-        L"10. record C:\\D\\N.lnk",
-        L"11. shortcut C:\\P\\qlx\\uninstall.lnk",
+        L"9. record C:\\D\\N.lnk",
+        L"10. shortcut C:\\P\\qlx\\uninstall.lnk",
         L"    target: C:\\uninstall.exe",
         L"    working directory: C:\\",
         L"    description: qlx UNINSTALL",
@@ -110,8 +109,8 @@ TEST(Unattended, PlanJson) {
     EXPECT_TRUE(json.ends_with(L"}\n  ]\n}\n"));
     size_t steps = 0;
     for (size_t at = 0; (at = json.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++steps;
-    EXPECT_EQ(steps, 21u);
-    EXPECT_NE(json.find(L"{\"step\": 3, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
+    EXPECT_EQ(steps, 20u);
+    EXPECT_NE(json.find(L"{\"step\": 2, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
                         L"\"C:\\\\qlxdvr\", \"creates\": \"C:\\\\qlxdvr\\\\server\", \"failureReported\": true}"),
               std::wstring::npos);
     EXPECT_NE(json.find(L"\"kind\": \"shortcut\", \"path\": \"C:\\\\D\\\\N_help.lnk\", \"folder\": \"C:\\\\D\", "
@@ -119,8 +118,8 @@ TEST(Unattended, PlanJson) {
                         L"\"workingDirectory\": null, \"description\": \"HELP\", \"hotkey\": 635, \"showCommand\": 1, "
                         L"\"failureReported\": true, \"plan\": \"createDvrSystemShortcuts\"}"),
               std::wstring::npos);
-    EXPECT_NE(json.find(L"{\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", \"onlyIfExists\": "
-                        L"\"E:\\\\Setup\\\\server\\\\uninstall.exe\", \"failureReported\": false}"),
+    EXPECT_NE(json.find(L"{\"step\": 5, \"kind\": \"copy-file\", \"source\": \"E:\\\\Setup\\\\server\\\\uninstall.exe\", "
+                        L"\"destination\": \"C:\\\\uninstall.exe\", \"failIfExists\": false, \"failureReported\": true}"),
               std::wstring::npos);
 }
 
@@ -224,23 +223,26 @@ TEST(Unattended, RefusedChangesNothingAndExits2) {
 TEST(Unattended, FailedStepsExit3AndAreLogged) {
     NoDistribution distribution;
     RecordingInstallHost host;
-    host.failAt = {2};  // the folder copy
+    host.failAt = {1};  // the folder copy
     Lines log;
     const auto run = installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, host, &log);
     EXPECT_EQ(run.exitCode, kExitStepsFailed);
     EXPECT_EQ(run.output, L"The installation is not complete. These steps failed:\r\ncopy .\\PLAY into C:\\qlxdvr\r\n");
-    EXPECT_EQ(log.lines[3], L"FAILED 3. copy-folder .\\PLAY into C:\\qlxdvr");
+    EXPECT_EQ(log.lines[2], L"FAILED 2. copy-folder .\\PLAY into C:\\qlxdvr");
     EXPECT_EQ(log.lines.back(), L"installed with 1 failed steps (exit code 3)");
     EXPECT_EQ(log.lines[log.lines.size() - 2].substr(0, 3), L"ok ") << "the run went on to its end";
 
+    // The old uninstaller cannot be replaced: the copy and the shortcut to an uninstaller that this
+    // run cannot vouch for both fail.
     RecordingInstallHost held;
-    held.failAt = {0};  // the old uninstaller cannot be deleted: it stays, and the copy overwrites it
+    held.failAt = {2};
+    held.untrustedPrograms = {L"C:\\uninstall.exe"};
     Lines quiet;
     EXPECT_EQ(
         installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, held, &quiet).exitCode,
-        kExitInstalled);
-    EXPECT_EQ(quiet.lines[1],
-              L"kept 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it");
+        kExitStepsFailed);
+    EXPECT_EQ(quiet.lines[3], L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting");
+    EXPECT_EQ(quiet.lines[quiet.lines.size() - 2], L"FAILED 13. shortcut C:\\P\\qlx\\uninstall.lnk");
 }
 
 // The log is a file the elevated run appends to: a device or a redirected file is refused.

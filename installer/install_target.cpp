@@ -1,0 +1,44 @@
+#include "installer/install_target.h"
+
+#include "installer/install_check.h"
+#include "installer/install_texts.h"
+
+namespace qlx {
+
+std::vector<std::wstring> folderLevels(const std::wstring& d) {
+    std::size_t begin = 3;  // past "X:\"
+    if (d.size() < 3 || d[1] != L':') {
+        // Past "\\server\share\".
+        const auto share = d.find(L'\\', 2);
+        const auto afterShare = share == std::wstring::npos ? std::wstring::npos : d.find(L'\\', share + 1);
+        if (afterShare == std::wstring::npos) return {};
+        begin = afterShare + 1;
+    }
+    std::vector<std::wstring> levels;
+    for (std::size_t i = begin; i <= d.size(); ++i)
+        if ((i == d.size() || d[i] == L'\\') && i > begin && d[i - 1] != L'\\') levels.push_back(d.substr(0, i));
+    return levels;
+}
+
+std::optional<std::wstring> installTargetFault(const InstallRequest& request, const std::vector<InstallStep>& plan,
+                                               DistributionProbe& probe, bool english) {
+    for (const std::wstring& level : folderLevels(request.installDir)) {
+        const PathFacts facts = probe.facts(level);
+        if (!facts.exists) break;  // nothing below it exists either
+        if (const PathFault fault = folderFault(facts); fault != PathFault::None)
+            return unsafeFolderText(english, level, fault);
+    }
+    for (const InstallStep& s : plan) {
+        if (s.kind != StepKind::CopyFolder) continue;
+        const std::wstring folder = createdPath(s);
+        const PathFacts facts = probe.facts(folder);
+        if (const PathFault fault = folderFault(facts); fault != PathFault::None)
+            return unsafeFolderText(english, folder, fault);
+        if (!facts.exists) continue;
+        if (const std::wstring link = probe.linkBelow(folder); !link.empty())
+            return unsafeFolderText(english, link, PathFault::ReparsePoint);
+    }
+    return std::nullopt;
+}
+
+}  // namespace qlx
