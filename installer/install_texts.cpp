@@ -109,18 +109,18 @@ std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
-    if (why == PathFault::ReparsePoint)
-        return englishUi ? path + L" is a link (a junction or a symbolic link) to another place; the installation does "
-                                  L"not write through links. Remove it or choose another installation directory."
-                         : path + L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。请删除它或另选安装目录。";
-    if (why == PathFault::NotADirectory)
-        return englishUi ? path + L" exists but is not a folder. Remove it or choose another installation directory."
-                         : path + L" 已存在，但不是文件夹。请删除它或另选安装目录。";
-    return englishUi ? path + L" belongs to an account other than Administrators, SYSTEM or yours, so another user "
-                              L"could change what is installed there. Remove it or choose another installation "
-                              L"directory."
-                     : path + L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。"
-                              L"请删除它或另选安装目录。";
+    const wchar_t* reason =
+        why == PathFault::ReparsePoint
+            ? (englishUi ? L" is a link (a junction or a symbolic link) to another place, and the installation does "
+                           L"not write through links."
+                         : L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。")
+        : why == PathFault::NotADirectory
+            ? (englishUi ? L" exists but is not a folder." : L" 已存在，但不是文件夹。")
+            : (englishUi ? L" belongs to an account other than Administrators, SYSTEM or yours, so another user "
+                           L"could change what is installed there."
+                         : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。");
+    return path + reason +
+           (englishUi ? L" Remove it or choose another installation directory." : L"请删除它或另选安装目录。");
 }
 
 }  // namespace qlx

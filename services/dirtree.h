@@ -3,6 +3,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+struct _SECURITY_ATTRIBUTES;  // <windows.h>
+#endif
+
 namespace qlx {
 
 // What the tree maker needs from the file system.
@@ -19,7 +23,6 @@ struct DirectoryMaker {
 bool createDirectoryTree(const std::wstring& path, DirectoryMaker& maker);
 
 #ifdef _WIN32
-struct _SECURITY_ATTRIBUTES;
 // The call that creates one directory (CreateDirectoryW's shape); tests put a recorder in its place.
 using DirectoryCreateCall = int (*)(const wchar_t* path, _SECURITY_ATTRIBUTES* attributes);
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+struct _SECURITY_ATTRIBUTES;  // <windows.h>
+#endif
+
 namespace qlx {
 
 // Security descriptors as SDDL. Protected (P): nothing is inherited from the drive root, which lets
@@ -51,7 +55,6 @@ PathFault folderFault(const PathFacts& facts);
 PathFault programFileFault(const PathFacts& facts);
 
 #ifdef _WIN32
-struct _SECURITY_ATTRIBUTES;
 
 PathFacts pathFacts(const std::wstring& path);
 // The owner test on an open handle (READ_CONTROL), against the account running this program.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "services/uninstall_log.h"
@@ -116,6 +117,56 @@ TEST(UninstallRecord, ShortWriteIsUndoneAndReported) {
     unknownSize.sizeFails = true;
     EXPECT_FALSE(appendRecord(unknownSize, *record));
     EXPECT_TRUE(unknownSize.bytes.empty()) << "nothing written when the end cannot be found";
+}
+
+// A log that is not whole records already (a user may write the file) is left as it is: a record
+// behind the part one would be read cut, and every later one with it.
+TEST(UninstallRecord, MisalignedLogIsLeftAlone) {
+    const auto record = makeUninstallRecord(L"C:\\qlxdvr");
+    ASSERT_TRUE(record);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{255}, std::size_t{257}, std::size_t{767}}) {
+        FakeLogFile log;
+        log.bytes.assign(size, 0x41);
+        EXPECT_FALSE(appendRecord(log, *record)) << size;
+        EXPECT_EQ(log.bytes, std::vector<std::uint8_t>(size, 0x41)) << "left as it was, " << size;
+    }
+    for (const std::size_t size : {std::size_t{0}, std::size_t{256}, std::size_t{1024}}) {
+        FakeLogFile log;
+        log.bytes.assign(size, 0x41);
+        EXPECT_TRUE(appendRecord(log, *record)) << size;
+        EXPECT_EQ(log.bytes.size(), size + kUninstallRecordSize);
+    }
+}
+
+// The lock is waited for only while another append holds it; any other failure is final.
+TEST(UninstallRecord, AppendLockRetriedOnlyWhileHeld) {
+    struct Script final : AppendLockAttempts {
+        std::vector<Result> results;  // the last one repeats
+        std::size_t tries = 0;
+        std::uint32_t clock = 0;
+        Result tryLock() override { return results[std::min(tries++, results.size() - 1)]; }
+        std::uint32_t elapsedMs() override { return clock; }
+        void pause() override { clock += 10; }
+    };
+    using R = AppendLockAttempts::Result;
+    struct Case {
+        const char* what;
+        std::vector<R> results;
+        bool locked;
+        std::size_t tries;
+    } const cases[] = {
+        {"free", {R::Locked}, true, 1},
+        {"held twice, then free", {R::HeldByAnother, R::HeldByAnother, R::Locked}, true, 3},
+        {"another failure (a handle without the right, a device)", {R::Failed}, false, 1},
+        {"held, then another failure", {R::HeldByAnother, R::Failed}, false, 2},
+        {"held for good: given up at the limit", {R::HeldByAnother}, false, 11},
+    };
+    for (const Case& c : cases) {
+        Script script;
+        script.results = c.results;
+        EXPECT_EQ(takeAppendLock(script, 100), c.locked) << c.what;
+        EXPECT_EQ(script.tries, c.tries) << c.what;
+    }
 }
 
 }  // namespace

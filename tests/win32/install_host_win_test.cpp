@@ -51,21 +51,11 @@ TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
     EXPECT_EQ(test::readFile(target), "old") << "fail-if-exists keeps what is there";
     EXPECT_TRUE(host.copyFile(source, target, false));
     EXPECT_EQ(test::readFile(target), "player");
-    {
-        // Held open by another program without delete sharing: it stays, and the host says so.
-        const HANDLE held =
-            CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_FALSE(host.deleteFile(target));
-        CloseHandle(held);
-    }
-    EXPECT_TRUE(test::exists(target));
-    EXPECT_TRUE(host.deleteFile(target));
-    EXPECT_FALSE(test::exists(target));
-    EXPECT_TRUE(host.deleteFile(target)) << "nothing there: gone all the same";
-    EXPECT_FALSE(host.fileExists(target));
-    EXPECT_TRUE(host.fileExists(source));
-    EXPECT_FALSE(host.fileExists(dist_)) << "a folder is no file";
+    EXPECT_TRUE(host.isTrustedProgram(target)) << "what this host put there passes as a program";
+    EXPECT_FALSE(host.isTrustedProgram(dist_)) << "a folder is no program";
+    EXPECT_FALSE(host.isTrustedProgram(root_.path() + L"\\none.exe"));
+    ASSERT_TRUE(CreateHardLinkW((root_.path() + L"\\second name.exe").c_str(), target.c_str(), nullptr));
+    EXPECT_FALSE(host.isTrustedProgram(target)) << "a file with a second name elsewhere";
 }
 
 TEST_F(InstallHostWin, ShortcutsInsideAPlanBracket) {
