@@ -138,5 +138,33 @@ TEST(RealUninstallLog, AnAppendWaitsForTheOneInProgress) {
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\first") + bytesOf(L"C:\\second"));
 }
 
+// What a user may have put at the log's place beforehand is not written: a folder, a second name of
+// another file (a hard link to a system file would take the records), a file that is not whole records.
+TEST(RealUninstallLog, WhatAUserPutThereIsLeftAlone) {
+    test::TempFolder root(L"log-planted");
+    const std::wstring log = root.path() + L"\\qlxunistall.config";
+
+    ASSERT_TRUE(CreateDirectoryW(log.c_str(), nullptr));
+    EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "a folder";
+    EXPECT_TRUE(test::isDirectory(log));
+    ASSERT_TRUE(RemoveDirectoryW(log.c_str()));
+
+    const std::wstring system = root.path() + L"\\win.ini";
+    ASSERT_TRUE(test::writeFile(system, "[fonts]\r\n"));
+    ASSERT_TRUE(CreateHardLinkW(log.c_str(), system.c_str(), nullptr));
+    EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "a second name of another file";
+    EXPECT_EQ(test::readFile(system), "[fonts]\r\n");
+    ASSERT_TRUE(DeleteFileW(log.c_str()));
+
+    for (const std::string& misaligned : {std::string("ab"), std::string(257, 'x'), bytesOf(L"C:\\a") + "z"}) {
+        ASSERT_TRUE(test::writeFile(log, misaligned));
+        EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << misaligned.size() << " bytes";
+        EXPECT_EQ(test::readFile(log), misaligned) << "left as it was";
+    }
+    ASSERT_TRUE(test::writeFile(log, bytesOf(L"C:\\a")));
+    EXPECT_TRUE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "whole records take the next one";
+    EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\a") + bytesOf(L"C:\\qlxdvr"));
+}
+
 }  // namespace
 }  // namespace qlx
