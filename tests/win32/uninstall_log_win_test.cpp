@@ -149,11 +149,13 @@ TEST(RealUninstallLog, WhatAUserPutThereIsLeftAlone) {
     EXPECT_TRUE(test::isDirectory(log));
     ASSERT_TRUE(RemoveDirectoryW(log.c_str()));
 
+    // Of a whole record's size, so that only its second name can keep the record out.
     const std::wstring system = root.path() + L"\\win.ini";
-    ASSERT_TRUE(test::writeFile(system, "[fonts]\r\n"));
+    const std::string ini = "[fonts]\r\n" + std::string(256 - 9, ';');
+    ASSERT_TRUE(test::writeFile(system, ini));
     ASSERT_TRUE(CreateHardLinkW(log.c_str(), system.c_str(), nullptr));
     EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "a second name of another file";
-    EXPECT_EQ(test::readFile(system), "[fonts]\r\n");
+    EXPECT_EQ(test::readFile(system), ini);
     ASSERT_TRUE(DeleteFileW(log.c_str()));
 
     for (const std::string& misaligned : {std::string("ab"), std::string(257, 'x'), bytesOf(L"C:\\a") + "z"}) {
