@@ -297,7 +297,7 @@ int scenarioFaults() {
         const auto has = [&](const std::wstring& line) {
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         };
-        report.check(has(L"FAILED 3. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
+        report.check(has(L"FAILED 2. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
         report.check(has(L"installed with 1 failed steps (exit code 3)"), L"the log ends with the result");
         size_t ok = 0;
         for (const std::wstring& line : lines) ok += line.starts_with(L"ok ");

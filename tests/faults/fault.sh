@@ -90,6 +90,17 @@ case "$fault" in
     drive r "$work/r"
     echo "made: R: is the sample distribution on a $how"
     ;;
+  links)
+    # Linux symbolic links, which wine shows as reparse points: to a folder as the install directory,
+    # as a component folder, and deep inside one.
+    w=$c/qlx-faults/links
+    rm -rf "$w" && mkdir -p "$w/elsewhere" "$w/other" "$w/comp" "$w/deep/PLAY" || skip "cannot lay out $w"
+    echo "the user's" >"$w/elsewhere/keep.txt" && echo "the user's" >"$w/other/keep.txt"
+    ln -s "$w/elsewhere" "$w/dir" && later "$(printf 'rm -f %q' "$w/dir")"
+    ln -s "$w/other" "$w/comp/PLAY" && later "$(printf 'rm -f %q' "$w/comp/PLAY")"
+    ln -s "$w/other" "$w/deep/PLAY/skins" && later "$(printf 'rm -f %q' "$w/deep/PLAY/skins")"
+    echo "made: links to folders at $w/dir, $w/comp/PLAY and $w/deep/PLAY/skins"
+    ;;
   *) ;;  # the driver makes the others itself
 esac
 

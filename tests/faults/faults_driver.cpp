@@ -1,4 +1,4 @@
-// qlx_faults_driver <case> faulted|recovered, killed, repeat, unix-path <programs>:
+// qlx_faults_driver <case> faulted|recovered, killed, repeat, hostile, unix-path <programs>:
 // runs QLX_DVR_SETUP.exe under faults made below wine by fault.sh (or here, for the ones a Windows
 // program can make), through /S and through its dialogs, and checks that the failure is reported,
 // that the uninstall log stays whole and that a later install succeeds.
@@ -281,11 +281,9 @@ std::vector<Fault> faults() {
         f.afterwards = [](Report& report, const Logged& logged) {
             report.check(e2e::readBytes(kUninstaller) == kOldUninstaller,
                          L"the old uninstaller is still there, unchanged");
-            const bool absent = std::any_of(logged.lines.begin(), logged.lines.end(),
-                                            [](const std::wstring& l) { return l.starts_with(L"absent 1. "); });
-            // The README's "absent" means there was nothing to delete; here there was, and it stayed.
-            report.check(!absent, L"the /LOG does not call the held uninstaller absent",
-                         L"PRODUCT: the refused delete is logged as \"absent 1. delete C:\\uninstall.exe\"");
+            const bool deleted = std::any_of(logged.lines.begin(), logged.lines.end(),
+                                             [](const std::wstring& l) { return l.find(L". delete ") != std::wstring::npos; });
+            report.check(!deleted, L"no step deletes the uninstaller: the new one takes its place in one move");
         };
         f.undo = [] {
             if (gHeld != INVALID_HANDLE_VALUE) CloseHandle(gHeld);
@@ -475,7 +473,7 @@ int scenarioKilled() {
         const wchar_t* logged;
         size_t leastRecords;  // appended by the time of the kill
     };
-    const KillPoint points[] = {{L"during the copy of .\\driver", L"\r\nok 3. ", 0},
+    const KillPoint points[] = {{L"during the copy of .\\driver", L"\r\nok 2. ", 0},
                                 {L"among the records", L". record ", 1}};
     for (const KillPoint& point : points) {
         const std::wstring logPath = work + L"killed.log";
@@ -500,7 +498,7 @@ int scenarioKilled() {
             std::vector<std::wstring> arrived, all;
             listFiles(dir + L"\\driver\\bulk", L"", arrived);
             listFiles(kBig + L"driver\\bulk", L"", all);
-            report.check(logged.result.starts_with(L"ok 3. ") && arrived.size() < all.size(),
+            report.check(logged.result.starts_with(L"ok 2. ") && arrived.size() < all.size(),
                          what + L": the kill came inside the copy (" + std::to_wstring(arrived.size()) + L" of " +
                              std::to_wstring(all.size()) + L" files of driver\\bulk had arrived)",
                          L"last /LOG line " + e2e::escaped(logged.result));
@@ -556,6 +554,191 @@ int scenarioRepeat() {
     return report.exitCode();
 }
 
+// --- hostile: what a standard user can put at the drive root before the administrator installs ---------------
+
+// A run of /S that the fault must fail or refuse; its /LOG read back.
+struct Hostile {
+    SetupRun run;
+    Logged logged;
+};
+
+Hostile runHostile(const std::wstring& dist, const std::wstring& component, const std::wstring& dir,
+                   const std::wstring& what) {
+    const std::wstring logPath = kWork + L"hostile\\" + what + L".log";
+    DeleteFileW(logPath.c_str());
+    Hostile h;
+    h.run = runSetup(dist, L"/S " + installArguments(component, dir, L"Hostile") + L" \"/LOG=" + logPath + L"\"");
+    h.logged = readLogged(logPath);
+    return h;
+}
+
+// Names left at the drive root by a replacement of the uninstaller that did not finish.
+std::vector<std::wstring> stagedUninstallers() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW(L"C:\\uninstall.exe.new*", &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(entry.cFileName);
+    while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+bool saysOneOf(const std::wstring& text, std::initializer_list<const wchar_t*> phrases) {
+    for (const wchar_t* phrase : phrases)
+        if (text.find(phrase) != std::wstring::npos) return true;
+    return false;
+}
+
+int scenarioHostile() {
+    Report report;
+    const std::wstring work = kWork + L"hostile\\";
+    removeTree(work);
+    CreateDirectoryW(work.c_str(), nullptr);
+    const std::wstring dir = work + L"dir";
+    const std::wstring link = specialFolder(CSIDL_PROGRAMS) + (english() ? L"\\qlx\\uninstall.lnk" : L"\\qlx\\卸载.lnk");
+
+    {  // A file where the install directory belongs: refused before anything changes.
+        const std::wstring file = work + L"a file";
+        writeBytes(file, "the user's");
+        const std::string log0 = e2e::readBytes(kLog), uninstaller0 = e2e::readBytes(kUninstaller);
+        const Hostile h = runHostile(kDist, L"player", file, L"file");
+        report.equal(h.run.exitCode, 2, L"a file as the install directory: exit code 2");
+        report.check(saysOneOf(h.run.output, {L"is not a folder", L"不是文件夹"}) &&
+                         h.run.output.find(file) != std::wstring::npos,
+                     L"the refusal names the file and why", e2e::escaped(h.run.output));
+        report.check(e2e::readBytes(file) == "the user's" && e2e::readBytes(kLog) == log0 &&
+                         e2e::readBytes(kUninstaller) == uninstaller0,
+                     L"a refused install changes nothing");
+        const std::wstring text = installThroughDialog(report, kDist, L"player", file, L"Hostile");
+        report.check(saysOneOf(text, {L"is not a folder", L"不是文件夹"}), L"dialog: the same refusal",
+                     e2e::escaped(text));
+        report.check(e2e::readBytes(kLog) == log0, L"dialog: the refused install changes nothing");
+    }
+    {  // The uninstaller is never absent while it is replaced (before: deleted at the start, copied at the end).
+        writeBytes(kUninstaller, "an earlier uninstaller");
+        bool absent = false;
+        const SetupRun run = runSetup(kBig, L"/S " + installArguments(L"dvr", dir, L"Hostile"), [&] {
+            absent = absent || GetFileAttributesW(kUninstaller.c_str()) == INVALID_FILE_ATTRIBUTES;
+            return false;
+        });
+        report.equal(run.exitCode, 0, L"a reinstall over an earlier uninstaller: exit code 0");
+        report.check(!absent, L"C:\\uninstall.exe was there at every look during the install",
+                     L"it was missing at some moment");
+        report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kBig + L"server\\uninstall.exe"),
+                     L"the new uninstaller took the earlier one's place");
+        report.check(stagedUninstallers().empty(), L"nothing left beside it");
+    }
+    {  // A folder where the uninstaller belongs: the copy and the uninstall shortcut fail, the folder stays.
+        DeleteFileW(kUninstaller.c_str());
+        DeleteFileW(link.c_str());
+        CreateDirectoryW(kUninstaller.c_str(), nullptr);
+        writeBytes(kUninstaller + L"\\inside.txt", "the user's");
+        const Hostile h = runHostile(kDist, L"player", dir, L"uninstaller-folder");
+        report.equal(h.run.exitCode, 3, L"a folder at C:\\uninstall.exe: exit code 3");
+        std::vector<std::wstring> expected = {L"copy-file " + kDist + L"server\\uninstall.exe to C:\\uninstall.exe overwriting",
+                                              L"shortcut " + link};
+        report.check(h.logged.failed == expected, L"the /LOG names the copy and the uninstall shortcut as failed",
+                     h.logged.failed.empty() ? L"none failed" : L"failed: " + h.logged.failed.front());
+        report.check(e2e::readBytes(kUninstaller + L"\\inside.txt") == "the user's", L"the folder is left as it was");
+        report.check(!e2e::fileExists(link), L"no shortcut to it was written");
+        report.check(stagedUninstallers().empty(), L"nothing left beside it");
+        removeTree(kUninstaller);
+    }
+    // The log: records of the run, which a planted log must not receive.
+    const std::string saved = e2e::readBytes(kLog);
+    struct Planted {
+        const wchar_t* what;
+        std::function<bool()> plant;
+        std::function<bool()> unchanged;
+    };
+    const std::wstring victim = work + L"win.ini";
+    const std::string ini = "[fonts]\r\n" + std::string(256 - 9, ';');  // whole records: only the link keeps them out
+    const std::string misaligned = saved + "ab";
+    const Planted planted[] = {
+        {L"a log that is not whole records", [&] { return writeBytes(kLog, misaligned); },
+         [&] { return e2e::readBytes(kLog) == misaligned; }},
+        {L"a log that is a second name of another file",
+         [&] {
+             return writeBytes(victim, ini) && DeleteFileW(kLog.c_str()) &&
+                    CreateHardLinkW(kLog.c_str(), victim.c_str(), nullptr);
+         },
+         [&] { return e2e::readBytes(victim) == ini; }},
+        {L"a folder in the log's place",
+         [&] { return DeleteFileW(kLog.c_str()) && CreateDirectoryW(kLog.c_str(), nullptr); },
+         [&] { return qlx::test::isDirectory(kLog); }},
+    };
+    for (const Planted& p : planted) {
+        if (!report.require(p.plant(), std::wstring(L"plant ") + p.what)) break;
+        const Hostile h = runHostile(kDist, L"player", dir, L"log");
+        report.equal(h.run.exitCode, 3, std::wstring(p.what) + L": exit code 3");
+        const bool onlyRecords = !h.logged.failed.empty() &&
+                                 std::all_of(h.logged.failed.begin(), h.logged.failed.end(),
+                                             [](const std::wstring& s) { return s.starts_with(L"record "); });
+        const size_t ok = std::count_if(h.logged.ok.begin(), h.logged.ok.end(),
+                                        [](const std::wstring& s) { return s.starts_with(L"record "); });
+        report.check(onlyRecords && ok == 0, std::wstring(p.what) + L": every record step fails, nothing else",
+                     std::to_wstring(h.logged.failed.size()) + L" failed, " + std::to_wstring(ok) + L" records ok");
+        report.check(p.unchanged(), std::wstring(p.what) + L": left as it was");
+        RemoveDirectoryW(kLog.c_str());
+        DeleteFileW(kLog.c_str());
+        writeBytes(kLog, saved);
+    }
+    return report.exitCode();
+}
+
+// --- links: junctions and symbolic links made by fault.sh below wine ---------------------------------------------
+
+int scenarioLinks(const std::wstring& phase) {
+    Report report;
+    const std::wstring work = kWork + L"links\\";
+    const std::wstring elsewhere = work + L"elsewhere", other = work + L"other";
+    struct Linked {
+        const wchar_t* what;
+        std::wstring dir, link;
+    } const cases[] = {
+        {L"the install directory is a link", work + L"dir", work + L"dir"},
+        {L"the component folder is a link", work + L"comp", work + L"comp\\PLAY"},
+        {L"a link deep inside the component folder", work + L"deep", work + L"deep\\PLAY\\skins"},
+    };
+    const auto filesIn = [](const std::wstring& folder) {
+        std::vector<std::wstring> files;
+        listFiles(folder, L"", files);
+        return files;
+    };
+    if (phase == L"faulted") {
+        for (const std::wstring& target : {elsewhere, other})
+            report.require(filesIn(target) == std::vector<std::wstring>{L"\\keep.txt"},
+                           L"fault.sh left " + target + L" holding keep.txt alone");
+        report.check((GetFileAttributesW((work + L"dir").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                     L"wine reports the linked folder as a reparse point");
+        const std::string log0 = e2e::readBytes(kLog);
+        for (const Linked& c : cases) {
+            const SetupRun run = runSetup(kDist, L"/S " + installArguments(L"player", c.dir, L"Links"));
+            report.equal(run.exitCode, 2, std::wstring(c.what) + L": exit code 2");
+            report.check(saysOneOf(run.output, {L"is a link", L"链接"}) && run.output.starts_with(c.link + L" "),
+                         std::wstring(c.what) + L": the refusal names the link and why", e2e::escaped(run.output));
+        }
+        report.check(filesIn(elsewhere) == std::vector<std::wstring>{L"\\keep.txt"} &&
+                         filesIn(other) == std::vector<std::wstring>{L"\\keep.txt"},
+                     L"nothing was written through a link");
+        report.check(e2e::readBytes(kLog) == log0, L"the uninstall log is unchanged");
+        const std::wstring text = installThroughDialog(report, kDist, L"player", cases[1].dir, L"Links");
+        report.check(saysOneOf(text, {L"is a link", L"链接"}), L"dialog: the same refusal", e2e::escaped(text));
+        report.check(filesIn(other) == std::vector<std::wstring>{L"\\keep.txt"}, L"dialog: nothing written through it");
+        return report.exitCode();
+    }
+    // The links are gone: the same installs go ahead.
+    for (const Linked& c : cases) {
+        const SetupRun run = runSetup(kDist, L"/S " + installArguments(L"player", c.dir, L"Links"));
+        report.equal(run.exitCode, 0, std::wstring(c.what) + L", removed: exit code 0");
+        std::wstring why;
+        report.check(sameTree(kDist + L"PLAY", c.dir + L"\\PLAY", why), std::wstring(c.what) + L", removed: PLAY whole",
+                     why);
+    }
+    return report.exitCode();
+}
+
 // The Unix path of a special folder, for fault.sh to act on below wine.
 int printUnixPath(const std::wstring& which) {
     const std::wstring path = which == L"programs" ? specialFolder(CSIDL_PROGRAMS) : which;
@@ -580,11 +763,13 @@ int wmain(int argc, wchar_t** argv) {
         std::to_wstring(GetSystemDefaultLangID()));
     if (scenario == L"killed") return scenarioKilled();
     if (scenario == L"repeat") return scenarioRepeat();
+    if (scenario == L"hostile") return scenarioHostile();
+    if (scenario == L"links") return scenarioLinks(phase);
     const std::vector<Fault> all = faults();
     if (const Fault* f = findFault(all, scenario)) {
         if (phase == L"faulted") return faulted(*f);
         if (phase == L"recovered") return recovered(*f);
     }
-    say(L"usage: qlx_faults_driver <fault> faulted|recovered | killed | repeat | unix-path programs");
+    say(L"usage: qlx_faults_driver <fault> faulted|recovered | killed | repeat | hostile | unix-path programs");
     return 2;
 }
