@@ -2,38 +2,16 @@
 // record, or unchanged; a file of whole records stays whole records whatever the write stores.
 //
 // Input: one byte for what the file holds before (its upper six bits count whole records, its lower
-// two pick 0, 1, 2 or 255 bytes more), that many bytes of content (padded when the input ends), then appends of four bytes each (how much the
-// write stores, whether finding the end fails, the length of the path) followed by the path's bytes.
+// two pick 0, 1, 2 or 255 bytes more), that many bytes of content (padded when the input ends), then
+// appends of four bytes each (how much the write stores, whether finding the end fails, the length of
+// the path) followed by the path's bytes.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "services/uninstall_log.h"
 #include "tests/fuzz/fuzz_input.h"
-
-namespace {
-
-struct Log final : qlx::UninstallLogFile {
-    std::vector<std::uint8_t> bytes;
-    std::size_t storeAtMost = SIZE_MAX;
-    bool sizeFails = false;
-    std::optional<std::uint64_t> size() override {
-        if (sizeFails) return std::nullopt;
-        return bytes.size();
-    }
-    std::size_t append(const std::uint8_t* data, std::size_t count) override {
-        const std::size_t stored = std::min(count, storeAtMost);
-        bytes.insert(bytes.end(), data, data + stored);
-        return stored;
-    }
-    bool truncate(std::uint64_t size) override {
-        if (size > bytes.size()) std::abort();  // the append never grows the file this way
-        bytes.resize(size);
-        return true;
-    }
-};
-
-}  // namespace
+#include "tests/unit/fake_log_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -41,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = (data[0] >> 2) * qlx::kUninstallRecordSize + kExtra[data[0] & 3];
     std::size_t at = 1;
     const std::size_t given = std::min(before, size - at);
-    Log log;
+    qlx::test::FakeLogFile log;
     log.bytes.assign(data + at, data + at + given);
     log.bytes.resize(before, 0x20);
     at += given;
@@ -61,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         whole.insert(whole.end(), record->begin(), record->end());
         if (stored ? log.bytes != whole : log.bytes != was) std::abort();
         if (stored && was.size() % qlx::kUninstallRecordSize != 0) std::abort();  // behind a part record
+        if (log.grownByTruncate) std::abort();
     }
     return 0;
 }

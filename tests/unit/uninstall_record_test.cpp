@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/uninstall_log.h"
+#include "tests/unit/fake_log_file.h"
 
 namespace qlx {
 namespace {
@@ -66,27 +67,7 @@ TEST(UninstallRecord, NonAsciiTextKeepsItsExactBytes) {
     EXPECT_EQ(toUtf16(L"\U00010000\U0010FFFF"), std::u16string(u"\xD800\xDC00\xDBFF\xDFFF"));
 }
 
-// An in-memory log that can fail any single operation.
-struct FakeLogFile : UninstallLogFile {
-    std::vector<std::uint8_t> bytes;
-    bool sizeFails = false;
-    std::size_t storeAtMost = SIZE_MAX;
-    int truncations = 0;
-    std::optional<std::uint64_t> size() override {
-        if (sizeFails) return std::nullopt;
-        return bytes.size();
-    }
-    std::size_t append(const std::uint8_t* data, std::size_t count) override {
-        const std::size_t stored = std::min(count, storeAtMost);
-        bytes.insert(bytes.end(), data, data + stored);
-        return stored;
-    }
-    bool truncate(std::uint64_t size) override {
-        ++truncations;
-        bytes.resize(size);
-        return true;
-    }
-};
+using test::FakeLogFile;
 
 TEST(UninstallRecord, RecordsAppendBehindEachOther) {
     FakeLogFile log;
