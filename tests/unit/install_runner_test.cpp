@@ -214,8 +214,7 @@ struct StepClockHost final : InstallHost {
     int copyMs = 0;
     StepClockHost(RecordingInstallHost& inner_, FakeDialog& dialog_, int copyMs_)
         : inner(inner_), dialog(dialog_), copyMs(copyMs_) {}
-    bool deleteFile(const std::wstring& path) override { return inner.deleteFile(path); }
-    bool fileExists(const std::wstring& path) override { return inner.fileExists(path); }
+    bool isTrustedProgram(const std::wstring& path) override { return inner.isTrustedProgram(path); }
     bool makeDirectoryTree(const std::wstring& path) override { return inner.makeDirectoryTree(path); }
     bool copyFolder(const std::wstring& source, const std::wstring& destination) override {
         dialog.advance(copyMs);

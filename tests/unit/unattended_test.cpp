@@ -168,7 +168,7 @@ TEST(Unattended, ShortcutScopeIsSaid) {
         if (!c.note.empty()) {
             EXPECT_EQ(text[1], header);
         }
-        EXPECT_EQ(text[c.note.empty() ? 5 : 6], L"5. make-dir " + env.programsFolder + L"\\qlx");
+        EXPECT_EQ(text[c.note.empty() ? 4 : 5], L"4. make-dir " + env.programsFolder + L"\\qlx");
 
         const std::wstring json = printPlan(with(L"/PLAN=json"), env, distribution).output;
         const std::wstring field = c.json ? std::wstring(L"  \"shortcutFolders\": \"") + c.json + L"\",\n" : L"";
@@ -184,7 +184,7 @@ TEST(Unattended, ShortcutScopeIsSaid) {
         EXPECT_EQ(log.lines[0], L"install cms into \"C:\\qlxdvr\", shortcut name \"N\"");
         EXPECT_EQ(log.lines[1],
                   c.note.empty()
-                      ? L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it"
+                      ? L"ok 1. make-dir C:\\qlxdvr"
                       : c.note);
     }
 }
