@@ -43,6 +43,9 @@ TEST(Paths, RootPathsFollowTheSystemDrive) {
 
     const std::wstring d = driveLetterOf(L"D:\\WINNT\\system32");
     EXPECT_EQ(uninstallLogPath(d), L"D:\\qlxunistall.config");
+    EXPECT_EQ(defaultInstallDirectory(d), L"D:\\qlxdvr");
+    EXPECT_EQ(uninstallerCopyPath(d), L"D:\\uninstall.exe");
+    EXPECT_EQ(driveRoot(d), L"D:\\");
     EXPECT_EQ(driveLetterOf(L"d:\\winnt"), L"d") << "used unchanged";
 }
 

@@ -42,6 +42,34 @@ TEST(Unattended, DefaultsComeFromTheDialog) {
     EXPECT_EQ(unattendedRequest(options({L"/S", L"/COMPONENT=cms"}), chinese).shortcutName, L"网络集成管理客户端");
 }
 
+// On a system installed on drive D nothing of an install without /DIR lands on drive C.
+TEST(Unattended, WithoutDirEverythingFollowsTheSystemDrive) {
+    const InstallEnvironment onD{1, L"D", L"E:\\Setup\\", L"D:\\P", L"D:\\Desk"};
+    NoDistribution distribution;
+    for (const wchar_t* component : {L"/COMPONENT=dvr", L"/COMPONENT=cms", L"/COMPONENT=player"}) {
+        SCOPED_TRACE(component);
+        EXPECT_EQ(unattendedRequest(options({L"/S", component}), onD).installDir, L"D:\\qlxdvr");
+        RecordingInstallHost host;
+        const auto run = installSilently(options({L"/S", component}), onD, distribution, host, nullptr);
+        EXPECT_EQ(run.exitCode, kExitInstalled);
+        bool made = false, uninstaller = false, uninstallLink = false;
+        for (const RecordingInstallHost::Call& call : host.calls) {
+            for (const std::wstring& path : {call.path, call.destination, call.shortcut.folder, call.shortcut.target,
+                                             call.shortcut.workingDirectory.value_or(L"")})
+                EXPECT_FALSE(path.starts_with(L"C:") || path.starts_with(L"c:"))
+                    << std::string(path.begin(), path.end());
+            made = made || (call.kind == StepKind::MakeDirectoryTree && call.path == L"D:\\qlxdvr");
+            uninstaller = uninstaller || (call.kind == StepKind::CopyFile && call.destination == L"D:\\uninstall.exe");
+            uninstallLink = uninstallLink || (call.kind == StepKind::WriteShortcut &&
+                                              call.shortcut.target == L"D:\\uninstall.exe" &&
+                                              call.shortcut.workingDirectory == std::wstring(L"D:\\"));
+        }
+        EXPECT_TRUE(made) << "D:\\qlxdvr made";
+        EXPECT_TRUE(uninstaller) << "the uninstaller copied to D:\\uninstall.exe";
+        EXPECT_TRUE(uninstallLink) << "the uninstall shortcut points at D:\\uninstall.exe";
+    }
+}
+
 // What /PLAN prints is what /S then does, step for step.
 TEST(Unattended, PlanAndSilentRunListTheSameSteps) {
     NoDistribution distribution;
