@@ -36,6 +36,10 @@ public:
     // 0 otherwise (also for a refused request).
     int CopyFolder(const std::wstring& source, const std::wstring& destination);
 };
+
+// The check CopyFolder makes on what landed: every file below source is below copy at the same size, every
+// folder a folder there.
+bool folderArrivedWhole(const std::wstring& source, const std::wstring& copy);
 #endif
 
 }  // namespace qlx

@@ -37,6 +37,8 @@ bool arrivedWhole(const std::wstring& source, const std::wstring& copy, int dept
 
 }  // namespace
 
+bool folderArrivedWhole(const std::wstring& source, const std::wstring& copy) { return arrivedWhole(source, copy, 0); }
+
 int CFolder::CopyFolder(const std::wstring& source, const std::wstring& destination) {
     const auto lists = folderCopyLists(source, destination);
     if (!lists) return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,58 @@ TEST_F(RealFolderCopy, MissingSourceGivesZeroAndShowsNothing) {
     EXPECT_EQ(copyWatchingWindows(L".\\document_english", installDir_, watch), 0);
     EXPECT_FALSE(test::exists(installDir_ + L"\\document_english"));
     EXPECT_TRUE(watch.seen.empty()) << testing::PrintToString(watch.seen);
+}
+
+// The check on what landed, against copies spoiled one way at a time: a short file is not there whole, at any
+// depth, even when the shell said it was done.
+TEST(FolderArrivedWhole, EveryFileAtItsFullSizeEveryFolderAFolder) {
+    test::TempFolder root{L"arrived"};
+    const std::wstring source = root.path() + L"\\server", copy = root.path() + L"\\copy";
+    const std::string big(70000, 'b');
+    const auto lay = [&](const std::wstring& at) {
+        CreateDirectoryW(at.c_str(), nullptr);
+        CreateDirectoryW((at + L"\\data").c_str(), nullptr);
+        CreateDirectoryW((at + L"\\data\\deeper").c_str(), nullptr);
+        return test::writeFile(at + L"\\qlxserver.exe", "first") &&
+               test::writeFile(at + L"\\data\\qlx.ini", "configuration") &&
+               test::writeFile(at + L"\\data\\deeper\\big.bin", big);
+    };
+    ASSERT_TRUE(lay(source));
+    struct Case {
+        const char* what;
+        std::function<bool()> spoil;  // applied to a whole copy
+        bool whole;
+    } const cases[] = {
+        {"a whole copy", [] { return true; }, true},
+        {"more files than the source", [&] { return test::writeFile(copy + L"\\extra.txt", "x"); }, true},
+        {"a file one byte short", [&] { return test::writeFile(copy + L"\\qlxserver.exe", "firs"); }, false},
+        {"a file one byte long", [&] { return test::writeFile(copy + L"\\qlxserver.exe", "first!"); }, false},
+        {"an empty file one level down", [&] { return test::writeFile(copy + L"\\data\\qlx.ini", ""); }, false},
+        {"a big file cut two levels down",
+         [&] { return test::writeFile(copy + L"\\data\\deeper\\big.bin", big.substr(0, 65536)); }, false},
+        {"a missing file", [&] { return DeleteFileW((copy + L"\\data\\qlx.ini").c_str()) != FALSE; }, false},
+        {"a folder where a file was",
+         [&] {
+             return DeleteFileW((copy + L"\\qlxserver.exe").c_str()) &&
+                    CreateDirectoryW((copy + L"\\qlxserver.exe").c_str(), nullptr);
+         },
+         false},
+        {"a file where a folder was",
+         [&] {
+             test::removeTree(copy + L"\\data");
+             return test::writeFile(copy + L"\\data", "not a folder");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::removeTree(copy);
+        ASSERT_TRUE(lay(copy));
+        ASSERT_TRUE(c.spoil());
+        EXPECT_EQ(folderArrivedWhole(source, copy), c.whole);
+    }
+    test::removeTree(copy);
+    EXPECT_FALSE(folderArrivedWhole(source, copy)) << "no copy at all";
 }
 
 // Every file and folder under a folder, with its size.
