@@ -46,21 +46,28 @@ TEST(RealUninstallLog, RefusedRecordsLeaveTheFileUnchanged) {
     CloseHandle(locked);
     EXPECT_EQ(test::readFile(log), before);
 
-    // Read-only: refused on Windows. Wine running as root writes into a read-only file all the same,
-    // so this part is checked only where the attribute holds.
-    ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY));
-    const HANDLE probe = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr\\driver\\"));
-        EXPECT_EQ(test::readFile(log), before);
-    } else {
-        CloseHandle(probe);
-        std::printf("read-only attribute not enforced here; read-only case not run\n");
-    }
-    SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
-
     EXPECT_FALSE(appendUninstallRecordTo(root.path() + L"\\missing\\qlxunistall.config", L"C:\\qlxdvr"));
     EXPECT_FALSE(test::exists(root.path() + L"\\missing"));
+}
+
+// Read-only: refused on Windows. Wine running as root writes into a read-only file all the same; there the
+// log is made unwritable below wine instead (uninstall_log.frozen).
+TEST(RealUninstallLog, ReadOnlyLogIsRefused) {
+    test::TempFolder root(L"log-readonly");
+    const std::wstring log = root.path() + L"\\qlxunistall.config";
+    ASSERT_TRUE(appendUninstallRecordTo(log, L"C:\\qlxdvr"));
+    const std::string before = test::readFile(log);
+    ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE probe = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "the read-only attribute does not hold here (wine running as root writes past it); "
+                        "uninstall_log.frozen checks a log made unwritable below wine";
+    }
+    EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr\\driver\\"));
+    EXPECT_EQ(test::readFile(log), before);
+    SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(RealUninstallLog, OpenDeniesNoOneAndCutsBack) {
