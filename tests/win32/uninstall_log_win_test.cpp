@@ -6,6 +6,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "services/uninstall_log.h"
 #include "tests/win32/temp_folder.h"
@@ -102,26 +103,51 @@ TEST(RealUninstallLog, OpenDeniesNoOneAndCutsBack) {
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\qlxdvr"));
 }
 
-// Two installs appending at once, each through handles of its own as two setup programs would:
-// every record of both lands whole, none over another.
+// Two setup programs appending at once, each a process of its own started on one signal: every record of
+// both lands whole, none over another. Without the append lock both find the same end now and then and one
+// record overwrites the other.
 TEST(RealUninstallLog, AppendsAtOnceKeepEveryRecord) {
     test::TempFolder root(L"log-race");
     const std::wstring log = root.path() + L"\\qlxunistall.config";
-    constexpr int kEach = 300;
-    const auto writer = [&](wchar_t who) {
-        for (int i = 0; i < kEach; ++i)
-            appendUninstallRecordTo(log, std::wstring(1, who) + L":\\" + std::to_wstring(i));
-    };
-    std::thread a(writer, L'A'), b(writer, L'B');
-    a.join();
-    b.join();
+    constexpr int kEach = 1500;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring appender = self;
+    appender = appender.substr(0, appender.rfind(L'\\') + 1) + L"qlx_log_appender.exe";
+    ASSERT_TRUE(test::exists(appender)) << "built beside the test program";
+    const std::wstring eventName = L"qlx-log-race-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(start, nullptr);
+    std::vector<PROCESS_INFORMATION> programs;
+    for (const wchar_t* letter : {L"A", L"B"}) {
+        std::wstring line = L"\"" + appender + L"\" \"" + log + L"\" " + letter + L" " + std::to_wstring(kEach) +
+                            L" " + eventName;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(appender.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &started));
+        CloseHandle(started.hThread);
+        programs.push_back(started);
+    }
+    SetEvent(start);
+    for (const PROCESS_INFORMATION& program : programs) {
+        EXPECT_EQ(WaitForSingleObject(program.hProcess, 100000), WAIT_OBJECT_0);
+        DWORD failed = 0;
+        GetExitCodeProcess(program.hProcess, &failed);
+        EXPECT_EQ(failed, 0u) << "appends refused";
+        CloseHandle(program.hProcess);
+    }
+    CloseHandle(start);
     const std::string bytes = test::readFile(log);
-    ASSERT_EQ(bytes.size(), 2u * kEach * 256) << "a record written over another is lost";
+    EXPECT_EQ(bytes.size(), 2u * kEach * 256) << "a record written over another is lost";
     std::set<std::string> seen;
-    for (size_t at = 0; at < bytes.size(); at += 256) seen.insert(bytes.substr(at, 256));
-    for (const wchar_t who : {L'A', L'B'})
+    for (size_t at = 0; at + 256 <= bytes.size(); at += 256) seen.insert(bytes.substr(at, 256));
+    int lost = 0;
+    for (const wchar_t* letter : {L"A", L"B"})
         for (int i = 0; i < kEach; ++i)
-            EXPECT_TRUE(seen.count(bytesOf(std::wstring(1, who) + L":\\" + std::to_wstring(i)))) << char(who) << i;
+            lost += seen.count(bytesOf(std::wstring(letter) + L":\\" + std::to_wstring(i))) == 0;
+    EXPECT_EQ(lost, 0) << "records of " << 2 * kEach << " missing from the log";
 }
 
 // The append of one setup program waits while another one holds the log open for its own.
