@@ -3,6 +3,7 @@
 // program can make), through /S and through its dialogs, and checks that the failure is reported,
 // that the uninstall log stays whole and that a later install succeeds.
 #include <windows.h>
+#include <aclapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -584,6 +585,30 @@ std::vector<std::wstring> stagedUninstallers() {
     return names;
 }
 
+// Wine keeps no security descriptor of its own, but it maps the DACL given at creation onto the Unix
+// permissions and reads those back (measured, wine 8.0): what is created with the install's rights has no
+// entry for Everyone, what is created without them (inheriting) has one.
+bool everyoneMayAccess(const std::wstring& path) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    bool everyone = dacl == nullptr;  // no DACL: everyone may do anything
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyoneSid = nullptr;
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyoneSid);
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (GetAce(dacl, i, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, everyoneSid))
+            everyone = true;
+    }
+    FreeSid(everyoneSid);
+    LocalFree(descriptor);
+    return everyone;
+}
+
 bool saysOneOf(const std::wstring& text, std::initializer_list<const wchar_t*> phrases) {
     for (const wchar_t* phrase : phrases)
         if (text.find(phrase) != std::wstring::npos) return true;
@@ -628,6 +653,22 @@ int scenarioHostile() {
         report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kBig + L"server\\uninstall.exe"),
                      L"the new uninstaller took the earlier one's place");
         report.check(stagedUninstallers().empty(), L"nothing left beside it");
+        // The rights given at creation, as far as wine shows them.
+        const std::wstring own = work + L"made here";
+        CreateDirectoryW(own.c_str(), nullptr);
+        report.require(everyoneMayAccess(own), L"a folder made without rights of its own lets Everyone in");
+        report.check(!everyoneMayAccess(dir), L"the install directory was created with rights that leave Everyone out");
+        report.check(!everyoneMayAccess(kUninstaller), L"so was the new uninstaller");
+    }
+    {  // A log the setup creates itself gets rights of its own as well.
+        const std::wstring kept = work + L"log kept aside";
+        MoveFileW(kLog.c_str(), kept.c_str());
+        const Hostile h = runHostile(kDist, L"player", dir, L"new-log");
+        report.equal(h.run.exitCode, 0, L"a new uninstall log: exit code 0");
+        report.check(e2e::fileExists(kLog) && !everyoneMayAccess(kLog),
+                     L"the new uninstall log was created with rights that leave Everyone out");
+        DeleteFileW(kLog.c_str());
+        MoveFileW(kept.c_str(), kLog.c_str());
     }
     {  // A folder where the uninstaller belongs: the copy and the uninstall shortcut fail, the folder stays.
         DeleteFileW(kUninstaller.c_str());
