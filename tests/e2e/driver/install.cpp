@@ -685,6 +685,40 @@ int scenarioProgressBorder(const Args&) {
     return report.exitCode();
 }
 
+// --- default-drive <en|zh> <letter>: wine's system is always on C; the program is told otherwise -----------
+
+int scenarioDefaultDrive(const Args& args) {
+    Report report;
+    const int language = args.size() == 2 ? languageIndex(args[0]) : -1;
+    if (language < 0 || args[1].size() != 1) return say(L"usage: default-drive <en|zh> <letter>"), 2;
+    const std::wstring letter = args[1];
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetup, kSetup);
+    if (!launcher) return report.exitCode();
+    DWORD redirected = 0;
+    std::wstring error;
+    const bool told = callProbe(process, "qlxPretendSystemDrive",
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(letter[0])), redirected, error);
+    if (!report.require(told && redirected > 0,
+                        L"the program's GetSystemDirectoryW answers " + letter + L":\\windows\\system32",
+                        error.empty() ? L"no import of it redirected" : error))
+        return report.exitCode();
+    for (const ComponentTexts& component : kComponents) {
+        click(item(launcher, component.button));
+        HWND dialog = process.waitForDialog([](HWND w) {
+            HWND bar = GetDlgItem(w, 1010);
+            return bar && className(bar) == L"msctls_progress32";
+        });
+        if (!report.require(dialog != nullptr, std::wstring(component.name) + L": the install dialog opens")) break;
+        sendMessage(dialog, WM_NULL);
+        report.equal(windowText(item(dialog, 1008)), letter + L":\\qlxdvr",
+                     std::wstring(component.name) + L": the default install directory is on the system drive");
+        click(item(dialog, 1003));
+        report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
+    }
+    return report.exitCode();
+}
+
 int scenarioRefuse(const Args& args) {
     Report report;
     const int language = args.size() == 1 ? languageIndex(args[0]) : -1;

@@ -10,6 +10,8 @@ int scenarioInstall(const Args& args);
 // refuse <en|zh>: inputs that Install refuses, with nothing changed on disk
 int scenarioRefuse(const Args& args);
 int scenarioProgressBorder(const Args& args);
+// default-drive <en|zh> <letter>: the install dialog's default directory on a system installed on that drive
+int scenarioDefaultDrive(const Args& args);
 // install-shot <en|zh>: the install dialog and its completion message held up for screenshot.sh
 int scenarioInstallShot(const Args& args);
 // demo-install: a DVR system install with the defaults, then what it created

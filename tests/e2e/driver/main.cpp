@@ -769,6 +769,7 @@ const Scenario kScenarios[] = {
     {L"install", scenarioInstall},
     {L"refuse", scenarioRefuse},
     {L"progress-border", scenarioProgressBorder},
+    {L"default-drive", scenarioDefaultDrive},
     {L"install-shot", scenarioInstallShot},
     {L"demo-install", scenarioDemoInstall},
 };
