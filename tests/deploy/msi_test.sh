@@ -66,7 +66,7 @@ code=$(msiexec_code /i "C:\\$broken\\QLX_DVR_SETUP.msi" /qn /l*v "$work\\broken-
 echo "measured: msiexec /i of a distribution without driver\\ exits $code"
 check "without driver\\: msiexec fails ($code)" 'failed_code "$code"'
 check "the setup's log names the failed step" \
-  'lines "$unix_work/broken.log" | grep -qxF "FAILED 4. copy-folder .\\driver into $work\\broken" &&
+  'lines "$unix_work/broken.log" | grep -qxF "FAILED 3. copy-folder .\\driver into $work\\broken" &&
    lines "$unix_work/broken.log" | tail -n1 | grep -qx "installed with 1 failed steps (exit code 3)"'
 check "the failed package is not registered" '! registered'
 
