@@ -85,7 +85,7 @@ const wchar_t* componentSwitchName(InstallType type) {
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
     for (const std::wstring& argument : arguments)
-        if (sameIgnoringCase(argument, L"/S")) options.silentAsked = true;
+        if (sameIgnoringCase(argument, L"/S") || sameIgnoringCase(argument, L"/REPAIR")) options.silentAsked = true;
     return options;
 }
 
@@ -98,7 +98,7 @@ namespace {
 CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
-    bool silent = false, plan = false;
+    bool silent = false, plan = false, verify = false, repair = false;
     std::vector<std::wstring> seen;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
@@ -118,13 +118,15 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             return help;
         } else if (key == L"S" && !value) {
             silent = true;
-        } else if (key == L"PLAN") {
-            plan = true;
+        } else if (key == L"PLAN" || key == L"VERIFY") {
+            (key == L"PLAN" ? plan : verify) = true;
             if (value && sameIgnoringCase(*value, L"json")) {
                 options.planFormat = PlanFormat::Json;
             } else if (value && !sameIgnoringCase(*value, L"text")) {
                 return usageError(UsageError::BadPlanFormat, argument);
             }
+        } else if (key == L"REPAIR" && !value) {
+            repair = true;
         } else if (key == L"COMPONENT" && value) {
             for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
                 if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
@@ -141,11 +143,12 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             return usageError(UsageError::UnknownArgument, argument);
         }
     }
-    if (silent && plan) return usageError(UsageError::SilentAndPlan);
-    if (!silent && !plan) return usageError(UsageError::NothingToDo);
+    const int modes = silent + plan + verify + repair;
+    if (modes > 1) return usageError(UsageError::TwoModes);
+    if (modes == 0) return usageError(UsageError::NothingToDo);
     if (!options.component) return usageError(UsageError::NoComponent);
-    if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
-    options.mode = silent ? RunMode::Silent : RunMode::Plan;
+    if ((plan || verify) && options.logFile) return usageError(UsageError::LogWithoutSilent);
+    options.mode = silent ? RunMode::Silent : plan ? RunMode::Plan : verify ? RunMode::Verify : RunMode::Repair;
     return options;
 }
 
@@ -161,57 +164,66 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::GivenTwice:
             return englishUi ? L"Given more than once: " + a : L"参数重复: " + a;
         case UsageError::BadPlanFormat:
-            return englishUi ? L"/PLAN takes text or json: " + a : L"/PLAN 只能取 text 或 json: " + a;
+            return a.substr(0, a.find(L'=')) + (englishUi ? L" takes text or json: " : L" 只能取 text 或 json: ") + a;
         case UsageError::BadComponent:
             return englishUi ? L"/COMPONENT takes dvr, cms or player: " + a
                              : L"/COMPONENT 只能取 dvr、cms 或 player: " + a;
-        case UsageError::SilentAndPlan:
-            return englishUi ? L"/S and /PLAN cannot be given together." : L"/S 和 /PLAN 不能同时使用。";
+        case UsageError::TwoModes:
+            return englishUi ? L"Give only one of /S, /PLAN, /VERIFY and /REPAIR."
+                             : L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。";
         case UsageError::NothingToDo:
-            return englishUi ? L"Give /S to install or /PLAN to print the plan."
-                             : L"请指定 /S (安装) 或 /PLAN (列出计划)。";
+            return englishUi ? L"Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend."
+                             : L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。";
         case UsageError::NoComponent:
             return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
         case UsageError::LogWithoutSilent:
-            return englishUi ? L"/LOG goes with /S only." : L"/LOG 只能与 /S 一起使用。";
+            return englishUi ? L"/LOG goes with /S or /REPAIR only." : L"/LOG 只能与 /S 或 /REPAIR 一起使用。";
     }
     return {};
 }
 
 std::wstring usageText(bool englishUi) {
     if (englishUi)
-        return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
+        return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
+               L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
                L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
                L"  /PLAN       print every step the install would take and change nothing (json: for programs)\r\n"
+               L"  /VERIFY     compare the machine with every step of the plan: ok, missing or differs\r\n"
+               L"  /REPAIR     without any window, do again the steps that are not ok, then verify again\r\n"
                L"  /COMPONENT  dvr: the DVR system, cms: the CMS client, player: the player\r\n"
                L"  /DIR        the installation directory (default: qlxdvr at the root of the system drive)\r\n"
                L"  /NAME       the shortcut name (default: the component's name)\r\n"
-               L"  /LOG        with /S: append one UTF-8 line per step to the file, as the steps happen\r\n"
+               L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
-               L"Exit codes: 0 installed, every step done; 1 usage error; 2 input refused, nothing changed;\r\n"
-               L"            3 installed with failed steps.\r\n";
-    return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json]] /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
+               L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
+               L"            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not ok);\r\n"
+               L"            4 /VERIFY: not as planned.\r\n";
+    return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
+           L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
            L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
            L"  /PLAN       列出安装将执行的每个步骤，不做任何更改 (json: 供程序读取)\r\n"
+           L"  /VERIFY     按计划逐步检查本机: ok、missing (缺少) 或 differs (不同)\r\n"
+           L"  /REPAIR     不显示任何窗口，重做不是 ok 的步骤，然后再检查一次\r\n"
            L"  /COMPONENT  dvr: 数字监控系统, cms: 网络集成管理客户端, player: 播放器\r\n"
            L"  /DIR        安装目录 (默认: 系统盘根目录下的 qlxdvr)\r\n"
            L"  /NAME       快捷方式名称 (默认: 组件名称)\r\n"
-           L"  /LOG        与 /S 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
+           L"  /LOG        与 /S 或 /REPAIR 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
-           L"退出代码: 0 安装完成，所有步骤成功; 1 命令行错误; 2 输入被拒绝，未做任何更改;\r\n"
-           L"          3 已安装，但有步骤失败。\r\n";
+           L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"
+           L"          2 输入被拒绝，未做任何更改; 3 已安装，但有步骤失败 (/REPAIR: 仍有步骤不是 ok);\r\n"
+           L"          4 /VERIFY: 与计划不一致。\r\n";
 }
 
 }  // namespace qlx

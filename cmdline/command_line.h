@@ -13,6 +13,8 @@ enum class RunMode {
     Dialogs,  // no arguments: the main menu
     Silent,   // /S: install without any window
     Plan,     // /PLAN: print what an install would do, change nothing
+    Verify,   // /VERIFY: compare the machine with the plan, change nothing
+    Repair,   // /REPAIR: without any window, do again what is not as planned
     Usage,    // /? or a bad command line
 };
 
@@ -23,6 +25,7 @@ inline constexpr int kExitInstalled = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitRefused = 2;
 inline constexpr int kExitStepsFailed = 3;
+inline constexpr int kExitDiffers = 4;  // /VERIFY: not installed as planned
 
 enum class UsageError {
     None,  // /? asked for the usage text
@@ -30,7 +33,7 @@ enum class UsageError {
     GivenTwice,
     BadPlanFormat,
     BadComponent,
-    SilentAndPlan,
+    TwoModes,
     NothingToDo,
     NoComponent,
     LogWithoutSilent,
@@ -38,14 +41,14 @@ enum class UsageError {
 
 struct CommandLineOptions {
     RunMode mode = RunMode::Dialogs;
-    PlanFormat planFormat = PlanFormat::Text;
+    PlanFormat planFormat = PlanFormat::Text;  // of /PLAN and /VERIFY
     std::optional<InstallType> component;
     std::optional<std::wstring> installDir;
     std::optional<std::wstring> shortcutName;
     std::optional<std::wstring> logFile;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
-    // /S was among the arguments, even on a bad command line: then nothing is ever shown in a window.
+    // /S or /REPAIR was among the arguments, even on a bad command line: then nothing is ever shown in a window.
     bool silentAsked = false;
     // Why the usage text is shown, and the argument at fault.
     UsageError error = UsageError::None;

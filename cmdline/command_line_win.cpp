@@ -84,8 +84,11 @@ int runCommandLine(const CommandLineOptions& options) {
 
     const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
     Win32DistributionProbe distribution;
-    if (options.mode == RunMode::Plan) {
-        const UnattendedOutcome outcome = printPlan(options, environment, distribution);
+    if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
+        Win32InstallHost host;
+        const UnattendedOutcome outcome = options.mode == RunMode::Plan
+                                              ? printPlan(options, environment, distribution)
+                                              : verifyInstalled(options, environment, distribution, host);
         show(outcome.output, MB_OK | MB_ICONINFORMATION);
         return outcome.exitCode;
     }
@@ -102,7 +105,9 @@ int runCommandLine(const CommandLineOptions& options) {
         }
     }
     Win32InstallHost host;
-    const UnattendedOutcome outcome = installSilently(options, environment, distribution, host, log.get());
+    const UnattendedOutcome outcome = options.mode == RunMode::Repair
+                                          ? repairSilently(options, environment, distribution, host, log.get())
+                                          : installSilently(options, environment, distribution, host, log.get());
     show(outcome.output, MB_OK);
     return outcome.exitCode;
 }

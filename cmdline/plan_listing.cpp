@@ -8,13 +8,6 @@ namespace qlx {
 
 namespace {
 
-std::wstring hex4(unsigned value) {
-    const wchar_t* digits = L"0123456789ABCDEF";
-    std::wstring out = L"0x";
-    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
-    return out;
-}
-
 std::wstring orNone(const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; }
 
 std::wstring jsonString(const std::wstring& text) {
@@ -38,7 +31,7 @@ std::wstring jsonString(const std::wstring& text) {
                 break;
             default:
                 if (static_cast<std::uint32_t>(c) < 0x20)
-                    out += L"\\u" + hex4(static_cast<unsigned>(c)).substr(2);
+                    out += L"\\u" + hexText(static_cast<unsigned>(c), 4).substr(2);
                 else
                     out += c;
         }
@@ -72,7 +65,36 @@ const wchar_t* scopeName(ShortcutScope scope) {
     return scope == ShortcutScope::SystemAccount ? L"all-users-system-account" : L"all-users";
 }
 
+// The fields both schemas begin with.
+std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
+                      const std::optional<std::wstring>& refusal) {
+    std::wstring json = L"{\n  \"schema\": " + jsonString(schema) + L",\n";
+    json += L"  \"component\": " + jsonString(componentSwitchName(request.type)) + L",\n";
+    json += L"  \"installDir\": " + jsonString(request.installDir) + L",\n";
+    json += L"  \"shortcutName\": " + jsonString(request.shortcutName) + L",\n";
+    json += L"  \"language\": " + jsonString(englishUi ? L"en" : L"zh") + L",\n";
+    json += L"  \"refused\": " + jsonOptional(refusal) + L",\n";
+    return json;
+}
+
+std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
+
+std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
+
+std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
+    if (!log.present) return L"missing uninstall log " + path;
+    if (!log.whole())
+        return L"differs uninstall log " + path + L": " + decimalText(static_cast<std::size_t>(log.size)) +
+               L" bytes, not whole 256-byte records";
+    return L"ok uninstall log " + path + L": " + decimalText(static_cast<std::size_t>(log.size / 256)) + L" records";
+}
+
 }  // namespace
+
+std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
+    return verb + std::wstring(componentSwitchName(request.type)) + L" into \"" + request.installDir +
+           L"\", shortcut name \"" + request.shortcutName + L"\"";
+}
 
 bool listedStep(const InstallStep& s) {
     return s.kind != StepKind::BeginShortcutPlan && s.kind != StepKind::EndShortcutPlan;
@@ -105,8 +127,7 @@ const wchar_t* outcomeWord(const StepResult& r) {
 
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring text = L"Install " + std::wstring(componentSwitchName(request.type)) + L" into \"" +
-                        request.installDir + L"\", shortcut name \"" + request.shortcutName + L"\"\r\n";
+    std::wstring text = requestLine(L"Install ", request) + L"\r\n";
     std::size_t n = 0;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
@@ -118,21 +139,17 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
         text += L"    target: " + s.shortcut.target + L"\r\n";
         text += L"    working directory: " + orNone(s.shortcut.workingDirectory) + L"\r\n";
         text += L"    description: " + orNone(s.shortcut.description) + L"\r\n";
-        text += L"    hotkey: Ctrl+F12 (" + hex4(kShortcutHotkey) + L"), show command: " +
+        text += L"    hotkey: Ctrl+F12 (" + hexText(kShortcutHotkey, 4) + L"), show command: " +
                 decimalText(kShortcutShowCommand) + L"\r\n";
     }
     if (refusal) text += L"Refused: " + *refusal + L"\r\n";
     return text;
 }
 
+
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = L"{\n  \"schema\": \"qlx-install-plan/1\",\n";
-    json += L"  \"component\": " + jsonString(componentSwitchName(request.type)) + L",\n";
-    json += L"  \"installDir\": " + jsonString(request.installDir) + L",\n";
-    json += L"  \"shortcutName\": " + jsonString(request.shortcutName) + L",\n";
-    json += L"  \"language\": " + jsonString(englishUi ? L"en" : L"zh") + L",\n";
-    json += L"  \"refused\": " + jsonOptional(refusal) + L",\n";
+    std::wstring json = jsonHead(L"qlx-install-plan/1", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
     if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
     json += L"  \"steps\": [";
@@ -169,6 +186,86 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
         if (s.folderUnknown) json += L", \"folderUnknown\": true";
         json += L"}";
+    }
+    json += n ? L"\n  ]\n}\n" : L"]\n}\n";
+    return json;
+}
+
+const wchar_t* verdictWord(VerifyOutcome outcome) {
+    return outcome == VerifyOutcome::Ok ? L"ok" : outcome == VerifyOutcome::Missing ? L"missing" : L"differs";
+}
+
+std::wstring findingLine(const VerifyFinding& f) {
+    if (f.missing()) return f.field + L" missing: " + f.item;
+    std::wstring line = f.item + L": " + f.field + L" " + shown(f.found);
+    if (f.field == L"content") line += L" at byte " + decimalText(static_cast<std::size_t>(f.offset));
+    if (!f.planned.empty() || f.field != L"file") line += L", planned " + shown(f.planned);
+    return line;
+}
+
+std::size_t listedNumber(const std::vector<InstallStep>& plan, std::size_t index) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i <= index && i < plan.size(); ++i) n += listedStep(plan[i]);
+    return n;
+}
+
+std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPath, bool everyStep,
+                          const std::wstring& lead) {
+    std::wstring text;
+    std::size_t n = 0;
+    for (const StepVerdict& v : report.steps) {
+        if (!listedStep(*v.step)) continue;
+        ++n;
+        if (!everyStep && v.outcome == VerifyOutcome::Ok) continue;
+        text += lead;
+        text += verdictWord(v.outcome);
+        text += L" " + decimalText(n) + L". " + stepLine(*v.step) + L"\r\n";
+        for (const VerifyFinding& f : v.findings) text += lead + L"    " + findingLine(f) + L"\r\n";
+    }
+    if (everyStep || !report.log.present || !report.log.whole()) text += lead + logLine(report.log, logPath) + L"\r\n";
+    return text;
+}
+
+std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
+                        const std::optional<std::wstring>& refusal) {
+    std::wstring text = requestLine(L"Verify ", request) + L"\r\n";
+    if (refusal) return text + L"Refused: " + *refusal + L"\r\n";
+    text += verdictLines(report, logPath, true, L"");
+    if (report.asPlanned()) return text + L"installed as planned (exit code 0)\r\n";
+    return text + L"not as planned: " + decimalText(report.notOkCount()) + L" steps are not ok (exit code 4)\r\n";
+}
+
+std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
+                        const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
+    std::wstring json = jsonHead(L"qlx-verify/1", request, englishUi, refusal);
+    json += L"  \"asPlanned\": ";
+    json += !refusal && report.asPlanned() ? L"true" : L"false";
+    json += L",\n  \"uninstallLog\": ";
+    const LogVerdict& log = report.log;
+    if (refusal)
+        json += L"null";
+    else
+        json += L"{\"path\": " + jsonString(logPath) + L", \"outcome\": " +
+                jsonString(!log.present ? L"missing" : log.whole() ? L"ok" : L"differs") + L", \"size\": " +
+                decimalText(static_cast<std::size_t>(log.size)) + L"}";
+    json += L",\n  \"steps\": [";
+    std::size_t n = 0;
+    for (const StepVerdict& v : report.steps) {
+        const InstallStep& s = *v.step;
+        if (refusal || !listedStep(s)) continue;
+        json += n ? L",\n    {\"step\": " : L"\n    {\"step\": ";
+        json += decimalText(++n) + L", \"kind\": " + jsonString(kindName(s.kind)) + L", \"path\": " +
+                jsonString(createdPath(s)) + L", \"outcome\": " +
+                jsonString(verdictWord(v.outcome)) + L", \"findings\": [";
+        const wchar_t* separator = L"{\"item\": ";
+        for (const VerifyFinding& f : v.findings) {
+            json += separator + jsonString(f.item) + L", \"field\": " + jsonString(f.field) + L", \"found\": " +
+                    jsonOrNull(f.found) + L", \"planned\": " + jsonOrNull(f.planned);
+            if (f.field == L"content") json += L", \"offset\": " + decimalText(static_cast<std::size_t>(f.offset));
+            json += L"}";
+            separator = L", {\"item\": ";
+        }
+        json += L"]}";
     }
     json += n ? L"\n  ]\n}\n" : L"]\n}\n";
     return json;

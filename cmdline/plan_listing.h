@@ -5,6 +5,7 @@
 #include <string>
 
 #include "installer/install_runner.h"
+#include "installer/install_verify.h"
 
 namespace qlx {
 
@@ -25,5 +26,26 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
 // Schema "qlx-install-plan/1" (documented in the README).
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal);
+
+// "<verb><component> into "<dir>", shortcut name "<name>"": the first line of each listing and log.
+std::wstring requestLine(const wchar_t* verb, const InstallRequest& request);
+
+// "ok", "missing", "differs".
+const wchar_t* verdictWord(VerifyOutcome outcome);
+// One finding for people: "size 10, planned 200", "record missing: C:\qlxdvr\server\".
+std::wstring findingLine(const VerifyFinding& finding);
+// The listed steps' verdicts, numbered as /PLAN numbers them, each finding on an indented line below
+// its step, then the uninstall log's; `everyStep` false: only what is not ok. Each line after `lead`.
+std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPath, bool everyStep,
+                          const std::wstring& lead);
+// The number /PLAN gives plan[index], counted over the listed steps from 1.
+std::size_t listedNumber(const std::vector<InstallStep>& plan, std::size_t index);
+
+// /VERIFY's text: a header, every step's verdict, the result.
+std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
+                        const std::optional<std::wstring>& refusal);
+// Schema "qlx-verify/1" (documented in the README).
+std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
+                        const std::wstring& logPath, const std::optional<std::wstring>& refusal);
 
 }  // namespace qlx

@@ -1,6 +1,7 @@
 #include "cmdline/unattended.h"
 
 #include "installer/install_texts.h"
+#include "installer/install_verify.h"
 #include "installer/install_worker.h"
 #include "cmdline/plan_listing.h"
 #include "services/paths.h"
@@ -27,10 +28,31 @@ struct LogObserver final : StepObserver {
     std::size_t n = 0;
 };
 
-std::wstring header(const InstallRequest& r) {
-    return L"install " + std::wstring(componentSwitchName(r.type)) + L" into \"" + r.installDir +
-           L"\", shortcut name \"" + r.shortcutName + L"\"";
-}
+// Each line to the output and, when there is one, to the log.
+struct RepairLines {
+    std::wstring output;
+    LineSink* log;
+    void add(std::wstring text) {
+        while (text.ends_with(L"\r\n")) text.resize(text.size() - 2);
+        if (text.empty()) return;
+        output += text + L"\r\n";
+        if (log) log->writeLine(text);
+    }
+};
+
+// A repaired step logged as the install logs it, under the number /PLAN gives it.
+struct RepairObserver final : StepObserver {
+    RepairObserver(const std::vector<InstallStep>& plan, RepairLines& lines) : plan(plan), lines(lines) {}
+    void stepPerformed(const StepResult& r) override {
+        while (at < plan.size() && !(plan[at] == r.step)) ++at;
+        if (listedStep(r.step))
+            lines.add(std::wstring(outcomeWord(r)) + L" " + decimalText(listedNumber(plan, at)) + L". " +
+                      stepLine(r.step));
+    }
+    const std::vector<InstallStep>& plan;
+    RepairLines& lines;
+    std::size_t at = 0;
+};
 
 }  // namespace
 
@@ -118,7 +140,7 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, english);
-    if (log) log->writeLine(header(request));
+    if (log) log->writeLine(requestLine(L"install ", request));
     if (log && !note.empty()) log->writeLine(note);
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
@@ -137,6 +159,50 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
         log->writeLine(report.complete()
                            ? std::wstring(L"installed, every step done (exit code 0)")
                            : L"installed with " + decimalText(report.failureCount()) + L" failed steps (exit code 3)");
+    return outcome;
+}
+
+UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                  DistributionProbe& distribution, InstallHost& host) {
+    const InstallRequest request = unattendedRequest(options, environment);
+    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const auto refusal = refusalOf(request, environment, plan, distribution);
+    const VerifyReport report = refusal ? VerifyReport() : verifyInstall(plan, host);
+    const std::wstring logPath = uninstallLogPath(environment.driveLetter);
+    UnattendedOutcome outcome;
+    outcome.exitCode = refusal ? kExitRefused : report.asPlanned() ? kExitInstalled : kExitDiffers;
+    outcome.output = options.planFormat == PlanFormat::Json
+                         ? verifyJson(request, environment.englishUi != 0, report, logPath, refusal)
+                         : verifyText(request, report, logPath, refusal);
+    return outcome;
+}
+
+UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                 DistributionProbe& distribution, InstallHost& host, LineSink* log) {
+    const InstallRequest request = unattendedRequest(options, environment);
+    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const std::wstring logPath = uninstallLogPath(environment.driveLetter);
+    RepairLines lines{{}, log};
+    lines.add(requestLine(L"repair ", request));
+    UnattendedOutcome outcome;
+    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
+        lines.add(L"refused (exit code 2): " + *refusal);
+        outcome.exitCode = kExitRefused;
+        outcome.output = std::move(lines.output);
+        return outcome;
+    }
+    const VerifyReport before = verifyInstall(plan, host);
+    lines.add(verdictLines(before, logPath, false, L"found "));
+    RepairObserver observer(plan, lines);
+    runInstallSteps(repairSteps(before), host, &observer);
+    const VerifyReport after = verifyInstall(plan, host);
+    lines.add(verdictLines(after, logPath, false, L"still "));
+    outcome.exitCode = after.asPlanned() ? kExitInstalled : kExitStepsFailed;
+    lines.add(before.asPlanned()  ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
+              : after.asPlanned() ? L"repaired, every step as planned (exit code 0)"
+                                  : L"not repaired: " + decimalText(after.notOkCount()) +
+                                        L" steps still not ok (exit code 3)");
+    outcome.output = std::move(lines.output);
     return outcome;
 }
 

@@ -53,4 +53,13 @@ UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvi
 UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
                                   DistributionProbe& distribution, InstallHost& host, LineSink* log);
 
+// /VERIFY: the machine against every step of the plan, through the host's questions; nothing is changed.
+UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                  DistributionProbe& distribution, InstallHost& host);
+
+// /REPAIR: verify, do again through the host what is not ok, verify again; what it found, did and
+// still finds goes to the output and to the log, line by line.
+UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
+                                 DistributionProbe& distribution, InstallHost& host, LineSink* log);
+
 }  // namespace qlx

@@ -72,6 +72,38 @@ bool Win32InstallHost::writeShortcut(const ShortcutEntry& s) {
 
 bool Win32InstallHost::appendRecord(const std::wstring& path) { return appendUninstallRecord(path); }
 
+CopyComparison Win32InstallHost::compareFolder(const std::wstring& source, const std::wstring& copy) {
+    return compareFolderCopy(source, copy);
+}
+
+CopyComparison Win32InstallHost::compareFile(const std::wstring& source, const std::wstring& copy) {
+    return compareFileCopy(source, copy);
+}
+
+std::optional<ShortcutFields> Win32InstallHost::readShortcut(const std::wstring& linkPath) {
+    return qlx::readShortcut(linkPath);
+}
+
+bool Win32InstallHost::directoryExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> Win32InstallHost::readUninstallLog() {
+    const HANDLE file = CreateFileW(uninstallLogPath(systemDriveLetter()).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const ui::unique_handle owned(file);
+    // Read to its end in pieces: the size is whatever the reads give, so a log that grows meanwhile
+    // is read as far as it had come.
+    std::string bytes;
+    char piece[4096];
+    DWORD got = 0;
+    while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    return bytes;
+}
+
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};

@@ -26,6 +26,11 @@ public:
     void endShortcutPlan() override;
     bool writeShortcut(const ShortcutEntry& shortcut) override;
     bool appendRecord(const std::wstring& path) override;
+    CopyComparison compareFolder(const std::wstring& source, const std::wstring& copy) override;
+    CopyComparison compareFile(const std::wstring& source, const std::wstring& copy) override;
+    std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
+    bool directoryExists(const std::wstring& path) override;
+    std::optional<std::string> readUninstallLog() override;
 
 private:
     CFolder m_folder;

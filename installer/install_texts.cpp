@@ -44,6 +44,12 @@ std::wstring decimalText(std::size_t value) {
     return digits;
 }
 
+std::wstring hexText(unsigned value, int digits) {
+    std::wstring out = L"0x";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+    return out;
+}
+
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }

@@ -11,6 +11,8 @@ namespace qlx {
 
 // A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
 std::wstring decimalText(std::size_t value);
+// "0x" and `digits` capital hexadecimal digits.
+std::wstring hexText(unsigned value, int digits);
 
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);

@@ -35,6 +35,14 @@ std::optional<ShortcutRequest> playShortcutRequest(const std::wstring& target, c
                                                    const std::wstring& linkFileName,
                                                    const std::optional<std::wstring>& workingDirectory);
 
+// A shortcut's fields as the shell's link object reads them back; an unset string reads as empty.
+struct ShortcutFields {
+    std::wstring target, workingDirectory, description;
+    int showCommand = 0;
+    std::uint16_t hotkey = 0;
+    bool operator==(const ShortcutFields&) const = default;
+};
+
 #ifdef _WIN32
 // Write the link file folder\linkFileName (its name carries the extension); an absent working
 // directory or description is std::nullopt, never a null pointer. COM must be initialised on the
@@ -45,6 +53,9 @@ bool writeShortcut(const std::wstring& target, const std::wstring& folder, const
                    const std::optional<std::wstring>& description = std::nullopt);
 bool writePlayShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
                        const std::optional<std::wstring>& workingDirectory = std::nullopt);
+// The link file loaded through the shell's link object; nothing when it cannot be loaded.
+// COM must be initialised on the calling thread.
+std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath);
 #endif
 
 }  // namespace qlx

@@ -30,6 +30,30 @@ bool saveShortcut(const ShortcutRequest& request) {
 
 }  // namespace
 
+std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) {
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
+    Microsoft::WRL::ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(link.GetAddressOf()))) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(linkPath.c_str(), STGM_READ)))
+        return std::nullopt;
+    ShortcutFields fields;
+    wchar_t text[1024];  // INFOTIPSIZE: the longest description the shell keeps
+    // The path as stored, not resolved against what is on disk now.
+    const auto read = [&](HRESULT result) { return std::wstring(SUCCEEDED(result) ? text : L""); };
+    text[0] = 0;
+    fields.target = read(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH));
+    text[0] = 0;
+    fields.workingDirectory = read(link->GetWorkingDirectory(text, MAX_PATH));
+    text[0] = 0;
+    fields.description = read(link->GetDescription(text, 1024));
+    link->GetShowCmd(&fields.showCommand);
+    WORD hotkey = 0;
+    link->GetHotkey(&hotkey);
+    fields.hotkey = hotkey;
+    return fields;
+}
+
 bool writeShortcut(const std::wstring& target, const std::wstring& folder, const std::wstring& linkFileName,
                    const std::optional<std::wstring>& workingDirectory,
                    const std::optional<std::wstring>& description) {

@@ -154,7 +154,7 @@ TEST(CommandLine, BadCommandLines) {
         {{L"/PLAN=", L"/COMPONENT=dvr"}, UsageError::BadPlanFormat, L"/PLAN="},
         {{L"/S", L"/COMPONENT=client"}, UsageError::BadComponent, L"/COMPONENT=client"},
         {{L"/S", L"/COMPONENT="}, UsageError::BadComponent, L"/COMPONENT="},
-        {{L"/S", L"/PLAN", L"/COMPONENT=dvr"}, UsageError::SilentAndPlan, L""},
+        {{L"/S", L"/PLAN", L"/COMPONENT=dvr"}, UsageError::TwoModes, L""},
         {{L"/COMPONENT=dvr"}, UsageError::NothingToDo, L""},
         {{L"/DIR=C:\\x"}, UsageError::NothingToDo, L""},
         {{L"/S"}, UsageError::NoComponent, L""},

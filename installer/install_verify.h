@@ -1,0 +1,63 @@
+// An installed machine compared with its install plan, and the repair that does again only what
+// is not as planned, through the same runner and host as the install.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer/install_runner.h"
+
+namespace qlx {
+
+enum class VerifyOutcome { Ok, Missing, Differs };
+
+// One thing that is not as planned: a file of a copy, a field of a shortcut, a folder, a record.
+// Empty `found` and `planned` together: the item is missing; one of them empty: not set there.
+struct VerifyFinding {
+    std::wstring item;   // the path it is about
+    std::wstring field;  // "file", "folder", "record", "size", "content", "target", ...
+    std::wstring found, planned;
+    std::uint64_t offset = 0;  // "content": the first byte that differs
+    bool missing() const { return found.empty() && planned.empty(); }
+    bool operator==(const VerifyFinding&) const = default;
+};
+
+struct StepVerdict {
+    const InstallStep* step;  // in the plan verified, which outlives the report
+    VerifyOutcome outcome = VerifyOutcome::Ok;
+    std::vector<VerifyFinding> findings;
+};
+
+// The uninstall log as a whole: a log that is not whole records is a finding of its own.
+struct LogVerdict {
+    bool present = false;
+    std::uint64_t size = 0;
+    bool whole() const { return size % 256 == 0; }
+};
+
+struct VerifyReport {
+    std::vector<StepVerdict> steps;  // one per plan step, plan brackets included (always ok)
+    LogVerdict log;
+    std::size_t notOkCount() const;
+    bool asPlanned() const { return notOkCount() == 0 && (!log.present || log.whole()); }
+};
+
+// Compares the machine with every step of the plan; changes nothing.
+VerifyReport verifyInstall(const std::vector<InstallStep>& plan, InstallHost& host);
+
+// The steps a repair does again, in plan order: each step that is not ok, a missing record once
+// however often the plan records it, none onto a log that is not whole records (a record behind a
+// cut one would be read shifted), and the brackets of each shortcut plan that holds one of them.
+std::vector<InstallStep> repairSteps(const VerifyReport& found);
+
+struct RepairReport {
+    VerifyReport before;
+    InstallReport repair;
+    VerifyReport after;
+};
+
+// Verify, the repair steps through the runner, verify again.
+RepairReport repairInstall(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer = nullptr);
+
+}  // namespace qlx

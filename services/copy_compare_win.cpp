@@ -1,0 +1,140 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "services/copy_compare.h"
+
+namespace qlx {
+
+namespace {
+
+// One buffer for each side, for the whole compare: memory stays the same however large the files are.
+constexpr DWORD kChunk = 64 * 1024;
+
+struct Chunks {
+    std::vector<char> bytes = std::vector<char>(2 * kChunk);
+    char* source() { return bytes.data(); }
+    char* copy() { return bytes.data() + kChunk; }
+};
+
+// A file open for reading, closed when it goes; `ok` false when it could not be opened.
+struct FileReader {
+    explicit FileReader(const std::wstring& path)
+        : handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
+          error(GetLastError()) {}
+    ~FileReader() {
+        if (ok()) CloseHandle(handle);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    bool ok() const { return handle != INVALID_HANDLE_VALUE; }
+    bool size(LARGE_INTEGER& into) const { return GetFileSizeEx(handle, &into) != FALSE; }
+    bool read(char* into, DWORD count) const {
+        DWORD got = 0;
+        return ReadFile(handle, into, count, &got, nullptr) && got == count;
+    }
+    HANDLE handle;
+    DWORD error;
+};
+
+bool isDirectory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void compareFiles(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
+                  Chunks& chunks) {
+    FileDifference d;
+    d.path = copy;
+    const FileReader to(copy);
+    if (!to.ok()) {
+        d.kind = to.error == ERROR_FILE_NOT_FOUND || to.error == ERROR_PATH_NOT_FOUND
+                     ? FileDifference::Kind::Missing
+                     : FileDifference::Kind::Unreadable;
+        out.push_back(d);
+        return;
+    }
+    const FileReader from(source);
+    LARGE_INTEGER sourceSize{}, copySize{};
+    d.kind = FileDifference::Kind::Unreadable;
+    if (!from.ok() || !from.size(sourceSize) || !to.size(copySize)) {
+        out.push_back(d);
+        return;
+    }
+    if (sourceSize.QuadPart != copySize.QuadPart) {
+        d.kind = FileDifference::Kind::Size;
+        d.size = static_cast<std::uint64_t>(copySize.QuadPart);
+        d.plannedSize = static_cast<std::uint64_t>(sourceSize.QuadPart);
+        out.push_back(d);
+        return;
+    }
+    std::uint64_t left = static_cast<std::uint64_t>(sourceSize.QuadPart), at = 0;
+    while (left > 0) {
+        const DWORD count = left < kChunk ? static_cast<DWORD>(left) : kChunk;
+        if (!from.read(chunks.source(), count) || !to.read(chunks.copy(), count)) {
+            out.push_back(d);
+            return;
+        }
+        if (std::memcmp(chunks.source(), chunks.copy(), count) != 0) {
+            DWORD i = 0;
+            while (chunks.source()[i] == chunks.copy()[i]) ++i;
+            d.kind = FileDifference::Kind::Content;
+            d.offset = at + i;
+            d.byte = static_cast<std::uint8_t>(chunks.copy()[i]);
+            d.plannedByte = static_cast<std::uint8_t>(chunks.source()[i]);
+            out.push_back(d);
+            return;
+        }
+        left -= count;
+        at += count;
+    }
+}
+
+void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
+                  Chunks& chunks, int depth) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((source + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring from = source + L"\\" + name, to = copy + L"\\" + name;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            compareFiles(from, to, out, chunks);
+        } else if (!isDirectory(to)) {
+            out.push_back({FileDifference::Kind::Missing, to, 0, 0, 0, 0, 0});
+        } else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < 64) {
+            // A linked folder is not followed: it could lead back into itself.
+            compareTrees(from, to, out, chunks, depth + 1);
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+}  // namespace
+
+CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
+    CopyComparison c;
+    c.sourceFound = isDirectory(source);
+    c.copyFound = isDirectory(copy);
+    Chunks chunks;
+    if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks, 0);
+    return c;
+}
+
+CopyComparison compareFileCopy(const std::wstring& source, const std::wstring& copy) {
+    CopyComparison c;
+    c.sourceFound = isFile(source);
+    c.copyFound = isFile(copy);
+    Chunks chunks;
+    if (c.sourceFound && c.copyFound) compareFiles(source, copy, c.differences, chunks);
+    return c;
+}
+
+}  // namespace qlx

@@ -1,0 +1,435 @@
+// An installed machine compared with its plan, and the repair of what is not as planned: the
+// recording host stands for the machine that its successful calls made, damaged here by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "cmdline/plan_listing.h"
+#include "cmdline/unattended.h"
+#include "installer/install_verify.h"
+
+namespace qlx {
+namespace {
+
+using Call = RecordingInstallHost::Call;
+
+const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
+const std::wstring kUninstaller = L"C:\\uninstall.exe";
+const std::wstring kSourceUninstaller = L"E:\\Setup\\server\\uninstall.exe";
+const std::wstring kServer = L"C:\\qlxdvr\\server";
+
+std::vector<InstallStep> planOf(InstallType type, const InstallEnvironment& environment = kEnvironment) {
+    return buildInstallPlan({type, L"C:\\qlxdvr", L"N"}, environment);
+}
+
+// A machine on which the plan was installed, every call done.
+RecordingInstallHost installed(const std::vector<InstallStep>& plan) {
+    RecordingInstallHost host;
+    runInstallSteps(plan, host);
+    return host;
+}
+
+// Takes away what the calls `which` picks made; returns how many.
+size_t undo(RecordingInstallHost& host, const std::function<bool(const Call&)>& which) {
+    return std::erase_if(host.calls, which);
+}
+
+std::function<bool(const Call&)> callOf(StepKind kind, const std::wstring& path) {
+    return [kind, path](const Call& c) {
+        return c.kind == kind && (c.kind == StepKind::WriteShortcut ? c.shortcut.linkPath() : c.path) == path;
+    };
+}
+
+std::function<bool(const Call&)> copyTo(const std::wstring& destination) {
+    return [destination](const Call& c) { return c.kind == StepKind::CopyFile && c.destination == destination; };
+}
+
+// The verdicts that are not ok, as "<outcome> <kind> <path>", in plan order.
+std::vector<std::wstring> notOk(const VerifyReport& report) {
+    std::vector<std::wstring> out;
+    for (const StepVerdict& v : report.steps)
+        if (v.outcome != VerifyOutcome::Ok)
+            out.push_back(std::wstring(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+    return out;
+}
+
+const StepVerdict& verdictOf(const VerifyReport& report, const std::wstring& line) {
+    for (const StepVerdict& v : report.steps)
+        if (listedStep(*v.step) && stepLine(*v.step) == line) return v;
+    static const StepVerdict none{nullptr, VerifyOutcome::Ok, {}};
+    ADD_FAILURE() << "no step " << line.size();
+    return none;
+}
+
+TEST(InstallVerify, AnInstalledMachineIsAsPlannedInEveryComponentAndLanguage) {
+    for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+        for (const int english : {0, 1}) {
+            SCOPED_TRACE(type * 10 + english);
+            InstallEnvironment environment = kEnvironment;
+            environment.englishUi = english;
+            const auto plan = planOf(type, environment);
+            RecordingInstallHost host = installed(plan);
+            const size_t callsBefore = host.calls.size();
+            const VerifyReport report = verifyInstall(plan, host);
+            EXPECT_TRUE(report.asPlanned());
+            EXPECT_EQ(report.steps.size(), plan.size());
+            EXPECT_TRUE(report.log.present && report.log.whole());
+            // The verify opens the shortcut plans' apartments and does nothing else.
+            for (size_t i = callsBefore; i < host.calls.size(); ++i)
+                EXPECT_TRUE(host.calls[i].kind == StepKind::BeginShortcutPlan ||
+                            host.calls[i].kind == StepKind::EndShortcutPlan);
+        }
+}
+
+TEST(InstallVerify, NothingInstalledIsMissingEverywhere) {
+    const auto plan = planOf(InstallCmsClient);
+    RecordingInstallHost host;
+    host.missingFiles = {L"C:\\P\\qlx\\N.lnk", L"C:\\D\\N.lnk", L"C:\\P\\qlx\\uninstall.lnk"};
+    const VerifyReport report = verifyInstall(plan, host);
+    EXPECT_FALSE(report.log.present);
+    EXPECT_EQ(notOk(report), (std::vector<std::wstring>{
+                                 L"missing make-dir C:\\qlxdvr",
+                                 L"missing copy-folder .\\cms into C:\\qlxdvr",
+                                 L"missing copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
+                                 L"missing make-dir C:\\P\\qlx",
+                                 L"missing record C:\\P\\qlx",
+                                 L"missing record C:\\qlxdvr\\CMS\\",
+                                 L"missing shortcut C:\\P\\qlx\\N.lnk",
+                                 L"missing shortcut C:\\D\\N.lnk",
+                                 L"missing record C:\\D\\N.lnk",
+                                 L"missing shortcut C:\\P\\qlx\\uninstall.lnk",
+                             }));
+}
+
+// Each kind of step, each way of not being as planned, and what the finding says.
+TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordingInstallHost&)> damage;
+        const wchar_t* step;
+        VerifyOutcome outcome;
+        std::vector<VerifyFinding> findings;
+    };
+    using K = FileDifference::Kind;
+    const Case cases[] = {
+        {"install directory gone", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\qlxdvr")); },
+         L"make-dir C:\\qlxdvr", VerifyOutcome::Missing, {{L"C:\\qlxdvr", L"folder", L"", L"", 0}}},
+        {"a copied folder gone",
+         [](RecordingInstallHost& h) {
+             undo(h, [](const Call& c) { return c.kind == StepKind::CopyFolder && c.path == L".\\driver"; });
+         },
+         L"copy-folder .\\driver into C:\\qlxdvr", VerifyOutcome::Missing, {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
+        {"the distribution lacks the folder", [](RecordingInstallHost& h) { h.missingFiles = {L".\\server"}; },
+         L"copy-folder .\\server into C:\\qlxdvr", VerifyOutcome::Missing, {{L".\\server", L"source folder", L"", L"", 0}}},
+        {"files of a copy missing, cut short, changed",
+         [](RecordingInstallHost& h) {
+             h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
+                              {K::Size, kServer + L"\\data\\b.bin", 10, 300, 0, 0, 0},
+                              {K::Content, kServer + L"\\c.exe", 0, 0, 17, 0x41, 0x42},
+                              {K::Unreadable, kServer + L"\\d.ini", 0, 0, 0, 0, 0},
+                              {K::Missing, L"C:\\qlxdvr\\serverX\\e", 0, 0, 0, 0, 0}};  // not below server
+         },
+         L"copy-folder .\\server into C:\\qlxdvr", VerifyOutcome::Differs,
+         {{kServer + L"\\a.dll", L"file", L"", L"", 0},
+          {kServer + L"\\data\\b.bin", L"size", L"10", L"300", 0},
+          {kServer + L"\\c.exe", L"content", L"0x41", L"0x42", 17},
+          {kServer + L"\\d.ini", L"file", L"unreadable", L"", 0}}},
+        {"the uninstaller gone", [](RecordingInstallHost& h) { undo(h, copyTo(kUninstaller)); },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
+         {{kUninstaller, L"file", L"", L"", 0}}},
+        {"the uninstaller deleted after its copy",
+         [](RecordingInstallHost& h) { h.deleteFile(kUninstaller); },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
+         {{kUninstaller, L"file", L"", L"", 0}}},
+        {"another uninstaller", [](RecordingInstallHost& h) { h.differences = {{K::Size, kUninstaller, 5, 9, 0, 0, 0}}; },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Differs,
+         {{kUninstaller, L"size", L"5", L"9", 0}}},
+        {"the distribution lacks the uninstaller", [](RecordingInstallHost& h) { h.missingFiles = {kSourceUninstaller}; },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
+         {{kSourceUninstaller, L"source file", L"", L"", 0}}},
+        {"a shortcut gone",
+         [](RecordingInstallHost& h) {
+             undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
+             h.missingFiles = {L"C:\\D\\N.lnk"};
+         },
+         L"shortcut C:\\D\\N.lnk", VerifyOutcome::Missing, {{L"C:\\D\\N.lnk", L"file", L"", L"", 0}}},
+        {"a file that is no shortcut", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk")); },
+         L"shortcut C:\\D\\N.lnk", VerifyOutcome::Differs, {{L"C:\\D\\N.lnk", L"file", L"not a shortcut", L"", 0}}},
+        {"a shortcut's fields changed",
+         [](RecordingInstallHost& h) {
+             for (Call& c : h.calls)
+                 if (c.kind == StepKind::WriteShortcut && c.shortcut.linkPath() == L"C:\\P\\qlx\\N.lnk") {
+                     c.shortcut.target = L"C:\\elsewhere.exe";
+                     c.shortcut.workingDirectory.reset();
+                     c.shortcut.description = L"x";
+                 }
+         },
+         L"shortcut C:\\P\\qlx\\N.lnk", VerifyOutcome::Differs,
+         {{L"C:\\P\\qlx\\N.lnk", L"target", L"C:\\elsewhere.exe", kServer + L"\\qlxserver.exe", 0},
+          {L"C:\\P\\qlx\\N.lnk", L"workingDirectory", L"", kServer + L"\\", 0},
+          {L"C:\\P\\qlx\\N.lnk", L"description", L"x", L"qlx dvr", 0}}},
+        {"a working directory where the plan sets none",
+         [](RecordingInstallHost& h) {
+             for (Call& c : h.calls)
+                 if (c.kind == StepKind::WriteShortcut && c.shortcut.linkPath() == L"C:\\D\\N_help.lnk")
+                     c.shortcut.workingDirectory = L"C:\\";
+         },
+         L"shortcut C:\\D\\N_help.lnk", VerifyOutcome::Differs,
+         {{L"C:\\D\\N_help.lnk", L"workingDirectory", L"C:\\", L"", 0}}},
+        {"the Start-menu folder gone", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\P\\qlx")); },
+         L"make-dir C:\\P\\qlx", VerifyOutcome::Missing, {{L"C:\\P\\qlx", L"folder", L"", L"", 0}}},
+        {"a record out of the log", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::AppendRecord, L"C:\\D\\N.lnk")); },
+         L"record C:\\D\\N.lnk", VerifyOutcome::Missing, {{L"C:\\D\\N.lnk", L"record", L"", L"", 0}}},
+    };
+    const auto plan = planOf(InstallDvrSystem);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingInstallHost host = installed(plan);
+        c.damage(host);
+        const VerifyReport report = verifyInstall(plan, host);
+        ASSERT_EQ(notOk(report).size(), 1u) << "only the damaged step, found " << notOk(report).size();
+        const StepVerdict& v = verdictOf(report, c.step);
+        EXPECT_EQ(v.outcome, c.outcome);
+        EXPECT_EQ(v.findings, c.findings);
+        EXPECT_FALSE(report.asPlanned());
+    }
+}
+
+TEST(InstallVerify, ARecordIsThereWhenAnyWholeRecordHoldsIt) {
+    const auto plan = planOf(InstallDvrSystem);
+    RecordingInstallHost host = installed(plan);
+    // The plan records the server folder twice: one record of it is enough for both steps.
+    ASSERT_EQ(undo(host, callOf(StepKind::AppendRecord, kServer + L"\\")), 2u);
+    host.appendRecord(kServer + L"\\");
+    EXPECT_TRUE(verifyInstall(plan, host).asPlanned());
+    // A log that is not whole records is a finding of its own, with every step as planned.
+    host.logTail = 100;
+    const VerifyReport cut = verifyInstall(plan, host);
+    EXPECT_EQ(cut.notOkCount(), 0u);
+    EXPECT_FALSE(cut.log.whole());
+    EXPECT_FALSE(cut.asPlanned());
+}
+
+TEST(InstallVerify, SpecialFoldersTheSystemDoesNotGiveAreMissing) {
+    InstallEnvironment environment = kEnvironment;
+    environment.desktopFolder.clear();
+    const auto plan = planOf(InstallCmsClient, environment);
+    RecordingInstallHost host = installed(plan);
+    const VerifyReport report = verifyInstall(plan, host);
+    EXPECT_EQ(notOk(report), (std::vector<std::wstring>{L"missing shortcut \\N.lnk", L"missing record \\N.lnk"}));
+    EXPECT_EQ(verdictOf(report, L"shortcut \\N.lnk").findings,
+              (std::vector<VerifyFinding>{{L"\\N.lnk", L"special folder", L"", L"", 0}}));
+}
+
+// --- repair ---------------------------------------------------------------------------------------------
+
+// The calls a repair made, as "<kind> <path>".
+std::vector<std::wstring> callsFrom(const RecordingInstallHost& host, size_t from) {
+    std::vector<std::wstring> out;
+    for (size_t i = from; i < host.calls.size(); ++i) {
+        const Call& c = host.calls[i];
+        const InstallStep asStep{c.kind, c.path, c.destination, c.failIfExists, c.shortcut, false};
+        out.push_back(c.kind == StepKind::BeginShortcutPlan ? L"begin"
+                      : c.kind == StepKind::EndShortcutPlan ? L"end"
+                                                            : stepLine(asStep));
+    }
+    return out;
+}
+
+TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
+    for (const InstallType type : {InstallDvrSystem, InstallCmsClient}) {
+        SCOPED_TRACE(type);
+        const auto plan = planOf(type);
+        const std::wstring folder = type == InstallDvrSystem ? L"driver" : L"cms";
+        RecordingInstallHost host = installed(plan);
+        host.differences = {{FileDifference::Kind::Size, L"C:\\qlxdvr\\" + folder + L"\\x.sys", 1, 2, 0, 0, 0}};
+        undo(host, copyTo(kUninstaller));
+        undo(host, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
+        host.missingFiles = {L"C:\\D\\N.lnk"};
+        undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
+        const size_t before = host.calls.size();
+
+        const RepairReport report = repairInstall(plan, host);
+        const std::wstring copyFile = std::wstring(L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe ") +
+                                      (type == InstallCmsClient ? L"unless it exists" : L"overwriting");
+        const std::vector<std::wstring> verify{L"begin", L"end", L"begin", L"end"};
+        std::vector<std::wstring> expected = verify;  // the first verify's apartments
+        for (const std::wstring& line : {std::wstring(L"delete C:\\uninstall.exe"),
+                                         L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile,
+                                         std::wstring(L"begin"), std::wstring(L"record C:\\P\\qlx"),
+                                         std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
+            expected.push_back(line);
+        expected.insert(expected.end(), verify.begin(), verify.end());  // the second verify's
+        EXPECT_EQ(callsFrom(host, before), expected);
+        EXPECT_EQ(report.before.notOkCount(), 4u);
+        EXPECT_TRUE(report.repair.complete());
+        EXPECT_TRUE(report.after.asPlanned());
+    }
+}
+
+TEST(InstallRepair, AppendsAMissingRecordOnceAndAPresentOneNever) {
+    const auto plan = planOf(InstallDvrSystem);
+    RecordingInstallHost host = installed(plan);
+    const std::string logBefore = *host.readUninstallLog();
+    undo(host, callOf(StepKind::AppendRecord, kServer + L"\\"));  // recorded twice by the plan
+    const RepairReport report = repairInstall(plan, host);
+    std::vector<std::wstring> appended;
+    for (const StepResult& r : report.repair.steps)
+        if (listedStep(r.step)) appended.push_back(stepLine(r.step));
+    EXPECT_EQ(appended, std::vector<std::wstring>{L"record C:\\qlxdvr\\server\\"});
+    EXPECT_TRUE(report.after.asPlanned());
+    EXPECT_EQ(host.readUninstallLog()->size(), logBefore.size() - 256) << "one record back of the two taken";
+
+    const RepairReport again = repairInstall(plan, host);
+    EXPECT_TRUE(again.before.asPlanned());
+    EXPECT_TRUE(again.repair.steps.empty()) << "nothing to do, not even a shortcut plan's apartment";
+}
+
+TEST(InstallRepair, NeverAppendsToALogThatIsNotWholeRecords) {
+    const auto plan = planOf(InstallPlayer);
+    RecordingInstallHost host = installed(plan);
+    undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
+    undo(host, callOf(StepKind::WriteShortcut, L"C:\\P\\qlx\\N36chanel.lnk"));
+    host.missingFiles = {L"C:\\P\\qlx\\N36chanel.lnk"};
+    host.logTail = 3;
+    const RepairReport report = repairInstall(plan, host);
+    for (const StepResult& r : report.repair.steps) EXPECT_NE(r.step.kind, StepKind::AppendRecord);
+    EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing record C:\\P\\qlx"});
+    EXPECT_FALSE(report.after.asPlanned());
+}
+
+TEST(InstallRepair, AStepThatFailsAgainIsStillNotOk) {
+    const auto plan = planOf(InstallCmsClient);
+    RecordingInstallHost host = installed(plan);
+    undo(host, [](const Call& c) { return c.kind == StepKind::CopyFolder; });
+    // The first verify opens two apartments (4 calls); the repair's copy is the call after them.
+    host.failAt = {host.calls.size() + 4};
+    const RepairReport report = repairInstall(plan, host);
+    EXPECT_EQ(report.repair.failureCount(), 1u);
+    EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing copy-folder .\\cms into C:\\qlxdvr"});
+}
+
+// --- what the command line prints and logs -------------------------------------------------------------
+
+struct NoDistribution : DistributionProbe {
+    std::wstring deepestEntry(const std::wstring&) override { return {}; }
+};
+
+struct Lines : LineSink {
+    std::vector<std::wstring> lines;
+    bool writeLine(const std::wstring& line) override {
+        lines.push_back(line);
+        return true;
+    }
+};
+
+TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
+    NoDistribution distribution;
+    const auto plan = planOf(InstallCmsClient);
+    RecordingInstallHost host = installed(plan);
+    host.differences = {{FileDifference::Kind::Content, L"C:\\qlxdvr\\cms\\a\"b", 0, 0, 3, 0, 0xFF}};
+    undo(host, callOf(StepKind::AppendRecord, L"C:\\D\\N.lnk"));
+    const auto verify = [&](const wchar_t* format) {
+        return verifyInstalled(parseCommandLine({format, L"/COMPONENT=cms", L"/DIR=C:\\qlxdvr", L"/NAME=N"}),
+                               kEnvironment, distribution, host);
+    };
+    const UnattendedOutcome text = verify(L"/VERIFY");
+    EXPECT_EQ(text.exitCode, kExitDiffers);
+    EXPECT_EQ(text.output,
+              L"Verify cms into \"C:\\qlxdvr\", shortcut name \"N\"\r\n"
+              L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it\r\n"
+              L"ok 2. make-dir C:\\qlxdvr\r\n"
+              L"differs 3. copy-folder .\\cms into C:\\qlxdvr\r\n"
+              L"    C:\\qlxdvr\\cms\\a\"b: content 0x00 at byte 3, planned 0xFF\r\n"
+              L"ok 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
+              L"ok 5. make-dir C:\\P\\qlx\r\n"
+              L"ok 6. record C:\\P\\qlx\r\n"
+              L"ok 7. record C:\\qlxdvr\\CMS\\\r\n"
+              L"ok 8. shortcut C:\\P\\qlx\\N.lnk\r\n"
+              L"ok 9. shortcut C:\\D\\N.lnk\r\n"
+              L"missing 10. record C:\\D\\N.lnk\r\n"
+              L"    record missing: C:\\D\\N.lnk\r\n"
+              L"ok 11. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
+              L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
+              L"not as planned: 2 steps are not ok (exit code 4)\r\n");
+
+    const UnattendedOutcome json = verify(L"/VERIFY=json");
+    EXPECT_EQ(json.exitCode, kExitDiffers);
+    for (const wchar_t* part : {
+             L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
+             L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
+             L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
+             L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", "
+             L"\"outcome\": \"ok\", \"findings\": []},\n",
+             L"    {\"step\": 3, \"kind\": \"copy-folder\", \"path\": \"C:\\\\qlxdvr\\\\cms\", \"outcome\": \"differs\", "
+             L"\"findings\": [{\"item\": \"C:\\\\qlxdvr\\\\cms\\\\a\\\"b\", \"field\": \"content\", \"found\": \"0x00\", "
+             L"\"planned\": \"0xFF\", \"offset\": 3}]},\n",
+             L"    {\"step\": 10, \"kind\": \"record\", \"path\": \"C:\\\\D\\\\N.lnk\", \"outcome\": \"missing\", "
+             L"\"findings\": [{\"item\": \"C:\\\\D\\\\N.lnk\", \"field\": \"record\", \"found\": null, \"planned\": null}]},\n",
+             L"    {\"step\": 11, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": \"ok\", "
+             L"\"findings\": []}\n  ]\n}\n"})
+        EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
+
+    host.differences.clear();
+    host.appendRecord(L"C:\\D\\N.lnk");
+    const UnattendedOutcome clean = verify(L"/VERIFY=json");
+    EXPECT_EQ(clean.exitCode, kExitInstalled);
+    EXPECT_NE(clean.output.find(L"\"asPlanned\": true"), std::wstring::npos);
+    EXPECT_TRUE(verify(L"/VERIFY").output.ends_with(L"\r\ninstalled as planned (exit code 0)\r\n"));
+}
+
+TEST(VerifyListing, ARefusedInputIsExitTwoInBothFormats) {
+    NoDistribution distribution;
+    RecordingInstallHost host;
+    for (const wchar_t* format : {L"/VERIFY", L"/VERIFY=json"}) {
+        const auto outcome = verifyInstalled(parseCommandLine({format, L"/COMPONENT=dvr", L"/DIR=relative"}),
+                                             kEnvironment, distribution, host);
+        EXPECT_EQ(outcome.exitCode, kExitRefused);
+        EXPECT_NE(outcome.output.find(L"full path"), std::wstring::npos);
+    }
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
+    NoDistribution distribution;
+    const auto plan = planOf(InstallCmsClient);
+    RecordingInstallHost host = installed(plan);
+    undo(host, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
+    host.missingFiles = {L"C:\\D\\N.lnk"};
+    undo(host, copyTo(kUninstaller));
+    host.failAt = {host.calls.size() + 4 + 1};  // the uninstaller's copy, after the first verify and the delete
+    Lines log;
+    const auto options = parseCommandLine({L"/REPAIR", L"/COMPONENT=cms", L"/DIR=C:\\qlxdvr", L"/NAME=N"});
+    const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, &log);
+    const std::vector<std::wstring> expected{
+        L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
+        L"found missing 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
+        L"found     file missing: C:\\uninstall.exe\r\n"
+        L"found missing 9. shortcut C:\\D\\N.lnk\r\n"
+        L"found     file missing: C:\\D\\N.lnk",
+        L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it",
+        L"FAILED 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
+        L"ok 9. shortcut C:\\D\\N.lnk",
+        L"still missing 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
+        L"still     file missing: C:\\uninstall.exe",
+        L"not repaired: 1 steps still not ok (exit code 3)",
+    };
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(outcome.exitCode, kExitStepsFailed);
+    std::wstring joined;
+    for (const std::wstring& line : expected) joined += line + L"\r\n";
+    EXPECT_EQ(outcome.output, joined) << "the output says what the log says";
+
+    Lines second;
+    host.failAt.clear();
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &second).exitCode, kExitInstalled);
+    EXPECT_EQ(second.lines.back(), L"repaired, every step as planned (exit code 0)");
+    Lines third;
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &third).exitCode, kExitInstalled);
+    EXPECT_EQ(third.lines, (std::vector<std::wstring>{L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
+                                                      L"nothing to repair, every step as planned (exit code 0)"}));
+}
+
+}  // namespace
+}  // namespace qlx
