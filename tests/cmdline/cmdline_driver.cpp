@@ -13,6 +13,7 @@
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
 #include "tests/e2e/driver/setup_run.h"
+#include "tests/cmdline/verify_scenario.h"
 
 namespace {
 
@@ -489,6 +490,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"batch") return scenarioBatch();
     if (scenario == L"log" && argc > 2) return scenarioLog(argv[2]);
     if (scenario == L"allusers") return scenarioAllUsers();
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|log <file trace, Linux path>");
+    if (scenario == L"verify") return e2e::scenarioVerify();
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|log <file trace, Linux path>");
     return 2;
 }

@@ -1,0 +1,245 @@
+// verify: install each component, damage the machine, and check that /VERIFY names exactly the damage
+// and changes nothing, that /REPAIR mends exactly it and appends only the records taken out, and that
+// /VERIFY then finds the machine as planned. What is expected comes from the component tables.
+#include "tests/cmdline/verify_scenario.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "tests/e2e/driver/expected.h"
+#include "tests/e2e/driver/files.h"
+#include "tests/e2e/driver/session.h"
+#include "tests/e2e/driver/setup_run.h"
+#include "tests/win32/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+const std::wstring kVerifySetup = L"C:\\Verify Setup\\";  // the sample distribution with bigger folders (stage.sh)
+const std::wstring kExe = L"QLX_DVR_SETUP.exe";
+const std::wstring kOut = L"C:\\qlx-cmdline\\";
+const std::wstring kLog = L"C:\\qlxunistall.config";
+const std::wstring kUninstaller = L"C:\\uninstall.exe";
+constexpr size_t kChanged = 150000;  // the changed byte of verify-b.bin lies beyond the first 64 KB read
+
+SetupRun run(const std::wstring& arguments) { return runSetup(kVerifySetup, kExe, arguments, kOut); }
+
+std::wstring hex2(unsigned char value) {
+    wchar_t text[8];
+    swprintf(text, 8, L"0x%02X", value);
+    return text;
+}
+
+// The steps an output or log names as not ok ("missing <step>", "differs <step>", numbers left out), each
+// with the set of finding lines below it.
+using Verdicts = std::map<std::wstring, std::set<std::wstring>>;
+
+Verdicts notOkIn(const std::wstring& text, const std::wstring& lead = L"") {
+    Verdicts verdicts;
+    std::wstring current;
+    for (std::wstring line : linesOf(text)) {
+        if (!line.starts_with(lead)) continue;
+        line = line.substr(lead.size());
+        if (line.starts_with(L"    ")) {
+            if (!current.empty()) verdicts[current].insert(line.substr(4));
+            continue;
+        }
+        current.clear();
+        const size_t dot = line.find(L". ");
+        if ((line.starts_with(L"missing ") || line.starts_with(L"differs ")) && dot != std::wstring::npos)
+            verdicts[current = line.substr(0, line.find(L' ')) + L" " + line.substr(dot + 2)];
+    }
+    return verdicts;
+}
+
+std::wstring shown(const Verdicts& verdicts) {
+    std::wstring text;
+    for (const auto& [step, findings] : verdicts) {
+        text += L"\n        " + escaped(step);
+        for (const std::wstring& f : findings) text += L"\n            " + escaped(f);
+    }
+    return text.empty() ? L" (none)" : text;
+}
+
+size_t linesStarting(const std::wstring& text, const std::wstring& start) {
+    size_t n = 0;
+    for (const std::wstring& line : linesOf(text)) n += line.starts_with(start);
+    return n;
+}
+
+// Everything the install made, byte for byte: the copied folders, the link files, the uninstaller, the log.
+std::map<std::wstring, std::string> machine(const std::wstring& dir, const ExpectedInstall& expected) {
+    std::map<std::wstring, std::string> state;
+    for (const std::wstring& folder : expected.folders) {
+        std::vector<std::wstring> files;
+        listFiles(dir + L"\\" + folder, L"", files);
+        for (const std::wstring& f : files) state[dir + L"\\" + folder + f] = readBytes(dir + L"\\" + folder + f);
+    }
+    for (const ExpectedShortcut& s : expected.shortcuts)
+        state[s.linkPath] = fileExists(s.linkPath) ? readBytes(s.linkPath) : "(none)";
+    state[kUninstaller] = fileExists(kUninstaller) ? readBytes(kUninstaller) : "(none)";
+    state[kLog] = readBytes(kLog);
+    return state;
+}
+
+bool setLinkTarget(const std::wstring& link, const std::wstring& target) {
+    IShellLinkW* shell = nullptr;
+    IPersistFile* file = nullptr;
+    bool saved = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                            reinterpret_cast<void**>(&shell))) &&
+                 SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                 SUCCEEDED(file->Load(link.c_str(), STGM_READWRITE)) && SUCCEEDED(shell->SetPath(target.c_str())) &&
+                 SUCCEEDED(file->Save(link.c_str(), TRUE));
+    if (file) file->Release();
+    if (shell) shell->Release();
+    return saved;
+}
+
+// The log without any record of `paths`.
+std::string withoutRecords(const std::string& log, const std::vector<std::wstring>& paths) {
+    std::string kept;
+    for (size_t at = 0; at + 256 <= log.size(); at += 256) {
+        const std::string record = log.substr(at, 256);
+        if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return recordsOf({p}) == record; }))
+            kept += record;
+    }
+    return kept;
+}
+
+void verifyComponent(Report& report, const ComponentTexts& component, bool english) {
+    const std::wstring c = component.name;
+    const std::wstring dir = kOut + L"verify " + c, name = L"Verify " + c;
+    const ExpectedInstall expected = expectedInstall(component, placesFor(dir, name, english));
+    const std::wstring arguments = installArguments(c, dir, name);
+    qlx::test::removeTree(dir);
+    report.require(run(L"/S " + arguments).exitCode == 0, c + L": installed with /S");
+    const SetupRun clean = run(L"/VERIFY " + arguments);
+    report.equal(clean.exitCode, 0, c + L": /VERIFY of the fresh install exits 0");
+    report.check(notOkIn(clean.output).empty() && clean.output.ends_with(L"\r\ninstalled as planned (exit code 0)\r\n"),
+                 c + L": every step ok", shown(notOkIn(clean.output)));
+
+    // The damage, and what each piece of it must be called.
+    const std::wstring folder = expected.folders.front(), copy = dir + L"\\" + folder;
+    const std::wstring source = kVerifySetup + folder;
+    const ExpectedShortcut& menuLink = expected.shortcuts[0];
+    const ExpectedShortcut& desktopLink = expected.shortcuts[1];
+    const std::wstring menuRecord = expected.records.front(), lastRecord = expected.records.back();
+    const std::string changed = readBytes(copy + L"\\verify-b.bin");
+    report.require(changed.size() > kChanged && readBytes(copy + L"\\sub\\verify-c.bin").size() > 1000,
+                   c + L": the component's folder holds the staged files");
+    std::string bytes = changed;
+    bytes[kChanged] = static_cast<char>(bytes[kChanged] ^ 0x5A);
+    const std::string log = readBytes(kLog);
+    report.require(DeleteFileW((copy + L"\\verify-a.bin").c_str()) &&
+                       writeBytes(copy + L"\\sub\\verify-c.bin", readBytes(source + L"\\sub\\verify-c.bin").substr(0, 1000)) &&
+                       writeBytes(copy + L"\\verify-b.bin", bytes) &&
+                       setLinkTarget(menuLink.linkPath, L"C:\\elsewhere.exe") &&
+                       DeleteFileW(desktopLink.linkPath.c_str()) && DeleteFileW(kUninstaller.c_str()) &&
+                       writeBytes(kLog, withoutRecords(log, {menuRecord, lastRecord})),
+                   c + L": damage the machine");
+    const std::string damagedLog = readBytes(kLog);
+    const std::wstring copyFile = L"copy-file " + kVerifySetup + L"server\\uninstall.exe to C:\\uninstall.exe " +
+                                  (c == L"cms" ? L"unless it exists" : L"overwriting");
+    const Verdicts damage{
+        {L"differs copy-folder .\\" + folder + L" into " + dir,
+         {L"file missing: " + copy + L"\\verify-a.bin",
+          copy + L"\\sub\\verify-c.bin: size 1000, planned " +
+              std::to_wstring(readBytes(source + L"\\sub\\verify-c.bin").size()),
+          copy + L"\\verify-b.bin: content " + hex2(static_cast<unsigned char>(bytes[kChanged])) + L" at byte " +
+              std::to_wstring(kChanged) + L", planned " + hex2(static_cast<unsigned char>(changed[kChanged]))}},
+        {L"missing " + copyFile, {L"file missing: C:\\uninstall.exe"}},
+        {L"differs shortcut " + menuLink.linkPath,
+         {menuLink.linkPath + L": target C:\\elsewhere.exe, planned " + menuLink.target}},
+        {L"missing shortcut " + desktopLink.linkPath, {L"file missing: " + desktopLink.linkPath}},
+        {L"missing record " + menuRecord, {L"record missing: " + menuRecord}},
+        {L"missing record " + lastRecord, {L"record missing: " + lastRecord}},
+    };
+    const size_t listed = 2 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size();
+
+    const auto before = machine(dir, expected);
+    const SetupRun found = run(L"/VERIFY " + arguments);
+    report.equal(found.exitCode, 4, c + L": /VERIFY of the damaged machine exits 4");
+    checkQuiet(report, found, c + L": /VERIFY");
+    const Verdicts named = notOkIn(found.output);
+    report.check(named == damage, c + L": /VERIFY names exactly the damage, with what differs",
+                 L"named:" + shown(named) + L"\n      expected:" + shown(damage));
+    report.equal(static_cast<long long>(linesStarting(found.output, L"ok ")),
+                 static_cast<long long>(listed - damage.size() + 1), c + L": every other step ok, and the log");
+    const SetupRun json = run(L"/VERIFY=json " + arguments);
+    report.check(json.exitCode == 4 && json.output.starts_with(L"{\n  \"schema\": \"qlx-verify/1\"") &&
+                     json.output.find(L"\"asPlanned\": false") != std::wstring::npos,
+                 c + L": /VERIFY=json prints the schema's document", escaped(json.output.substr(0, 200)));
+    report.check(machine(dir, expected) == before, c + L": /VERIFY changed nothing on disk");
+
+    const std::wstring logFile = kOut + L"repair-" + c + L".log";
+    DeleteFileW(logFile.c_str());
+    const SetupRun repaired = run(L"/REPAIR " + arguments + L" \"/LOG=" + logFile + L"\"");
+    report.equal(repaired.exitCode, 0, c + L": /REPAIR exits 0");
+    checkQuiet(report, repaired, c + L": /REPAIR");
+    const std::wstring logged = fromUtf8(readBytes(logFile));
+    std::set<std::wstring> redone;
+    for (const std::wstring& line : linesOf(logged)) {
+        const size_t dot = line.find(L". ");
+        if (dot != std::wstring::npos && !line.starts_with(L"found ") && !line.starts_with(L"still "))
+            redone.insert(line.substr(0, line.find(L' ')) + L" " + line.substr(dot + 2));
+    }
+    const std::set<std::wstring> expectedRedone{
+        L"ok delete C:\\uninstall.exe if " + kVerifySetup + L"server\\uninstall.exe is there to replace it",
+        L"ok copy-folder .\\" + folder + L" into " + dir,
+        L"ok " + copyFile,
+        L"ok shortcut " + menuLink.linkPath,
+        L"ok shortcut " + desktopLink.linkPath,
+        L"ok record " + menuRecord,
+        L"ok record " + lastRecord};
+    std::wstring redoneText;
+    for (const std::wstring& line : redone) redoneText += L"\n        " + escaped(line);
+    report.check(redone == expectedRedone, c + L": /REPAIR did exactly the steps that were not ok", redoneText);
+    report.check(notOkIn(logged, L"found ") == damage, c + L": its /LOG names what it found",
+                 shown(notOkIn(logged, L"found ")));
+    report.check(linesOf(logged).back() == L"repaired, every step as planned (exit code 0)",
+                 c + L": its /LOG ends with the result", escaped(linesOf(logged).back()));
+    report.check(repaired.output.find(L"repaired, every step as planned (exit code 0)") != std::wstring::npos,
+                 c + L": its output says so");
+
+    // Mended: the files the distribution's again, the links as planned, the records back once each.
+    for (const wchar_t* file : {L"\\verify-a.bin", L"\\sub\\verify-c.bin", L"\\verify-b.bin"})
+        report.check(fileExists(copy + file) && readBytes(copy + file) == readBytes(source + file),
+                     c + L": " + folder + file + L" is the distribution's again");
+    for (const ExpectedShortcut* s : {&menuLink, &desktopLink}) {
+        const LinkFields link = readLink(s->linkPath);
+        report.check(link.loaded && link.target == s->target &&
+                         link.workingDirectory == s->workingDirectory.value_or(L"") &&
+                         link.description == s->description && link.showCommand == 1 && link.hotkey == 0x027B,
+                     c + L": " + s->linkPath + L" as planned again", escaped(link.target));
+    }
+    report.check(readBytes(kUninstaller) == readBytes(kVerifySetup + L"server\\uninstall.exe"),
+                 c + L": the distribution's uninstaller is back");
+    report.check(readBytes(kLog) == damagedLog + recordsOf({menuRecord, lastRecord}),
+                 c + L": the log grew by the two records taken out, once each",
+                 L"grew by " + std::to_wstring(static_cast<long long>(readBytes(kLog).size()) -
+                                               static_cast<long long>(damagedLog.size())) + L" bytes");
+    const SetupRun after = run(L"/VERIFY " + arguments);
+    report.equal(after.exitCode, 0, c + L": /VERIFY after the repair exits 0");
+    report.check(notOkIn(after.output).empty(), c + L": every step ok again", shown(notOkIn(after.output)));
+    const SetupRun again = run(L"/REPAIR " + arguments);
+    report.check(again.exitCode == 0 && readBytes(kLog) == damagedLog + recordsOf({menuRecord, lastRecord}) &&
+                     again.output.find(L"nothing to repair") != std::wstring::npos,
+                 c + L": a second /REPAIR does nothing and appends nothing", escaped(again.output));
+}
+
+}  // namespace
+
+int scenarioVerify() {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    CoInitialize(nullptr);
+    for (const ComponentTexts& component : kComponents) verifyComponent(report, component, english);
+    CoUninitialize();
+    return report.exitCode();
+}
+
+}  // namespace e2e
