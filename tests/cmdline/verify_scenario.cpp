@@ -142,8 +142,7 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                        writeBytes(kLog, withoutRecords(log, {menuRecord, lastRecord})),
                    c + L": damage the machine");
     const std::string damagedLog = readBytes(kLog);
-    const std::wstring copyFile = L"copy-file " + kVerifySetup + L"server\\uninstall.exe to C:\\uninstall.exe " +
-                                  (c == L"cms" ? L"unless it exists" : L"overwriting");
+    const std::wstring copyFile = L"copy-file " + kVerifySetup + L"server\\uninstall.exe to C:\\uninstall.exe overwriting";
     const Verdicts damage{
         {L"differs copy-folder .\\" + folder + L" into " + dir,
          {L"file missing: " + copy + L"\\verify-a.bin",
@@ -158,7 +157,7 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         {L"missing record " + menuRecord, {L"record missing: " + menuRecord}},
         {L"missing record " + lastRecord, {L"record missing: " + lastRecord}},
     };
-    const size_t listed = 2 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size();
+    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size();
 
     const auto before = machine(dir, expected);
     const SetupRun found = run(L"/VERIFY " + arguments);
@@ -188,7 +187,6 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
             redone.insert(line.substr(0, line.find(L' ')) + L" " + line.substr(dot + 2));
     }
     const std::set<std::wstring> expectedRedone{
-        L"ok delete C:\\uninstall.exe if " + kVerifySetup + L"server\\uninstall.exe is there to replace it",
         L"ok copy-folder .\\" + folder + L" into " + dir,
         L"ok " + copyFile,
         L"ok shortcut " + menuLink.linkPath,

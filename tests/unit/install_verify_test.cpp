@@ -85,13 +85,12 @@ TEST(InstallVerify, AnInstalledMachineIsAsPlannedInEveryComponentAndLanguage) {
 TEST(InstallVerify, NothingInstalledIsMissingEverywhere) {
     const auto plan = planOf(InstallCmsClient);
     RecordingInstallHost host;
-    host.missingFiles = {L"C:\\P\\qlx\\N.lnk", L"C:\\D\\N.lnk", L"C:\\P\\qlx\\uninstall.lnk"};
     const VerifyReport report = verifyInstall(plan, host);
     EXPECT_FALSE(report.log.present);
     EXPECT_EQ(notOk(report), (std::vector<std::wstring>{
                                  L"missing make-dir C:\\qlxdvr",
                                  L"missing copy-folder .\\cms into C:\\qlxdvr",
-                                 L"missing copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
+                                 L"missing copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
                                  L"missing make-dir C:\\P\\qlx",
                                  L"missing record C:\\P\\qlx",
                                  L"missing record C:\\qlxdvr\\CMS\\",
@@ -120,7 +119,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
              undo(h, [](const Call& c) { return c.kind == StepKind::CopyFolder && c.path == L".\\driver"; });
          },
          L"copy-folder .\\driver into C:\\qlxdvr", VerifyOutcome::Missing, {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
-        {"the distribution lacks the folder", [](RecordingInstallHost& h) { h.missingFiles = {L".\\server"}; },
+        {"the distribution lacks the folder", [](RecordingInstallHost& h) { h.missingSources = {L".\\server"}; },
          L"copy-folder .\\server into C:\\qlxdvr", VerifyOutcome::Missing, {{L".\\server", L"source folder", L"", L"", 0}}},
         {"files of a copy missing, cut short, changed",
          [](RecordingInstallHost& h) {
@@ -138,24 +137,15 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         {"the uninstaller gone", [](RecordingInstallHost& h) { undo(h, copyTo(kUninstaller)); },
          L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
          {{kUninstaller, L"file", L"", L"", 0}}},
-        {"the uninstaller deleted after its copy",
-         [](RecordingInstallHost& h) { h.deleteFile(kUninstaller); },
-         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
-         {{kUninstaller, L"file", L"", L"", 0}}},
         {"another uninstaller", [](RecordingInstallHost& h) { h.differences = {{K::Size, kUninstaller, 5, 9, 0, 0, 0}}; },
          L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Differs,
          {{kUninstaller, L"size", L"5", L"9", 0}}},
-        {"the distribution lacks the uninstaller", [](RecordingInstallHost& h) { h.missingFiles = {kSourceUninstaller}; },
+        {"the distribution lacks the uninstaller", [](RecordingInstallHost& h) { h.missingSources = {kSourceUninstaller}; },
          L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
          {{kSourceUninstaller, L"source file", L"", L"", 0}}},
         {"a shortcut gone",
-         [](RecordingInstallHost& h) {
-             undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
-             h.missingFiles = {L"C:\\D\\N.lnk"};
-         },
+         [](RecordingInstallHost& h) { undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk")); },
          L"shortcut C:\\D\\N.lnk", VerifyOutcome::Missing, {{L"C:\\D\\N.lnk", L"file", L"", L"", 0}}},
-        {"a file that is no shortcut", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk")); },
-         L"shortcut C:\\D\\N.lnk", VerifyOutcome::Differs, {{L"C:\\D\\N.lnk", L"file", L"not a shortcut", L"", 0}}},
         {"a shortcut's fields changed",
          [](RecordingInstallHost& h) {
              for (Call& c : h.calls)
@@ -246,17 +236,14 @@ TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
         host.differences = {{FileDifference::Kind::Size, L"C:\\qlxdvr\\" + folder + L"\\x.sys", 1, 2, 0, 0, 0}};
         undo(host, copyTo(kUninstaller));
         undo(host, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
-        host.missingFiles = {L"C:\\D\\N.lnk"};
         undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
         const size_t before = host.calls.size();
 
         const RepairReport report = repairInstall(plan, host);
-        const std::wstring copyFile = std::wstring(L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe ") +
-                                      (type == InstallCmsClient ? L"unless it exists" : L"overwriting");
+        const std::wstring copyFile = L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting";
         const std::vector<std::wstring> verify{L"begin", L"end", L"begin", L"end"};
         std::vector<std::wstring> expected = verify;  // the first verify's apartments
-        for (const std::wstring& line : {std::wstring(L"delete C:\\uninstall.exe"),
-                                         L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile,
+        for (const std::wstring& line : {L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile,
                                          std::wstring(L"begin"), std::wstring(L"record C:\\P\\qlx"),
                                          std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
             expected.push_back(line);
@@ -291,7 +278,6 @@ TEST(InstallRepair, NeverAppendsToALogThatIsNotWholeRecords) {
     RecordingInstallHost host = installed(plan);
     undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
     undo(host, callOf(StepKind::WriteShortcut, L"C:\\P\\qlx\\N36chanel.lnk"));
-    host.missingFiles = {L"C:\\P\\qlx\\N36chanel.lnk"};
     host.logTail = 3;
     const RepairReport report = repairInstall(plan, host);
     for (const StepResult& r : report.repair.steps) EXPECT_NE(r.step.kind, StepKind::AppendRecord);
@@ -338,19 +324,18 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
     EXPECT_EQ(text.exitCode, kExitDiffers);
     EXPECT_EQ(text.output,
               L"Verify cms into \"C:\\qlxdvr\", shortcut name \"N\"\r\n"
-              L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it\r\n"
-              L"ok 2. make-dir C:\\qlxdvr\r\n"
-              L"differs 3. copy-folder .\\cms into C:\\qlxdvr\r\n"
+              L"ok 1. make-dir C:\\qlxdvr\r\n"
+              L"differs 2. copy-folder .\\cms into C:\\qlxdvr\r\n"
               L"    C:\\qlxdvr\\cms\\a\"b: content 0x00 at byte 3, planned 0xFF\r\n"
-              L"ok 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
-              L"ok 5. make-dir C:\\P\\qlx\r\n"
-              L"ok 6. record C:\\P\\qlx\r\n"
-              L"ok 7. record C:\\qlxdvr\\CMS\\\r\n"
-              L"ok 8. shortcut C:\\P\\qlx\\N.lnk\r\n"
-              L"ok 9. shortcut C:\\D\\N.lnk\r\n"
-              L"missing 10. record C:\\D\\N.lnk\r\n"
+              L"ok 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
+              L"ok 4. make-dir C:\\P\\qlx\r\n"
+              L"ok 5. record C:\\P\\qlx\r\n"
+              L"ok 6. record C:\\qlxdvr\\CMS\\\r\n"
+              L"ok 7. shortcut C:\\P\\qlx\\N.lnk\r\n"
+              L"ok 8. shortcut C:\\D\\N.lnk\r\n"
+              L"missing 9. record C:\\D\\N.lnk\r\n"
               L"    record missing: C:\\D\\N.lnk\r\n"
-              L"ok 11. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
+              L"ok 10. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
               L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
               L"not as planned: 2 steps are not ok (exit code 4)\r\n");
 
@@ -360,14 +345,14 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
              L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
              L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
              L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
-             L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"delete\", \"path\": \"C:\\\\uninstall.exe\", "
+             L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"make-dir\", \"path\": \"C:\\\\qlxdvr\", "
              L"\"outcome\": \"ok\", \"findings\": []},\n",
-             L"    {\"step\": 3, \"kind\": \"copy-folder\", \"path\": \"C:\\\\qlxdvr\\\\cms\", \"outcome\": \"differs\", "
+             L"    {\"step\": 2, \"kind\": \"copy-folder\", \"path\": \"C:\\\\qlxdvr\\\\cms\", \"outcome\": \"differs\", "
              L"\"findings\": [{\"item\": \"C:\\\\qlxdvr\\\\cms\\\\a\\\"b\", \"field\": \"content\", \"found\": \"0x00\", "
              L"\"planned\": \"0xFF\", \"offset\": 3}]},\n",
-             L"    {\"step\": 10, \"kind\": \"record\", \"path\": \"C:\\\\D\\\\N.lnk\", \"outcome\": \"missing\", "
+             L"    {\"step\": 9, \"kind\": \"record\", \"path\": \"C:\\\\D\\\\N.lnk\", \"outcome\": \"missing\", "
              L"\"findings\": [{\"item\": \"C:\\\\D\\\\N.lnk\", \"field\": \"record\", \"found\": null, \"planned\": null}]},\n",
-             L"    {\"step\": 11, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": \"ok\", "
+             L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": \"ok\", "
              L"\"findings\": []}\n  ]\n}\n"})
         EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
 
@@ -396,22 +381,20 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
     const auto plan = planOf(InstallCmsClient);
     RecordingInstallHost host = installed(plan);
     undo(host, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk"));
-    host.missingFiles = {L"C:\\D\\N.lnk"};
     undo(host, copyTo(kUninstaller));
-    host.failAt = {host.calls.size() + 4 + 1};  // the uninstaller's copy, after the first verify and the delete
+    host.failAt = {host.calls.size() + 4};  // the uninstaller's copy, after the first verify's apartments
     Lines log;
     const auto options = parseCommandLine({L"/REPAIR", L"/COMPONENT=cms", L"/DIR=C:\\qlxdvr", L"/NAME=N"});
     const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, &log);
     const std::vector<std::wstring> expected{
         L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
-        L"found missing 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
+        L"found missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
         L"found     file missing: C:\\uninstall.exe\r\n"
-        L"found missing 9. shortcut C:\\D\\N.lnk\r\n"
+        L"found missing 8. shortcut C:\\D\\N.lnk\r\n"
         L"found     file missing: C:\\D\\N.lnk",
-        L"ok 1. delete C:\\uninstall.exe if E:\\Setup\\server\\uninstall.exe is there to replace it",
-        L"FAILED 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists",
-        L"ok 9. shortcut C:\\D\\N.lnk",
-        L"still missing 4. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe unless it exists\r\n"
+        L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
+        L"ok 8. shortcut C:\\D\\N.lnk",
+        L"still missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
         L"still     file missing: C:\\uninstall.exe",
         L"not repaired: 1 steps still not ok (exit code 3)",
     };
