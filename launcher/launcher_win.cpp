@@ -183,12 +183,14 @@ protected:
 
     void OnIeControlButton() {
         leaveTopmostBand();
-        runIeControlCommand(setupProgramFolder(), win32ProgramStarter());
+        Win32Prompter prompter(m_hwnd);
+        runIeControlCommand(setupProgramFolder(), environmentInfo().englishUi != 0, win32ProgramStarter(), prompter);
     }
 
     void OnUninstallButton() {
         leaveTopmostBand();
-        runUninstallCommand(setupProgramFolder(), win32ProgramStarter());
+        Win32Prompter prompter(m_hwnd);
+        runUninstallCommand(setupProgramFolder(), environmentInfo().englishUi != 0, win32ProgramStarter(), prompter);
     }
 
     void OnDvrSystemButton() { runInstallCommand(InstallDvrSystem); }

@@ -26,11 +26,12 @@ std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, co
 
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
                       const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
+    const bool english = environment.englishUi != 0;
+    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(english));
     const DriverPlan plan = selectDriverInstaller(cardIndex, environment.osClass, environment.wow64);
     // Started elevated: they come from the distribution beside the setup program, never from
     // whatever folder happens to be current.
     if (plan.prepare64 == 1) {
-        const bool english = environment.englishUi != 0;
         prompter.warn(x64DriverWarning(english));
         const std::wstring batchPath = setupFolder + dist::kDriverX64Batch;
         if (batchPathRefused(batchPath)) return prompter.warn(batchPathRefusedText(english));
@@ -39,11 +40,13 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
     starter.startExternalProgram(programLaunch(setupFolder + plan.installerPath));
 }
 
-void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter) {
+void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
     starter.startExternalProgram(programLaunch(ieSetupPath(setupFolder)));
 }
 
-void runUninstallCommand(const std::wstring& setupFolder, ProgramStarter& starter) {
+void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
     starter.startExternalProgram(programLaunch(distributionUninstallerPath(setupFolder)));
 }
 

@@ -47,7 +47,8 @@ struct Prompter {
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
                       const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter);
 // The IE control setup and the uninstaller, found through the setup program's own folder.
-void runIeControlCommand(const std::wstring& setupFolder, ProgramStarter& starter);
-void runUninstallCommand(const std::wstring& setupFolder, ProgramStarter& starter);
+// Each command with an empty setup folder (its path could not be read whole) says so and starts nothing.
+void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
+void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
 
 }  // namespace qlx

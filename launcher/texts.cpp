@@ -40,6 +40,11 @@ constexpr TextPair kBatchPathRefused{
     L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
     L"installed.\r\nMove the distribution to a folder without % in its path and try again."};
 
+constexpr TextPair kSetupFolderUnknown{
+    L"无法读取安装程序所在的文件夹 (路径过长或无法读取), 未启动任何程序。\r\n请将安装包移到路径较短的文件夹后重试。",
+    L"The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
+    L"started.\r\nMove the distribution to a folder with a shorter path and try again."};
+
 constexpr std::array<ControlText, 9> kEnglishControlTexts{{
     {IDC_WELCOME, L"Welcome to the installation of digital surveillance systems integration environment"},
     {IDC_DETAILS_GROUP, L"Details"},
@@ -70,6 +75,7 @@ std::span<const wchar_t* const> cardTypeItems(bool englishUi) {
 
 const wchar_t* x64DriverWarning(bool englishUi) { return pick(kX64Warning, englishUi); }
 const wchar_t* batchPathRefusedText(bool englishUi) { return pick(kBatchPathRefused, englishUi); }
+const wchar_t* setupFolderUnknownText(bool englishUi) { return pick(kSetupFolderUnknown, englishUi); }
 
 std::span<const ControlText> englishControlTexts() { return kEnglishControlTexts; }
 

@@ -18,6 +18,8 @@ std::span<const wchar_t* const> cardTypeItems(bool englishUi);
 const wchar_t* x64DriverWarning(bool englishUi);
 // The preparation batch is not run from a folder whose path holds a percent sign.
 const wchar_t* batchPathRefusedText(bool englishUi);
+// The setup program's own path could not be read whole, so no program of its distribution is started.
+const wchar_t* setupFolderUnknownText(bool englishUi);
 
 // The controls that get English texts over the template's Chinese ones.
 std::span<const ControlText> englishControlTexts();

@@ -11,6 +11,17 @@ std::wstring folderOfProgram(const std::wstring& programPath) {
     return path;
 }
 
+std::wstring wholeModulePath(ModulePathSource& source) {
+    std::wstring buffer;
+    for (std::uint32_t size = 260;; size = size * 2 > kLongestPath + 1 ? kLongestPath + 1 : size * 2) {
+        buffer.assign(size, L'\0');
+        const std::uint32_t n = source.read(buffer.data(), size);
+        if (n == 0) return {};
+        if (n < size) return buffer.substr(0, n);
+        if (size == kLongestPath + 1) return {};
+    }
+}
+
 std::wstring programNameOf(const std::wstring& programPath) {
     std::wstring name = programPath.substr(0, programPath.find(L'\0'));
     const auto slash = name.find_last_of(L"\\/");

@@ -2,6 +2,7 @@
 // Paths are joined by plain concatenation: each literal carries its own backslashes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qlx {
@@ -13,6 +14,18 @@ std::wstring folderOfProgram(const std::wstring& programPath);
 // The program file's name without its extension, e.g. "QLX_DVR_SETUP": the application's
 // name, which titles its message boxes.
 std::wstring programNameOf(const std::wstring& programPath);
+
+// Where the running program's full path is read from, as GetModuleFileNameW gives it: the number of
+// characters written into `buffer` of `size`, `size` itself when the path was cut to fit, 0 on failure.
+struct ModulePathSource {
+    virtual ~ModulePathSource() = default;
+    virtual std::uint32_t read(wchar_t* buffer, std::uint32_t size) = 0;
+};
+// The longest path Windows handles, in UTF-16 units without the ending zero.
+inline constexpr std::uint32_t kLongestPath = 32767;
+// The program's whole path, read into a buffer grown until the path fits, up to the longest path; empty when
+// it cannot be read whole (a cut path names another folder).
+std::wstring wholeModulePath(ModulePathSource& source);
 
 // The first character of the system directory, or empty when there is none.
 std::wstring driveLetterOf(const std::wstring& systemDirectory);
@@ -28,7 +41,7 @@ std::wstring ieSetupPath(const std::wstring& setupFolder);
 std::wstring distributionUninstallerPath(const std::wstring& setupFolder);
 
 #ifdef _WIN32
-// The running setup program's folder, with its trailing backslash.
+// The running setup program's folder, with its trailing backslash; empty when its path cannot be read whole.
 std::wstring setupProgramFolder();
 // The system directory's drive letter, or empty when it cannot be read.
 std::wstring systemDriveLetter();

@@ -4,10 +4,16 @@
 
 namespace qlx {
 
+namespace {
+struct RunningProgram final : ModulePathSource {
+    std::uint32_t read(wchar_t* buffer, std::uint32_t size) override { return GetModuleFileNameW(nullptr, buffer, size); }
+};
+}  // namespace
+
 std::wstring setupProgramFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return folderOfProgram(std::wstring(buffer, n < MAX_PATH ? n : MAX_PATH));
+    RunningProgram program;
+    const std::wstring path = wholeModulePath(program);
+    return path.empty() ? std::wstring() : folderOfProgram(path);
 }
 
 std::wstring systemDirectory() {

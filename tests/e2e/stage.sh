@@ -10,6 +10,8 @@
 #   C:\qlx-e2e\planted-cwd\driver\...    stand-ins and a batch under the driver installers' relative names
 #   C:\dl\QLX Setup (1)\, R&D Setup\, A^B Setup\, 100% Setup\   the sample distribution whose batch starts
 #                                        a relative program; stand-ins and batches where a split leads
+#   C:\qlx-e2e\long\level1dd...\...\level6dd...\   the sample distribution 321 characters deep (the exe's path
+#                                        339), with server stand-ins in level4, where a path cut at 259 ends
 # and gives the user's profile folders that wine links into the Linux home (Desktop above all, where
 # the installs put shortcuts) real folders inside the prefix.
 # Usage: stage.sh <prefix dir> <sample distribution> <stand-in exe>
@@ -61,4 +63,13 @@ for plant in QLX R AB A D 100; do
   cp "$standin" "$c/dl/$plant.exe"
   printf '@echo off\r\necho planted C:\\dl\\%s.bat ran>> C:\\qlx_trace.log\r\n' "$plant" >"$c/dl/$plant.bat"
 done
+# Six folders of 50 characters below C:\qlx-e2e\long: a module path read into 260 characters ends in level4.
+long=$c/qlx-e2e/long
+for i in 1 2 3 4 5 6; do long=$long/level$i$(printf 'd%.0s' $(seq 44)); done
+mkdir -p "$(dirname "$long")"
+cp -r "$dist" "$long"
+cut=$(dirname "$(dirname "$long")")
+mkdir -p "$cut/server"
+cp "$standin" "$cut/server/iesetup.exe"
+cp "$standin" "$cut/server/uninstall.exe"
 echo "staged $dist in $c"

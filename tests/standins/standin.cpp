@@ -16,8 +16,8 @@ void appendUtf8(HANDLE file, const std::wstring& text) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    static wchar_t self[32768];  // stand-ins may lie deeper than MAX_PATH
+    GetModuleFileNameW(nullptr, self, 32768);
     wchar_t cwd[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, cwd);
     wchar_t trace[MAX_PATH] = L"C:\\qlx_trace.log";

@@ -119,10 +119,10 @@ TEST(ExternalLaunches, ProgramsOfTheSetupFolderAreStartedByFullPathAndQuoted) {
     };
     for (const auto& c : cases) {
         Recorder ie;
-        runIeControlCommand(c.folder, ie);
+        runIeControlCommand(c.folder, true, ie, ie);
         EXPECT_EQ(ie.calls, std::vector<std::wstring>{c.ie});
         Recorder uninstall;
-        runUninstallCommand(c.folder, uninstall);
+        runUninstallCommand(c.folder, true, uninstall, uninstall);
         EXPECT_EQ(uninstall.calls, std::vector<std::wstring>{c.uninstall});
     }
 }
@@ -180,6 +180,19 @@ TEST(DriverCommand, BatchPathHoldingAPercentSignIsRefused) {
     runDriverCommand(0, environment(1, OsClass7, 1), kSystem, L"D:\\100% Setup\\", usb, usb);
     EXPECT_EQ(usb.calls, std::vector<std::wstring>{L"start D:\\100% Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\100% "
                                                    L"Setup\\driver\\x64\\usb\\drvInstall.exe\""});
+}
+
+// A setup folder that could not be read whole is no folder: every command says so and starts nothing,
+// rather than taking programs relative to whatever folder is current.
+TEST(ExternalLaunches, UnknownSetupFolderStartsNothing) {
+    for (const bool english : {true, false}) {
+        const std::wstring refusal = std::wstring(L"warn ") + setupFolderUnknownText(english);
+        Recorder ie, uninstall, driver;
+        runIeControlCommand(L"", english, ie, ie);
+        runUninstallCommand(L"", english, uninstall, uninstall);
+        runDriverCommand(1, environment(english ? 1 : 0, OsClass7, 1), kSystem, L"", driver, driver);
+        for (const Recorder* r : {&ie, &uninstall, &driver}) EXPECT_EQ(r->calls, std::vector<std::wstring>{refusal});
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "services/paths.h"
 
 namespace qlx {
@@ -17,6 +19,62 @@ TEST(Paths, FolderOfProgram) {
         {std::wstring(L"D:\\a\\b.exe\0\\junk", 16), L"D:\\a\\"},  // reading stops at the zero
     };
     for (const auto& c : cases) EXPECT_EQ(folderOfProgram(c.path), c.folder);
+}
+
+// GetModuleFileNameW as XP gives it (the buffer filled, no ending zero) and as later Windows do (cut to
+// size - 1 with a zero); both return the buffer's size when the path did not fit.
+struct FakeModulePath : ModulePathSource {
+    std::wstring path;
+    bool xp = false;
+    bool fails = false;
+    std::vector<std::uint32_t> sizes;
+    std::uint32_t read(wchar_t* buffer, std::uint32_t size) override {
+        sizes.push_back(size);
+        if (fails) return 0;
+        if (path.size() < size) {
+            path.copy(buffer, path.size());
+            buffer[path.size()] = L'\0';
+            return static_cast<std::uint32_t>(path.size());
+        }
+        const std::uint32_t kept = xp ? size : size - 1;
+        path.copy(buffer, kept);
+        if (!xp) buffer[kept] = L'\0';
+        return size;
+    }
+};
+
+// A path of `length` units: C:\ then 50-unit folders, then the program.
+std::wstring pathOfLength(std::size_t length) {
+    std::wstring path = L"C:\\";
+    while (path.size() + 51 + 17 < length) path += std::wstring(50, L'd') + L"\\";
+    path += std::wstring(length - path.size() - 4, L'x') + L".exe";
+    return path;
+}
+
+TEST(Paths, ModulePathIsReadWholeOrNotAtAll) {
+    for (const bool xp : {false, true}) {
+        for (const std::size_t length : {std::size_t{20}, std::size_t{259}, std::size_t{260}, std::size_t{261},
+                                         std::size_t{337}, std::size_t{4000}, std::size_t{32767}}) {
+            FakeModulePath program;
+            program.xp = xp;
+            program.path = pathOfLength(length);
+            ASSERT_EQ(program.path.size(), length);
+            EXPECT_EQ(wholeModulePath(program), program.path) << length << (xp ? " XP" : "");
+            EXPECT_EQ(folderOfProgram(wholeModulePath(program)), program.path.substr(0, program.path.rfind(L'\\') + 1))
+                << "the program's own folder, not a parent; " << length;
+            EXPECT_LE(program.sizes.back(), kLongestPath + 1);
+        }
+        FakeModulePath tooLong;
+        tooLong.xp = xp;
+        tooLong.path = pathOfLength(32768);
+        EXPECT_EQ(wholeModulePath(tooLong), L"") << "beyond the longest path: refused, never cut";
+        EXPECT_EQ(tooLong.sizes.back(), kLongestPath + 1);
+    }
+    FakeModulePath failing;
+    failing.fails = true;
+    failing.path = L"C:\\a.exe";
+    EXPECT_EQ(wholeModulePath(failing), L"");
+    EXPECT_EQ(failing.sizes.size(), 1u);
 }
 
 TEST(Paths, ProgramNameIsTheFileWithoutExtension) {

@@ -15,9 +15,18 @@
 namespace e2e {
 namespace {
 
+// Six folders of 50 characters: the exe's path is 339 characters long.
+std::wstring longSetupFolder() {
+    std::wstring folder = L"C:\\qlx-e2e\\long\\";
+    for (int i = 1; i <= 6; ++i) folder += L"level" + std::to_wstring(i) + std::wstring(44, L'd') + L"\\";
+    return folder;
+}
+
 // The folders the fixture lays out in the prefix (tests/e2e/stage.sh).
-const std::map<std::wstring, std::wstring> kSetupFolders = {
-    {L"qlx", L"C:\\QLX Setup\\"}, {L"dvr", L"C:\\DVR Setup\\"}, {L"deep", L"C:\\Program Files\\DVR Setup\\"}};
+const std::map<std::wstring, std::wstring> kSetupFolders = {{L"qlx", L"C:\\QLX Setup\\"},
+                                                            {L"dvr", L"C:\\DVR Setup\\"},
+                                                            {L"deep", L"C:\\Program Files\\DVR Setup\\"},
+                                                            {L"long", longSetupFolder()}};
 const std::wstring kMarkerFolder = kWork + L"usb";   // holds the file "usbinstall"
 const std::wstring kPlainFolder = kWork + L"plain";  // holds nothing
 const std::wstring kElsewhereFolder = kWork + L"elsewhere";
@@ -317,16 +326,51 @@ int scenarioClose(const Args& args) {
 int scenarioLaunch(const Args& args) {
     Report report;
     if (args.size() != 2 || (args[0] != L"ie" && args[0] != L"uninstall") || !kSetupFolders.count(args[1]))
-        return say(L"usage: launch <ie|uninstall> <qlx|dvr|deep>"), 2;
+        return say(L"usage: launch <ie|uninstall> <qlx|dvr|deep|long>"), 2;
     const bool ie = args[0] == L"ie";
     const std::wstring folder = kSetupFolders.at(args[1]);
-    const std::wstring expected = folder + (ie ? L"server\\iesetup.exe" : L"server\\uninstall.exe");
-    const std::wstring trace = freshTrace(L"launch-" + args[0] + L"-" + args[1]);
+    const wchar_t* const kIeSetupName = L"server\\iesetup.exe";
+    const wchar_t* const kUninstallerName = L"server\\uninstall.exe";
+    const std::wstring expected = folder + (ie ? kIeSetupName : kUninstallerName);
+    // Started by start-deep.sh, which cannot hand the program an environment: the stand-ins' default trace.
+    const bool startedOutside = args[1] == L"long";
+    const std::wstring trace =
+        startedOutside ? L"C:\\qlx_trace.log" : freshTrace(L"launch-" + args[0] + L"-" + args[1]);
+    if (startedOutside) DeleteFileW(trace.c_str());
     Process process;
-    HWND launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    HWND launcher = nullptr;
+    if (startedOutside) {
+        // Started by start-deep.sh from the Linux side, in the elsewhere folder.
+        if (!report.require(process.attach(folder + L"QLX_DVR_SETUP.exe"), L"the program 339 characters deep runs"))
+            return report.exitCode();
+        launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
+        if (!report.require(launcher != nullptr, L"the main menu appears")) return report.exitCode();
+        sendMessage(launcher, WM_NULL);
+    } else {
+        launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    }
     if (!launcher) return report.exitCode();
 
     click(item(launcher, ie ? 1003 : 1017));
+    if (startedOutside) {
+        // wine's CreateProcessW finds no program deeper than MAX_PATH (measured: error 2 by application name,
+        // by its \\?\\ form and by command line alone), so the program of the setup folder may not start here.
+        // What must never start is the stand-in where the path cut at 260 characters ends.
+        pollUntil([&] { return !readTrace(trace).empty(); }, 3000);
+        const std::wstring cut = folder.substr(0, folder.rfind(L'\\', 258) + 1) + (ie ? kIeSetupName : kUninstallerName);
+        const std::vector<TraceLine> lines = readTrace(trace);
+        for (const TraceLine& line : lines) say(L"      started " + escaped(line.exe));
+        if (lines.empty()) say(L"      nothing started: wine cannot start a program " +
+                               std::to_wstring(expected.size()) + L" characters deep");
+        for (const TraceLine& line : lines)
+            report.check(sameIgnoringCase(line.exe, expected), L"only the program of its own folder starts",
+                         L"got " + escaped(line.exe));
+        report.check(std::none_of(lines.begin(), lines.end(),
+                                  [&](const TraceLine& line) { return sameIgnoringCase(line.exe, cut); }),
+                     L"the program planted in the parent folder where a cut path ends did not run");
+        report.check(process.running(), L"the main menu stays after the start");
+        return report.exitCode();
+    }
     report.check(pollUntil([&] { return !readTrace(trace).empty(); }), L"a program starts");
     // Give a second, wrong start the time to show itself.
     pollUntil([&] { return readTrace(trace).size() > 1; }, 1500);

@@ -1,6 +1,7 @@
 #include "tests/e2e/driver/session.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,6 +111,35 @@ bool Process::start(const std::wstring& exe, const std::wstring& currentDirector
     startup.cb = sizeof startup;
     return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           currentDirectory.c_str(), &startup, &info_) != FALSE;
+}
+
+bool Process::attach(const std::wstring& exe, DWORD timeoutMs) {
+    // Vista's; the driver is built for XP.
+    using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
+    const auto queryImageName = reinterpret_cast<QueryImageName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "QueryFullProcessImageNameW")));
+    if (!queryImageName) return false;
+    return pollUntil(
+        [&] {
+            HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            PROCESSENTRY32W entry{};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32FirstW(snapshot, &entry); more && !info_.hProcess;
+                 more = Process32NextW(snapshot, &entry)) {
+                HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
+                static wchar_t image[32768];
+                DWORD size = 32768;
+                if (process && queryImageName(process, 0, image, &size) && sameIgnoringCase(image, exe)) {
+                    info_.hProcess = process;
+                    info_.dwProcessId = entry.th32ProcessID;
+                } else if (process) {
+                    CloseHandle(process);
+                }
+            }
+            CloseHandle(snapshot);
+            return info_.hProcess != nullptr;
+        },
+        timeoutMs);
 }
 
 bool Process::running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }

@@ -49,6 +49,8 @@ public:
 
     // Starts `exe` with the quoted path (and `arguments`) as its command line in `currentDirectory`.
     bool start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments = L"");
+    // Takes on a program started by someone else: the first process running `exe` (full path) found in time.
+    bool attach(const std::wstring& exe, DWORD timeoutMs = kWaitMs);
     DWORD id() const { return info_.dwProcessId; }
     HANDLE handle() const { return info_.hProcess; }
     bool running() const;
