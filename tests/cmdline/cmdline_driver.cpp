@@ -491,6 +491,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"log" && argc > 2) return scenarioLog(argv[2]);
     if (scenario == L"allusers") return scenarioAllUsers();
     if (scenario == L"verify") return e2e::scenarioVerify();
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|log <file trace, Linux path>");
+    if (scenario == L"examples") return e2e::scenarioExamples();
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|examples|log <file trace, Linux path>");
     return 2;
 }

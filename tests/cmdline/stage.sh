@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Lays out C:\QLX Setup\ (the sample distribution), C:\Broken Setup\ (the same without PLAY) and
 # C:\Verify Setup\ (the same with three more files in each component's first folder, one over 64 KB).
-# Usage: stage.sh <prefix dir> <sample distribution>
+# The README's example batches go into C:\qlx-cmdline\, each under the name on its "rem <name>.cmd:" line.
+# Usage: stage.sh <prefix dir> <sample distribution> <README.md>
 set -eu
-prefix=$1 dist=$2
+prefix=$1 dist=$2 readme=$3
 c=$prefix/drive_c
 rm -rf "$c/QLX Setup" "$c/Broken Setup" "$c/Verify Setup" "$c/qlx-cmdline"
 cp -r "$dist" "$c/QLX Setup"
@@ -17,3 +18,9 @@ for folder in server cms PLAY; do
   head -c 5000 /dev/urandom >"$c/Verify Setup/$folder/sub/verify-c.bin"
 done
 mkdir -p "$c/qlx-cmdline"
+awk -v out="$c/qlx-cmdline/" '
+  /^```bat$/ { inside = 1; n = 0; next }
+  inside && /^```$/ { inside = 0; if (name != "") for (i = 1; i <= n; i++) printf "%s\r\n", line[i] > (out name); name = ""; next }
+  inside { line[++n] = $0; if (n == 2 && match($0, /^rem [a-z-]+\.cmd:/)) name = substr($0, 5, RLENGTH - 5) }
+' "$readme"
+ls "$c/qlx-cmdline/"*.cmd >/dev/null

@@ -229,7 +229,86 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                  c + L": a second /REPAIR does nothing and appends nothing", escaped(again.output));
 }
 
+// A batch of C:\qlx-cmdline\ run by the system's cmd.exe, its output captured. Each run's output file
+// is a new one, in case a program the batch started still holds the last one while wine ends it.
+SetupRun runBatch(const std::wstring& name) {
+    static int runs = 0;
+    const std::wstring work = kOut + L"batch-" + std::to_wstring(++runs) + L"\\";
+    CreateDirectoryW(work.c_str(), nullptr);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return runSetup(std::wstring(system) + L"\\", L"cmd.exe", L"/c \"" + kOut + name + L"\"", work);
+}
+
+std::wstring trimmed(std::wstring text) {
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    return text;
+}
+
 }  // namespace
+
+// The README's batches: the remediation job remediates only when its detection says so, and the
+// configuration manager's detection prints "installed" only when /VERIFY exits 0.
+int scenarioExamples() {
+    Report report;
+    const std::wstring dir = L"C:\\qlxdvr";
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring repairLog = std::wstring(temp) + L"qlx-repair.log";
+    DeleteFileW(repairLog.c_str());
+    qlx::test::removeTree(dir);
+    SetEnvironmentVariableW(L"QLX_DIST", L"C:\\QLX Setup");
+    size_t remediations = 0;
+    // The job: the detection, and the remediation only when the detection exits 1.
+    const auto job = [&](const std::wstring& when, DWORD detected) {
+        const SetupRun detection = runBatch(L"qlx-detect.cmd");
+        report.equal(detection.exitCode, detected, when + L": qlx-detect.cmd exits " + std::to_wstring(detected));
+        if (detection.exitCode == 0) return;
+        ++remediations;
+        report.equal(runBatch(L"qlx-remediate.cmd").exitCode, 0, when + L": qlx-remediate.cmd exits 0");
+        report.equal(runBatch(L"qlx-detect.cmd").exitCode, 0, when + L": then qlx-detect.cmd exits 0");
+    };
+    const auto repairsLogged = [&] {
+        size_t n = 0;
+        for (const std::wstring& line : linesOf(fromUtf8(readBytes(repairLog)))) n += line.starts_with(L"repair dvr ");
+        return n;
+    };
+    const auto installedScript = [&](const std::wstring& when, const std::wstring& output) {
+        const SetupRun run = runBatch(L"qlx-installed.cmd");
+        report.equal(run.exitCode, 0, when + L": qlx-installed.cmd exits 0");
+        if (!report.equal(trimmed(run.output), output, when + L": qlx-installed.cmd prints " +
+                                                      (output.empty() ? L"nothing" : L"\"" + output + L"\""))) {
+            const SetupRun verify = runSetup(L"C:\\QLX Setup\\", kExe, L"/VERIFY /COMPONENT=dvr", kOut);
+            say(L"      /VERIFY now exits " + std::to_wstring(verify.exitCode) + shown(notOkIn(verify.output)));
+            const SetupRun again = runBatch(L"qlx-installed.cmd");
+            say(L"      the batch again: " + std::to_wstring(again.exitCode) + L" " + escaped(again.output));
+        }
+    };
+
+    installedScript(L"nothing installed", L"");
+    job(L"nothing installed", 1);
+    report.check(fileExists(dir + L"\\server\\qlxserver.exe") && fileExists(kUninstaller),
+                 L"the remediation installed the DVR system");
+    installedScript(L"after the remediation", L"installed");
+    job(L"installed", 0);
+    report.equal(static_cast<long long>(remediations), 1, L"one remediation so far");
+    report.equal(static_cast<long long>(repairsLogged()), 1, L"its /LOG holds the one repair");
+
+    report.require(DeleteFileW((dir + L"\\server\\dvr_init.exe").c_str()), L"delete an installed program");
+    installedScript(L"a program missing", L"");
+    job(L"a program missing", 1);
+    report.check(readBytes(dir + L"\\server\\dvr_init.exe") == readBytes(L"C:\\QLX Setup\\server\\dvr_init.exe"),
+                 L"the remediation put it back");
+    installedScript(L"after the second remediation", L"installed");
+    report.equal(static_cast<long long>(repairsLogged()), 2, L"the /LOG holds two repairs, one per remediation");
+
+    SetEnvironmentVariableW(L"QLX_DIST", L"C:\\no such distribution");
+    const SetupRun lost = runBatch(L"qlx-installed.cmd");
+    report.check(lost.exitCode != 0, L"without the distribution qlx-installed.cmd fails (an error, not an answer)",
+                 L"exit code " + std::to_wstring(lost.exitCode));
+    SetEnvironmentVariableW(L"QLX_DIST", nullptr);
+    return report.exitCode();
+}
 
 int scenarioVerify() {
     Report report;

@@ -4,5 +4,7 @@
 namespace e2e {
 
 int scenarioVerify();
+// The README's example batches under the system's cmd.exe.
+int scenarioExamples();
 
 }  // namespace e2e
