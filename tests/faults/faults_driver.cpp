@@ -383,6 +383,60 @@ void checkCopiesLogged(Report& report, const std::wstring& dist, const Logged& l
     }
 }
 
+// /REPAIR under the same fault: it does again what is not as planned, and what the fault still stops is
+// named, in the output and in the /LOG; the uninstall log stays whole and gains only records it lacked.
+void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, const std::wstring& work,
+                 const std::vector<std::wstring>& planned) {
+    const std::string before = e2e::readBytes(kLog);
+    const std::wstring logPath = work + L"repair.log";
+    DeleteFileW(logPath.c_str());
+    const SetupRun run = runSetup(f.dist, L"/REPAIR " + arguments + L" \"/LOG=" + logPath + L"\"");
+    const bool complete = f.mustFail.empty();
+    report.equal(run.exitCode, complete ? 0 : 3, L"/REPAIR: exit code");
+    e2e::checkQuiet(report, run, L"/REPAIR under the fault");
+    std::vector<std::wstring> still;  // the steps still not ok, without outcome and number
+    const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(logPath)));
+    for (const std::wstring& line : lines) {
+        const size_t dot = line.find(L". ");
+        if ((line.starts_with(L"still missing ") || line.starts_with(L"still differs ")) && dot != std::wstring::npos)
+            still.push_back(line.substr(dot + 2));
+    }
+    const std::wstring result = lines.empty() ? L"" : lines.back();
+    report.equal(result,
+                 complete ? L"nothing to repair, every step as planned (exit code 0)"
+                          : L"not repaired: " + std::to_wstring(still.size()) + L" steps still not ok (exit code 3)",
+                 L"/REPAIR: the /LOG's last line");
+    report.check(run.output.find(result) != std::wstring::npos, L"/REPAIR: the output says the same");
+    for (const std::wstring& must : f.mustFail)
+        report.check(std::any_of(still.begin(), still.end(), [&](const std::wstring& s) { return s.starts_with(must); }),
+                     L"/REPAIR: still names " + must + L"...");
+    std::wstring unexpected;
+    for (const std::wstring& step : still)
+        if (!(!f.mayFail.empty() && step.starts_with(f.mayFail)) &&
+            std::none_of(f.mustFail.begin(), f.mustFail.end(), [&](const std::wstring& m) { return step.starts_with(m); }))
+            unexpected += L"\n      also still not ok: " + step;
+    report.check(unexpected.empty(), L"/REPAIR: nothing else is still not ok", unexpected);
+
+    const std::string now = e2e::readBytes(kLog);
+    report.check(now.size() % kRecord == 0 && now.compare(0, before.size(), before) == 0,
+                 L"/REPAIR: the uninstall log is whole records, the earlier ones unchanged",
+                 std::to_wstring(now.size()) + L" bytes");
+    std::wstring extra;
+    std::vector<std::string> seen;
+    for (size_t at = before.size(); at + kRecord <= now.size(); at += kRecord) {
+        const std::string record = now.substr(at, kRecord);
+        const bool wanted = std::any_of(planned.begin(), planned.end(),
+                                        [&](const std::wstring& p) { return recordsOf({p}) == record; });
+        bool had = std::find(seen.begin(), seen.end(), record) != seen.end();
+        for (size_t old = 0; old + kRecord <= before.size() && !had; old += kRecord)
+            had = before.compare(old, kRecord, record) == 0;
+        if (!wanted || had) extra += L"\n      appended at byte " + std::to_wstring(at);
+        seen.push_back(record);
+    }
+    report.check(extra.empty() && (!f.logFrozen || now == before),
+                 L"/REPAIR: it appended only planned records that the log lacked, each once", extra);
+}
+
 int faulted(const Fault& f) {
     Report report;
     say(std::wstring(L"fault: ") + f.what);
@@ -420,6 +474,7 @@ int faulted(const Fault& f) {
     else
         checkFailureMessage(report, text, logged.failed);
     checkUninstallLog(report, L"dialog", log1, expectedRecords);
+    checkRepair(report, f, arguments, work, expected.records);
     if (f.afterwards) f.afterwards(report, logged);
     if (f.undo) f.undo();
     return report.exitCode();
@@ -454,6 +509,9 @@ int recovered(const Fault& f) {
     }
     report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(f.recoverDist + L"server\\uninstall.exe"),
                  L"a clean install: the distribution's uninstaller at the drive root");
+    const SetupRun verify = runSetup(f.recoverDist, L"/VERIFY " + arguments);
+    report.check(verify.exitCode == 0, L"a clean install: /VERIFY finds it as planned",
+                 L"exit code " + std::to_wstring(verify.exitCode));
     return report.exitCode();
 }
 
