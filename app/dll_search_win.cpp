@@ -1,36 +1,39 @@
-#include <windows.h>
+#include "app/dll_search_win.h"
 
-#include "app/dll_search.h"
+#include "services/paths.h"
 
 namespace qlx {
 
 namespace {
-template <typename Fn>
-Fn kernelFunction(const char* name) {
-    HMODULE kernel = GetModuleHandleW(L"kernel32");
-    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
-}
+
+class Win32DllSearchSystem final : public DllSearchSystem {
+public:
+    explicit Win32DllSearchSystem(const KernelDllSearchFunctions& functions) : m_functions(functions) {}
+    VersionReport version() override { return win32EnvironmentQuery().version(); }
+    bool hasSetDefaultDllDirectories() override { return m_functions.setDefaultDllDirectories != nullptr; }
+    bool hasSetDllDirectory() override { return m_functions.setDllDirectoryW != nullptr; }
+    bool searchSystemDirectoryOnly() override {
+        constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+        return m_functions.setDefaultDllDirectories(kSearchSystem32) != FALSE;
+    }
+    void emptyDllDirectory() override { m_functions.setDllDirectoryW(L""); }
+    std::wstring systemDirectory() override { return qlx::systemDirectory(); }
+    bool loadByFullPath(const std::wstring& path) override {
+        // Its imports are looked for in its own folder first, not beside the exe; never freed.
+        return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) != nullptr;
+    }
+
+private:
+    KernelDllSearchFunctions m_functions;
+};
+
 }  // namespace
 
-DllSearchDefence hardenDllSearch() {
-    using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
-    using SetDirW = BOOL(WINAPI*)(LPCWSTR);
-    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-    auto setDefault = kernelFunction<SetDefaultDirs>("SetDefaultDllDirectories");
-    auto setDir = kernelFunction<SetDirW>("SetDllDirectoryW");
-    const auto defence =
-        chooseDllSearchDefence(win32EnvironmentQuery().version(), setDefault != nullptr, setDir != nullptr);
-    switch (defence) {
-        case DllSearchDefence::SystemDirectoryOnly:
-            setDefault(kSearchSystem32);
-            break;
-        case DllSearchDefence::EmptyDllDirectory:
-            setDir(L"");
-            break;
-        case DllSearchDefence::None:
-            break;
-    }
-    return defence;
+DllSearchDefence hardenDllSearch(const KernelDllSearchFunctions& functions) {
+    Win32DllSearchSystem system(functions);
+    return applyDllSearchDefence(system);
 }
+
+DllSearchDefence hardenDllSearch() { return hardenDllSearch(kernelDllSearchFunctions()); }
 
 }  // namespace qlx

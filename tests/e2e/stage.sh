@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lays out what the end-to-end scenarios expect in a prefix's drive C:
-#   C:\QLX Setup\, C:\DVR Setup\ and C:\Planted Setup\   the sample distribution
+#   C:\QLX Setup\, C:\DVR Setup\, C:\Planted Setup\, C:\Fallback Setup\   the sample distribution
 #   C:\DVR.exe                           a stand-in where an unquoted "C:\DVR Setup\..." would lead
 #   C:\Program Files\DVR Setup\          the sample distribution, with stand-ins at C:\Program.exe and
 #                                        C:\Program Files\DVR.exe
@@ -19,7 +19,7 @@ set -eu
 prefix=$1 dist=$2 standin=$3
 c=$prefix/drive_c
 [ -f "$dist/QLX_DVR_SETUP.exe" ] || { echo "no sample distribution in $dist"; exit 1; }
-for folder in "QLX Setup" "DVR Setup" "Planted Setup"; do
+for folder in "QLX Setup" "DVR Setup" "Planted Setup" "Fallback Setup"; do
   rm -rf "$c/$folder"
   cp -r "$dist" "$c/$folder"
 done

@@ -558,6 +558,8 @@ const wchar_t* const kPlantedNames[] = {L"uxtheme.dll", L"msimg32.dll", L"ole32.
                                         L"combase.dll", L"dwmapi.dll",  L"oleaut32.dll", L"shell32.dll",
                                         L"winmm.dll",   L"version.dll", L"imm32.dll",    L"cryptbase.dll"};
 
+void walkInstall(Report& report, const Process& process, HWND launcher);
+
 // Module paths that process `processId` loaded, from lines "<pid>:<tid>:trace:loaddll:... Loaded L"<path>" ...".
 std::vector<std::wstring> modulesLoaded(const std::wstring& log, DWORD processId) {
     std::vector<std::wstring> paths;
@@ -582,13 +584,22 @@ std::vector<std::wstring> modulesLoaded(const std::wstring& log, DWORD processId
     return paths;
 }
 
+// With "fallback": the setup program built as it runs where SetDefaultDllDirectories is missing (the kernel
+// lookup of the same objects says so, tests/e2e/driver/without_default_dirs.cpp), taken through every window,
+// the folder browser, an install (the shortcut writer) and /S; then nothing at all may come from its folder.
 int scenarioPlanting(const Args& args) {
     Report report;
-    if (args.size() != 1) return say(L"usage: planting <loaddll log, Linux path>"), 2;
+    if (args.size() != 1 && !(args.size() == 2 && args[1] == L"fallback"))
+        return say(L"usage: planting <loaddll log, Linux path> [fallback]"), 2;
+    const bool fallback = args.size() == 2;
     std::wstring log = L"Z:" + args[0];
     std::replace(log.begin(), log.end(), L'/', L'\\');
-    const std::wstring folder = L"C:\\Planted Setup\\";
-    const std::wstring trace = freshTrace(L"planting");
+    const std::wstring folder = fallback ? L"C:\\Fallback Setup\\" : L"C:\\Planted Setup\\";
+    const std::wstring trace = freshTrace(fallback ? L"planting-fallback" : L"planting");
+    if (fallback)
+        report.require(CopyFileW((moduleFolder() + L"fallback\\QLX_DVR_SETUP.exe").c_str(),
+                                 (folder + L"QLX_DVR_SETUP.exe").c_str(), FALSE),
+                       L"the setup program without SetDefaultDllDirectories in " + folder);
     for (const wchar_t* name : kPlantedNames)
         report.require(CopyFileW((moduleFolder() + L"qlx_e2e_planted.dll").c_str(), (folder + name).c_str(), FALSE),
                        L"plant " + folder + name);
@@ -649,23 +660,50 @@ int scenarioPlanting(const Args& args) {
 
     // The setup program, taken through its windows, takes none of them.
     Process process;
-    HWND launcher = startLauncher(report, process, folder, kElsewhereFolder);
+    // The install copies from the current directory, so the walk with an install starts in the distribution.
+    HWND launcher = startLauncher(report, process, folder, fallback ? folder : kElsewhereFolder);
     if (!launcher) return report.exitCode();
     const DWORD setupId = process.id();
     // dwmapi.dll and cryptbase.dll are ones wine takes as they are found, so a search that looked in the
     // folder would run the planted code; wine has a system dwmapi.dll but no cryptbase.dll.
     report.check(loadLibraryInside(process, L"dwmapi.dll") != 0, L"the setup program itself loads dwmapi.dll");
-    report.check(loadLibraryInside(process, L"cryptbase.dll") == 0,
-                 L"and finds no cryptbase.dll, for there is none in the system folder");
+    // Without SetDefaultDllDirectories a name the system does not have is still looked for beside the exe:
+    // the fallback keeps out what the program loads, not a careless load of a name no system DLL loads.
+    if (!fallback)
+        report.check(loadLibraryInside(process, L"cryptbase.dll") == 0,
+                     L"and finds no cryptbase.dll, for there is none in the system folder");
     mouseMove(item(launcher, 1001));
     PostMessageW(launcher, WM_SYSCOMMAND, kAboutCommand, 0);
     if (HWND about = process.waitForDialogCaption(kAboutCaption)) {
         click(item(about, IDOK));
         pollUntil([&] { return !IsWindow(about); });
     }
+    if (fallback) walkInstall(report, process, launcher);
     click(item(launcher, 1005));
     report.check(process.waitForEnd(), L"the setup program ran and ended");
-    const std::vector<std::wstring> bySetup = modulesLoaded(log, setupId);
+    std::vector<std::wstring> bySetup = modulesLoaded(log, setupId);
+    if (fallback) {
+        Process unattended;
+        report.require(unattended.start(folder + L"QLX_DVR_SETUP.exe", folder,
+                                        L" /S /COMPONENT=player /DIR=C:\\qlx-e2e\\fallback-player"),
+                       L"start /S");
+        DWORD code = 99;
+        report.check(unattended.waitForEnd(60000) && GetExitCodeProcess(unattended.handle(), &code) && code == 0,
+                     L"/S installed the player", L"exit code " + std::to_wstring(code));
+        const std::vector<std::wstring> byUnattended = modulesLoaded(log, unattended.id());
+        report.check(byUnattended.size() > 5, L"the log holds /S's modules");
+        for (const std::wstring& path : byUnattended) bySetup.push_back(path);
+        // The defence's own loads: the system's copies, at the start.
+        for (const wchar_t* name : {L"dwmapi.dll", L"propsys.dll"})
+            report.check(std::any_of(bySetup.begin(), bySetup.end(),
+                                     [&](const std::wstring& path) {
+                                         std::wstring lower = path;
+                                         std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+                                         return lower.starts_with(L"c:\\windows\\") &&
+                                                lower.ends_with(std::wstring(L"\\") + name);
+                                     }),
+                         std::wstring(L"the fallback loaded the system's ") + name + L" by its full path");
+    }
     report.check(bySetup.size() > 5, L"the log holds the setup program's modules",
                  std::to_wstring(bySetup.size()) + L" found in " + log);
     // comctl32 is loaded by name after the defence; the manifest must still give version 6.
@@ -685,10 +723,46 @@ int scenarioPlanting(const Args& args) {
                  L"it ran:" + joined(ran));
     const std::vector<std::wstring> own = fromFolder(bySetup, L"QLX_DVR_SETUP.exe");
     for (const wchar_t* name : {L"dwmapi.dll", L"cryptbase.dll"})
+        if (!fallback || name != std::wstring(L"cryptbase.dll"))
         report.check(std::none_of(own.begin(), own.end(),
                                   [&](const std::wstring& path) { return sameIgnoringCase(path, folder + name); }),
                      std::wstring(L"its own load of ") + name + L" searched the system folder only");
+    // Without SetDefaultDllDirectories every DLL loaded by name was loaded by its full path first, so not
+    // even wine's own DLLs find one in the folder: only what any GUI program takes before it runs.
+    if (fallback)
+        report.check(beyondBaseline(own).empty(),
+                     L"nothing beyond what any program takes before it runs came from the setup folder",
+                     L"it took:" + joined(beyondBaseline(own)));
     return report.exitCode();
+}
+
+// The install dialog of the DVR system: the folder browser opened and cancelled, then an install into a folder
+// of its own (the shortcut writer), the completion message answered, the dialog left.
+void walkInstall(Report& report, const Process& process, HWND launcher) {
+    click(item(launcher, 1001));
+    HWND dialog = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1010) != nullptr; });
+    if (!report.check(dialog != nullptr, L"the install dialog opens")) return;
+    click(item(dialog, 1000));
+    HWND browser = process.waitForDialog([&](HWND w) {
+        if (w == dialog || w == launcher) return false;
+        for (HWND child : childWindows(w))
+            if (className(child) == L"SysTreeView32") return true;
+        return false;
+    });
+    if (report.check(browser != nullptr, L"the folder browser opens")) {
+        PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+        report.check(pollUntil([&] { return !IsWindow(browser); }), L"the folder browser is cancelled");
+    }
+    sendMessage(item(dialog, 1008), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\qlx-e2e\\fallback-dvr"));
+    click(item(dialog, 1001));
+    HWND box = findMessageBox(process, 60000);
+    if (report.check(box != nullptr, L"the install ends with a message")) {
+        report.equal(messageBoxText(box), L"install ok,!thank your for used", L"the install is complete");
+        click(item(box, IDOK));
+        pollUntil([&] { return !IsWindow(box); });
+    }
+    click(item(dialog, 1003));
+    report.check(pollUntil([&] { return !IsWindow(dialog); }), L"the install dialog closes");
 }
 
 // --- real-input <en|zh>: the pointer and the keyboard of the display, not messages of ours --------------------
