@@ -68,13 +68,10 @@ const wchar_t* scopeName(ShortcutScope scope) {
 // The fields both schemas begin with.
 std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = L"{\n  \"schema\": " + jsonString(schema) + L",\n";
-    json += L"  \"component\": " + jsonString(componentSwitchName(request.type)) + L",\n";
-    json += L"  \"installDir\": " + jsonString(request.installDir) + L",\n";
-    json += L"  \"shortcutName\": " + jsonString(request.shortcutName) + L",\n";
-    json += L"  \"language\": " + jsonString(englishUi ? L"en" : L"zh") + L",\n";
-    json += L"  \"refused\": " + jsonOptional(refusal) + L",\n";
-    return json;
+    return joined({L"{\n  \"schema\": ", jsonString(schema), L",\n  \"component\": ",
+                   jsonString(componentSwitchName(request.type)), L",\n  \"installDir\": ", jsonString(request.installDir),
+                   L",\n  \"shortcutName\": ", jsonString(request.shortcutName), L",\n  \"language\": ",
+                   jsonString(englishUi ? L"en" : L"zh"), L",\n  \"refused\": ", jsonOptional(refusal), L",\n"});
 }
 
 std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
@@ -82,18 +79,18 @@ std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)"
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
-    if (!log.present) return L"missing uninstall log " + path;
+    if (!log.present) return joined({L"missing uninstall log ", path});
     if (!log.whole())
-        return L"differs uninstall log " + path + L": " + decimalText(static_cast<std::size_t>(log.size)) +
-               L" bytes, not whole 256-byte records";
-    return L"ok uninstall log " + path + L": " + decimalText(static_cast<std::size_t>(log.size / 256)) + L" records";
+        return joined({L"differs uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size)),
+                       L" bytes, not whole 256-byte records"});
+    return joined({L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
 }
 
 }  // namespace
 
 std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
-    return verb + std::wstring(componentSwitchName(request.type)) + L" into \"" + request.installDir +
-           L"\", shortcut name \"" + request.shortcutName + L"\"";
+    return joined({verb, componentSwitchName(request.type), L" into \"", request.installDir, L"\", shortcut name \"",
+                   request.shortcutName, L"\""});
 }
 
 bool listedStep(const InstallStep& s) {
@@ -196,10 +193,10 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
-    if (f.missing()) return f.field + L" missing: " + f.item;
-    std::wstring line = f.item + L": " + f.field + L" " + shown(f.found);
-    if (f.field == L"content") line += L" at byte " + decimalText(static_cast<std::size_t>(f.offset));
-    if (!f.planned.empty() || f.field != L"file") line += L", planned " + shown(f.planned);
+    if (f.missing()) return joined({f.field, L" missing: ", f.item});
+    std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
+    if (f.field == L"content") append(line, {L" at byte ", decimalText(static_cast<std::size_t>(f.offset))});
+    if (!f.planned.empty() || f.field != L"file") append(line, {L", planned ", shown(f.planned)});
     return line;
 }
 
@@ -217,51 +214,49 @@ std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPat
         if (!listedStep(*v.step)) continue;
         ++n;
         if (!everyStep && v.outcome == VerifyOutcome::Ok) continue;
-        text += lead;
-        text += verdictWord(v.outcome);
-        text += L" " + decimalText(n) + L". " + stepLine(*v.step) + L"\r\n";
-        for (const VerifyFinding& f : v.findings) text += lead + L"    " + findingLine(f) + L"\r\n";
+        append(text, {lead, verdictWord(v.outcome), L" ", decimalText(n), L". ", stepLine(*v.step), L"\r\n"});
+        for (const VerifyFinding& f : v.findings) append(text, {lead, L"    ", findingLine(f), L"\r\n"});
     }
-    if (everyStep || !report.log.present || !report.log.whole()) text += lead + logLine(report.log, logPath) + L"\r\n";
+    if (everyStep || !report.log.present || !report.log.whole())
+        append(text, {lead, logLine(report.log, logPath), L"\r\n"});
     return text;
 }
 
 std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
                         const std::optional<std::wstring>& refusal) {
-    std::wstring text = requestLine(L"Verify ", request) + L"\r\n";
-    if (refusal) return text + L"Refused: " + *refusal + L"\r\n";
+    std::wstring text = joined({requestLine(L"Verify ", request), L"\r\n"});
+    if (refusal) return append(text, {L"Refused: ", *refusal, L"\r\n"});
     text += verdictLines(report, logPath, true, L"");
-    if (report.asPlanned()) return text + L"installed as planned (exit code 0)\r\n";
-    return text + L"not as planned: " + decimalText(report.notOkCount()) + L" steps are not ok (exit code 4)\r\n";
+    if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";
+    return append(text, {L"not as planned: ", decimalText(report.notOkCount()), L" steps are not ok (exit code 4)\r\n"});
 }
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
     std::wstring json = jsonHead(L"qlx-verify/1", request, englishUi, refusal);
-    json += L"  \"asPlanned\": ";
-    json += !refusal && report.asPlanned() ? L"true" : L"false";
-    json += L",\n  \"uninstallLog\": ";
     const LogVerdict& log = report.log;
+    append(json, {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
     if (refusal)
         json += L"null";
     else
-        json += L"{\"path\": " + jsonString(logPath) + L", \"outcome\": " +
-                jsonString(!log.present ? L"missing" : log.whole() ? L"ok" : L"differs") + L", \"size\": " +
-                decimalText(static_cast<std::size_t>(log.size)) + L"}";
+        append(json, {L"{\"path\": ", jsonString(logPath), L", \"outcome\": \"",
+                      !log.present ? L"missing" : log.whole() ? L"ok" : L"differs", L"\", \"size\": ",
+                      decimalText(static_cast<std::size_t>(log.size)), L"}"});
     json += L",\n  \"steps\": [";
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
         if (refusal || !listedStep(s)) continue;
-        json += n ? L",\n    {\"step\": " : L"\n    {\"step\": ";
-        json += decimalText(++n) + L", \"kind\": " + jsonString(kindName(s.kind)) + L", \"path\": " +
-                jsonString(createdPath(s)) + L", \"outcome\": " +
-                jsonString(verdictWord(v.outcome)) + L", \"findings\": [";
+        append(json, {n ? L",\n    {\"step\": " : L"\n    {\"step\": ", decimalText(n + 1), L", \"kind\": \"",
+                      kindName(s.kind), L"\", \"path\": ", jsonString(createdPath(s)), L", \"outcome\": \"",
+                      verdictWord(v.outcome), L"\", \"findings\": ["});
+        ++n;
         const wchar_t* separator = L"{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
-            json += separator + jsonString(f.item) + L", \"field\": " + jsonString(f.field) + L", \"found\": " +
-                    jsonOrNull(f.found) + L", \"planned\": " + jsonOrNull(f.planned);
-            if (f.field == L"content") json += L", \"offset\": " + decimalText(static_cast<std::size_t>(f.offset));
+            append(json, {separator, jsonString(f.item), L", \"field\": ", jsonString(f.field), L", \"found\": ",
+                          jsonOrNull(f.found), L", \"planned\": ", jsonOrNull(f.planned)});
+            if (f.field == L"content")
+                append(json, {L", \"offset\": ", decimalText(static_cast<std::size_t>(f.offset))});
             json += L"}";
             separator = L", {\"item\": ";
         }

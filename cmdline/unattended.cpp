@@ -46,8 +46,7 @@ struct RepairObserver final : StepObserver {
     void stepPerformed(const StepResult& r) override {
         while (at < plan.size() && !(plan[at] == r.step)) ++at;
         if (listedStep(r.step))
-            lines.add(std::wstring(outcomeWord(r)) + L" " + decimalText(listedNumber(plan, at)) + L". " +
-                      stepLine(r.step));
+            lines.add(joined({outcomeWord(r), L" ", decimalText(listedNumber(plan, at)), L". ", stepLine(r.step)}));
     }
     const std::vector<InstallStep>& plan;
     RepairLines& lines;
@@ -186,7 +185,7 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     lines.add(requestLine(L"repair ", request));
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
-        lines.add(L"refused (exit code 2): " + *refusal);
+        lines.add(joined({L"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
         outcome.output = std::move(lines.output);
         return outcome;
@@ -200,8 +199,8 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     outcome.exitCode = after.asPlanned() ? kExitInstalled : kExitStepsFailed;
     lines.add(before.asPlanned()  ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
               : after.asPlanned() ? L"repaired, every step as planned (exit code 0)"
-                                  : L"not repaired: " + decimalText(after.notOkCount()) +
-                                        L" steps still not ok (exit code 3)");
+                                  : joined({L"not repaired: ", decimalText(after.notOkCount()),
+                                            L" steps still not ok (exit code 3)"}));
     outcome.output = std::move(lines.output);
     return outcome;
 }

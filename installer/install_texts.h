@@ -1,7 +1,9 @@
 // Every text the install dialog shows, in Chinese and English, and its defaults by component.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "services/security.h"
 #include "ui/control_text.h"
@@ -11,6 +13,12 @@ namespace qlx {
 
 // A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
 std::wstring decimalText(std::size_t value);
+// The parts one after the other at the end of `text`: one call instead of a temporary string for each +.
+std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts);
+inline std::wstring joined(std::initializer_list<std::wstring_view> parts) {
+    std::wstring text;
+    return append(text, parts);
+}
 // "0x" and `digits` capital hexadecimal digits.
 std::wstring hexText(unsigned value, int digits);
 

@@ -38,22 +38,24 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     }
 }
 
+void field(StepVerdict& v, const std::wstring& link, const wchar_t* name, const std::wstring& found,
+           const std::wstring& planned) {
+    if (found != planned) add(v, VerifyOutcome::Differs, link, name, found, planned);
+}
+
 void judgeShortcut(StepVerdict& v, const ShortcutEntry& s, InstallHost& host) {
     const std::wstring link = s.linkPath();
     const auto fields = host.readShortcut(link);
     // A file there that the shell cannot load as a link is no shortcut either.
     if (!fields) return add(v, VerifyOutcome::Missing, link, L"file");
-    const std::wstring planned[] = {s.target,
-                                    s.workingDirectory.value_or(L""),
-                                    s.description.value_or(L""),
-                                    decimalText(kShortcutShowCommand),
-                                    hexText(kShortcutHotkey, 4)};
-    const std::wstring found[] = {fields->target, fields->workingDirectory, fields->description,
-                                  decimalText(static_cast<std::size_t>(fields->showCommand)),
-                                  hexText(fields->hotkey, 4)};
-    const wchar_t* const names[] = {L"target", L"workingDirectory", L"description", L"showCommand", L"hotkey"};
-    for (int i = 0; i < 5; ++i)
-        if (found[i] != planned[i]) add(v, VerifyOutcome::Differs, link, names[i], found[i], planned[i]);
+    field(v, link, L"target", fields->target, s.target);
+    field(v, link, L"workingDirectory", fields->workingDirectory, s.workingDirectory.value_or(L""));
+    field(v, link, L"description", fields->description, s.description.value_or(L""));
+    if (fields->showCommand != kShortcutShowCommand)
+        add(v, VerifyOutcome::Differs, link, L"showCommand", decimalText(static_cast<std::size_t>(fields->showCommand)),
+            decimalText(kShortcutShowCommand));
+    if (fields->hotkey != kShortcutHotkey)
+        add(v, VerifyOutcome::Differs, link, L"hotkey", hexText(fields->hotkey, 4), hexText(kShortcutHotkey, 4));
 }
 
 bool recorded(const std::optional<std::string>& log, const std::wstring& path) {

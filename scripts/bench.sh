@@ -13,7 +13,10 @@
 #      difference of the two installs is the copying and the small install is all the rest
 #      (process start, plan, checks, shortcuts, uninstall log, the progress pace);
 #   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
-#      look-alike dialog's while it is shown.
+#      look-alike dialog's while it is shown;
+#   5. /VERIFY of that install (every file read back and compared with the distribution's), against
+#      the install's own copying, diff -rq of the same folders on Linux, and wine's fc /b where wine's
+#      fc compares at all (wine 8's is a stub, and there is no comp.exe: probed, and said so).
 # Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
 #                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
@@ -199,6 +202,13 @@ if [ "$probe_rc" -ne 1 ]; then
 else
   results=$out/install.txt
   : >"$results"
+  # Whether wine's fc compares: two files that differ must not pass in silence with exit code 0.
+  printf 'a' >"$bench_c/fc-a.bin"; printf 'b' >"$bench_c/fc-b.bin"
+  fc_rc=0
+  fc_out=$(cd "$bench_c" && wine fc /b 'C:\bench\fc-a.bin' 'C:\bench\fc-b.bin' 2>/dev/null) || fc_rc=$?
+  rm -f "$bench_c/fc-a.bin" "$bench_c/fc-b.bin"
+  fc_note="wine's fc /b n/a (a stub: differing files, exit 0, no output; no comp.exe)"
+  [ -n "$(printf '%s' "$fc_out" | tr -d '[:space:]')" ] || [ "$fc_rc" -ne 0 ] && fc_note=""
   clean_install
   unattended "$tiny" >/dev/null  # warm-up: page cache, the prefix's first install
   for _ in $(seq "$runs"); do
@@ -214,6 +224,18 @@ else
     rm -rf "$copy_dir"
     clean_install
     echo "full $(unattended "$full") $(find "$install_dir" -type f | wc -l)" >>"$results"
+    echo "verify $(run_watched "$full" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
+    t0=$(now_ns)
+    diff_rc=0
+    for folder in server driver "$manual"; do diff -rq "$full/$folder" "$install_dir/$folder" >/dev/null || diff_rc=1; done
+    echo "diff $diff_rc $((($(now_ns) - t0) / 1000000))" >>"$results"
+    if [ -z "$fc_note" ]; then
+      # wine's fc, one run of it per file, from one cmd.exe
+      (cd "$full" && find server driver "$manual" -type f | sed 's|/|\\|g' |
+        awk '{ printf "fc /b \"%s\" \"C:\\bench\\installed\\%s\" >nul\r\n", $0, $0 }' >"$bench_c/fc-all.cmd")
+      t0=$(now_ns)
+      (cd "$full" && wine cmd /c 'C:\bench\fc-all.cmd') >/dev/null 2>&1 && echo "fc $((($(now_ns) - t0) / 1000000))" >>"$results"
+    fi
     clean_install
     echo "tiny $(unattended "$tiny")" >>"$results"
   done
@@ -238,6 +260,18 @@ else
     row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
     row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "one wine start (look-alike) $floor_ms ms" "$(ratio "$tiny_ms" "$floor_ms")"
     row "peak memory during the install (VmHWM)" "$((full_kb / 1024)) MB" "look-alike dialog $((floor_kb / 1024)) MB" "$(ratio "$full_kb" "$floor_kb")"
+    # /VERIFY must find the fresh install as planned (exit code 0), or its time says nothing.
+    verify_ms=$(awk '$1 == "verify" && $2 == 0 { print $3 }' "$results" | median)
+    verify_bad=$(awk '$1 == "verify" && $2 != 0 { print "exit " $2 }' "$results" | sort -u | tr '\n' ' ')
+    diff_ms=$(awk '$1 == "diff" && $2 == 0 { print $3 }' "$results" | median)
+    fc_ms=$(awk '$1 == "fc" { print $2 }' "$results" | median)
+    if [ -n "$verify_ms" ] && [ -z "$verify_bad" ]; then
+      row "/VERIFY of that install, $dist_files files" "$verify_ms ms" "its copying $copying ms" "$(ratio "$verify_ms" "$copying")"
+      row "" "" "diff -rq (Linux) ${diff_ms:-n/a} ms" "$(ratio "$verify_ms" "$diff_ms")"
+      if [ -n "$fc_note" ]; then row "" "" "$fc_note" ""; else row "" "" "wine's fc /b ${fc_ms:-n/a} ms" "$(ratio "$verify_ms" "$fc_ms")"; fi
+    else
+      row "/VERIFY of that install" "failed: ${verify_bad:-no run}" "" ""
+    fi
   fi
 fi
 
