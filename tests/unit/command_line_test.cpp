@@ -75,6 +75,24 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(o.mode, RunMode::Usage);
         EXPECT_EQ(o.error, UsageError::None);
     }
+    // The check and the repair: /VERIFY takes /PLAN's formats and prints; /REPAIR shows nothing, like /S.
+    struct Mode {
+        Args arguments;
+        RunMode mode;
+        PlanFormat format;
+        bool silent;
+    } const modes[] = {
+        {{L"/VERIFY", L"/COMPONENT=dvr"}, RunMode::Verify, PlanFormat::Text, false},
+        {{L"/verify=Json", L"/COMPONENT=cms", L"/ALLUSERS"}, RunMode::Verify, PlanFormat::Json, false},
+        {{L"/Verify=TEXT", L"/COMPONENT=player"}, RunMode::Verify, PlanFormat::Text, false},
+        {{L"/repair", L"/COMPONENT=dvr", L"/LOG=C:\\r.log"}, RunMode::Repair, PlanFormat::Text, true},
+    };
+    for (const Mode& m : modes) {
+        const auto o = parseCommandLine(m.arguments);
+        EXPECT_EQ(o.mode, m.mode) << m.arguments[0].size();
+        EXPECT_EQ(o.planFormat, m.format) << m.arguments[0].size();
+        EXPECT_EQ(o.silentAsked, m.silent) << m.arguments[0].size();
+    }
 }
 
 // Switch names and the words of /PLAN and /COMPONENT in any case; the values of /DIR, /NAME and /LOG as given.
@@ -160,6 +178,12 @@ TEST(CommandLine, BadCommandLines) {
         {{L"/S"}, UsageError::NoComponent, L""},
         {{L"/PLAN", L"/NAME=x"}, UsageError::NoComponent, L""},
         {{L"/PLAN", L"/COMPONENT=dvr", L"/LOG=x.log"}, UsageError::LogWithoutSilent, L""},
+        {{L"/VERIFY", L"/COMPONENT=dvr", L"/LOG=x.log"}, UsageError::LogWithoutSilent, L""},
+        {{L"/VERIFY=xml", L"/COMPONENT=dvr"}, UsageError::BadPlanFormat, L"/VERIFY=xml"},
+        {{L"/REPAIR=1", L"/COMPONENT=dvr"}, UsageError::UnknownArgument, L"/REPAIR=1"},
+        {{L"/S", L"/REPAIR", L"/COMPONENT=dvr"}, UsageError::TwoModes, L""},
+        {{L"/VERIFY", L"/PLAN", L"/COMPONENT=dvr"}, UsageError::TwoModes, L""},
+        {{L"/REPAIR"}, UsageError::NoComponent, L""},
         {{L"/S", L"/COMPONENT=dvr", L"/?"}, UsageError::None, L""},
     };
     for (const Case& c : cases) {
@@ -177,9 +201,13 @@ TEST(CommandLine, MessagesInTheUiLanguage) {
     EXPECT_EQ(usageErrorText(o, true), L"/COMPONENT takes dvr, cms or player: /COMPONENT=client");
     EXPECT_EQ(usageErrorText(o, false), L"/COMPONENT 只能取 dvr、cms 或 player: /COMPONENT=client");
     EXPECT_EQ(usageErrorText(parseCommandLine({L"/?"}), true), L"");
+    EXPECT_EQ(usageErrorText(parseCommandLine({L"/VERIFY=xml", L"/COMPONENT=dvr"}), true),
+              L"/VERIFY takes text or json: /VERIFY=xml");
+    EXPECT_EQ(usageErrorText(parseCommandLine({L"/PLAN=", L"/COMPONENT=dvr"}), false), L"/PLAN 只能取 text 或 json: /PLAN=");
     for (const bool english : {true, false}) {
         const std::wstring usage = usageText(english);
-        for (const wchar_t* word : {L"/S", L"/PLAN", L"/COMPONENT=dvr|cms|player", L"/DIR", L"/NAME", L"/LOG"})
+        for (const wchar_t* word :
+             {L"/S", L"/PLAN", L"/VERIFY[=text|json]", L"/REPAIR", L"/COMPONENT=dvr|cms|player", L"/DIR", L"/NAME", L"/LOG"})
             EXPECT_NE(usage.find(word), std::wstring::npos) << english;
     }
 }
