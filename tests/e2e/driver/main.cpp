@@ -587,16 +587,19 @@ std::vector<std::wstring> modulesLoaded(const std::wstring& log, DWORD processId
 // With "fallback": the setup program built as it runs where SetDefaultDllDirectories is missing (the kernel
 // lookup of the same objects says so, tests/e2e/driver/without_default_dirs.cpp), taken through every window,
 // the folder browser, an install (the shortcut writer) and /S; then nothing at all may come from its folder.
+// With "fallback shipped": the shipped program where it takes that path itself (Windows Vista).
 int scenarioPlanting(const Args& args) {
     Report report;
-    if (args.size() != 1 && !(args.size() == 2 && args[1] == L"fallback"))
-        return say(L"usage: planting <loaddll log, Linux path> [fallback]"), 2;
-    const bool fallback = args.size() == 2;
+    if (args.size() > 3 || (args.size() >= 2 && args[1] != L"fallback") || (args.size() == 3 && args[2] != L"shipped"))
+        return say(L"usage: planting <loaddll log, Linux path> [fallback [shipped]]"), 2;
+    const bool fallback = args.size() >= 2;
+    // "shipped": the shipped program itself, on a system where it takes the fallback of its own accord (Vista).
+    const bool shipped = args.size() == 3;
     std::wstring log = L"Z:" + args[0];
     std::replace(log.begin(), log.end(), L'/', L'\\');
     const std::wstring folder = fallback ? L"C:\\Fallback Setup\\" : L"C:\\Planted Setup\\";
     const std::wstring trace = freshTrace(fallback ? L"planting-fallback" : L"planting");
-    if (fallback)
+    if (fallback && !shipped)
         report.require(CopyFileW((moduleFolder() + L"fallback\\QLX_DVR_SETUP.exe").c_str(),
                                  (folder + L"QLX_DVR_SETUP.exe").c_str(), FALSE),
                        L"the setup program without SetDefaultDllDirectories in " + folder);
