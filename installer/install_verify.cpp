@@ -29,7 +29,7 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
         using Kind = FileDifference::Kind;
         const bool content = d.kind == Kind::Content;
         add(v, VerifyOutcome::Differs, d.path,
-            d.kind == Kind::Size ? L"size" : content ? L"content" : L"file",
+            d.kind == Kind::Size ? L"size" : content ? L"content" : d.kind == Kind::MissingFolder ? L"folder" : L"file",
             d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.size))
             : content            ? hexText(d.byte, 2)
             : d.kind == Kind::Unreadable ? L"unreadable" : L"",

@@ -9,9 +9,9 @@ namespace qlx {
 
 // One copied file that is not its source's.
 struct FileDifference {
-    enum class Kind { Missing, Unreadable, Size, Content };
+    enum class Kind { Missing, MissingFolder, Unreadable, Size, Content };
     Kind kind = Kind::Missing;
-    std::wstring path;  // the copied file, or a folder below the copy that is missing as a whole
+    std::wstring path;  // the copied file, or for MissingFolder a folder below the copy missing as a whole
     std::uint64_t size = 0, plannedSize = 0;  // Size
     std::uint64_t offset = 0;                 // Content: the first byte that differs
     std::uint8_t byte = 0, plannedByte = 0;   // Content: its value, and the source's

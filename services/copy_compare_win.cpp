@@ -108,7 +108,7 @@ void compareTrees(const std::wstring& source, const std::wstring& copy, std::vec
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             compareFiles(from, to, out, chunks);
         } else if (!isDirectory(to)) {
-            out.push_back({FileDifference::Kind::Missing, to, 0, 0, 0, 0, 0});
+            out.push_back({FileDifference::Kind::MissingFolder, to, 0, 0, 0, 0, 0});
         } else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < 64) {
             // A linked folder is not followed: it could lead back into itself.
             compareTrees(from, to, out, chunks, depth + 1);
