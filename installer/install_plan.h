@@ -44,6 +44,9 @@ struct InstallRequest {
     std::wstring shortcutName;
 };
 
+// <windows.h> defines CopyFile as CopyFileW: without this, files that include it first would
+// spell the enum differently from the others (one definition for the link-time optimiser).
+#undef CopyFile
 enum class StepKind {
     MakeDirectoryTree,  // path
     CopyFolder,         // path: the source, relative to the distribution; destination: the install directory
