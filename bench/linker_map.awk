@@ -1,5 +1,6 @@
 # Reads a GNU ld map of the setup program (-Wl,-Map) and prints one line per object that ended
 # up in the image: bytes <TAB> group <TAB> object <TAB> what pulled it in (for archive members).
+# With link-time optimisation our own code arrives as one object made at link time.
 # Only the part after "Linker script and memory map" holds what --gc-sections kept; with
 # -ffunction-sections an input section's name stands alone on its line and its address and size
 # on the next. .rsrc (the resources), .bss (no bytes in the file) and debug sections are left out.
@@ -10,12 +11,13 @@ function hex(s,   i, v) {
 }
 function short(path) {
   if (path == "dll stuff") return "(linker: relocations, import tables)"
+  if (path ~ /\.ltrans[0-9]*\.ltrans\.o$/) return "(our code, optimised at link time as one unit)"
   sub(/.*\//, "", path); gsub(/lib32_lib[a-z0-9]+(_[a-z]+)?_a-/, "", path)
   return path
 }
 function group(path) {
   if (path == "dll stuff") return "linker"
-  if (path !~ /^\//) return "product"
+  if (path !~ /^\// || path ~ /\.ltrans[0-9]*\.ltrans\.o$/) return "product"
   if (path ~ /libstdc\+\+\.a/) return "libstdc++"
   if (path ~ /libgcc(_eh)?\.a/) return "libgcc"
   if (path ~ /libmingw(32|ex)\.a|crt2u?\.o|crtbegin|crtend/) return "mingw-crt"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The setup program's figures, each a ratio to something measured beside it in the same run
 # (the machine is shared and noisy), the median of several runs:
-#   1. the exe's bytes apart from its resources, against the 160 KB it should fit in; its imports;
-#      and a linker map of what takes those bytes, by archive member, with what pulled each in;
+#   1. the exe's bytes apart from its resources, against the 100 KB it should fit in; its imports;
+#      and a linker map of what takes those bytes, by archive member, with what pulled each in,
+#      and our own code (one object after link-time optimisation) by symbol;
 #   2. start to the main menu being visible under wine, against a look-alike dialog program
 #      (bench/: template 102 with its controls, the same manifest and skin, painted the same way)
 #      and a bare skinned dialog, all started in turn by a timer inside wine (bench/startup_timer.cpp);
@@ -91,8 +92,13 @@ link=${link/-Wl,--out-implib,libQLX_DVR_SETUP.dll.a/}
 (cd "$build" && export LC_ALL=C LANG=C && eval "$link")  # the map's headings in English, which the parser reads
 contributors=$out/contributors.txt
 awk -f bench/linker_map.awk "$map" | sort -t$'\t' -k1,1nr >"$contributors"
-budget=$((160 * 1024))
-row "exe apart from resources (target 160 KB)" "$rest B ($((rest / 1024)) KB)" "target $budget B" "$(ratio "$rest" "$budget")"
+# bytes <TAB> symbol, biggest first; ".rdata" alone is the unnamed constants (string literals)
+symbols=$out/symbols.txt
+i686-w64-mingw32-nm -C -S --size-sort "$out/QLX_DVR_SETUP-map.exe" | awk "$hex"'
+  $3 ~ /^[tTrRdD]$/ && $4 != ".rsrc" { name = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", name); printf "%d\t%s\n", hex($2), name }' |
+  sort -t$'\t' -k1,1nr >"$symbols"
+budget=$((100 * 1024))
+row "exe apart from resources (target 100 KB)" "$rest B ($((rest / 1024)) KB)" "target $budget B" "$(ratio "$rest" "$budget")"
 row "  imports" "$imports functions" "from $dlls DLLs" ""
 
 # ---- the wine side: one prefix, one Xvfb, one wineserver kept up for every run ---------------
@@ -291,4 +297,7 @@ awk -F'\t' '{ g[$2] += $1; t += $1 } END { for (k in g) printf "  %-10s %7d\n", 
 echo
 head -n 20 "$contributors" | awk -F'\t' '{ printf "  %6d  %-46s %s\n", $1, $3, ($2 == "product" || $4 == "" ? "" : "<- " $4) }'
 echo
-echo "raw: $startup, ${results:-no install runs}, $contributors"
+echo "biggest symbols (nm of the relinked exe; .rdata: unnamed constants, the string literals):"
+head -n 20 "$symbols" | awk -F'\t' '{ printf "  %6d  %s\n", $1, substr($2, 1, 110) }'
+echo
+echo "raw: $startup, ${results:-no install runs}, $contributors, $symbols"
