@@ -122,8 +122,8 @@ UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvi
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const auto refusal = refusalOf(request, environment, plan, distribution);
-    RecordingInstallHost recording;
-    const InstallReport planned = runInstallSteps(plan, recording);
+    ListingInstallHost listing;
+    const InstallReport planned = runInstallSteps(plan, listing);
     UnattendedOutcome outcome;
     outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, environment.englishUi != 0);

@@ -69,6 +69,26 @@ inline constexpr std::size_t kFailedStepsNamed = 5;
 // The system's own completion text when every step was done; otherwise what failed.
 std::wstring completionMessage(const InstallReport& report, bool englishUi);
 
+// Performs nothing and answers every step done: what /PLAN performs a plan on to list it. A verify's
+// questions find nothing. The recording host below answers the same with no failures asked of it,
+// and its verify side, which only the tests need, stays out of the exe.
+class ListingInstallHost final : public InstallHost {
+public:
+    bool isTrustedProgram(const std::wstring&) override { return true; }
+    bool makeDirectoryTree(const std::wstring&) override { return true; }
+    bool copyFolder(const std::wstring&, const std::wstring&) override { return true; }
+    bool copyFile(const std::wstring&, const std::wstring&, bool) override { return true; }
+    void beginShortcutPlan() override {}
+    void endShortcutPlan() override {}
+    bool writeShortcut(const ShortcutEntry&) override { return true; }
+    bool appendRecord(const std::wstring&) override { return true; }
+    CopyComparison compareFolder(const std::wstring&, const std::wstring&) override { return {}; }
+    CopyComparison compareFile(const std::wstring&, const std::wstring&) override { return {}; }
+    std::optional<ShortcutFields> readShortcut(const std::wstring&) override { return std::nullopt; }
+    bool directoryExists(const std::wstring&) override { return false; }
+    std::optional<std::string> readUninstallLog() override { return std::nullopt; }
+};
+
 // Performs nothing: lists each call it gets and answers each with success, except the calls whose
 // index (counted from 0 over all calls, plan brackets included) is in failAt. A verify reads the
 // machine that the successful calls made; a test damages it by editing `calls` (before any call

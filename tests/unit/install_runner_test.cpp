@@ -151,6 +151,34 @@ TEST(InstallRunner, StepsOnAnUnknownFolderAreNotPerformedAndCountAsFailed) {
         }
 }
 
+// /PLAN lists a plan performed on the listing host: each step as done as on a recording host that is
+// asked for no failure, for every component, language and Programs or desktop folder the platform
+// did or did not give.
+TEST(InstallRunner, ListingHostReportsEveryPlanAsTheRecordingHostDoes) {
+    for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+        for (const bool english : {true, false})
+            for (const int missing : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << type << " english " << english << " missing folder " << missing);
+                InstallEnvironment env = kEnvironment;
+                env.englishUi = english ? 1 : 0;
+                if (missing == 1) env.programsFolder.clear();
+                if (missing == 2) env.desktopFolder.clear();
+                const auto plan = buildInstallPlan({type, L"C:\\qlxdvr", L"N"}, env);
+                RecordingInstallHost recording;
+                ListingInstallHost listing;
+                const InstallReport expected = runInstallSteps(plan, recording);
+                const InstallReport listed = runInstallSteps(plan, listing);
+                ASSERT_EQ(listed.steps.size(), plan.size());
+                for (size_t i = 0; i < plan.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    EXPECT_EQ(listed.steps[i].step, plan[i]);
+                    EXPECT_EQ(listed.steps[i].done, expected.steps[i].done);
+                }
+                EXPECT_EQ(listed.failureCount(), expected.failureCount());
+                EXPECT_EQ(listed.complete(), missing == 0) << "only the shortcuts into a folder not given fail";
+            }
+}
+
 TEST(InstallRunner, ObserverHearsOfEachStepAsItIsDone) {
     struct Listener : StepObserver {
         RecordingInstallHost* host = nullptr;
