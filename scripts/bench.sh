@@ -297,7 +297,7 @@ awk -F'\t' '{ g[$2] += $1; t += $1 } END { for (k in g) printf "  %-10s %7d\n", 
 echo
 head -n 20 "$contributors" | awk -F'\t' '{ printf "  %6d  %-46s %s\n", $1, $3, ($2 == "product" || $4 == "" ? "" : "<- " $4) }'
 echo
-echo "biggest symbols (nm of the relinked exe; .rdata: unnamed constants, the string literals):"
+echo "biggest symbols (nm of the relinked exe, each up to the next symbol; .rdata: unnamed constants, the string literals):"
 head -n 20 "$symbols" | awk -F'\t' '{ printf "  %6d  %s\n", $1, substr($2, 1, 110) }'
 echo
 echo "raw: $startup, ${results:-no install runs}, $contributors, $symbols"
