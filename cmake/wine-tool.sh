@@ -32,15 +32,13 @@ keep_output() { # what, command...
   return $rc
 }
 
-# A wineserver is found by the device and inode of its prefix folder: a new folder can get the inode
-# of a removed prefix whose server has not ended yet, and wine then talks to that server. Such a
-# server is ended before a boot and before the one retry after a failed boot.
+# A boot that fails is retried once, after ending any server still bound to the folder (one of a run
+# that was killed); its output and how long it took go into the failure either way.
 boot() { # dir arch
   local dir=$1 arch=$2 attempt
   for attempt in 1 2; do
     [ -d "$dir" ] && WINEPREFIX=$dir wineserver -k 2>/dev/null
-    rm -rf "$dir" && mkdir -p "$dir" || return 1
-    WINEPREFIX=$dir wineserver -k 2>/dev/null
+    rm -rf "$dir" || return 1
     keep_output "wineboot for $dir (attempt $attempt)" env WINEPREFIX="$dir" WINEARCH="$arch" timeout 600 wineboot -i &&
       keep_output "wineserver -w for $dir" env WINEPREFIX="$dir" timeout 600 wineserver -w &&
       [ -f "$dir/system.reg" ] && return 0
@@ -158,6 +156,10 @@ make_prefix() { # dir arch version
       (cd "$template" && find . ! -type d ! -iregex "./drive_c/$shared" -print0 |
         xargs -0 -r cp -a --parents --remove-destination -t "$dir") || { echo "could not copy $template into $dir"; exit 1; }
     ) 8>"$root/$arch.lock" || exit 1
+    # This wine names in the prefix the temporary folder where its server's socket is found (by the
+    # device and inode of the prefix). A copy gets a folder of its own, so that a server left running
+    # for a removed prefix whose inode the copy reuses can never be taken for its own.
+    rm -f "$dir/wineserver"
     # The version is the one setting of its own; wine keeps it in user.reg, which no wineserver
     # has open yet.
     sed -i '/^\[Software\\\\Wine\] /,/^$/s/^"Version"="win7"$/"Version"="'"$version"'"/' "$dir/user.reg"

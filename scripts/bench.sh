@@ -41,6 +41,7 @@ mkdir -p "$out"
 # Chinese (PRC): the main menu then shows the very texts of its template, as the look-alike does.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEPREFIX=$root/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export QLX_WINE_TEMPLATES=$PWD/build/wine-templates  # the templates the tests' prefixes come from
 
 xvfb_started=""
 cleanup() {

@@ -12,6 +12,7 @@ cmake --build --preset win32 -j"$(nproc)"
 build=$PWD/build/win32
 demo=$build/demo
 export WINEPREFIX=$demo/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export QLX_WINE_TEMPLATES=$PWD/build/wine-templates  # the templates the tests' prefixes come from
 [ -f "$WINEPREFIX/.qlx-ready" ] || cmake/wine-tool.sh prefix "$WINEPREFIX" win64 win7
 # The install writes shortcuts onto the desktop: a prefix made before its profile folders were its own
 # would put them into the Unix home.
