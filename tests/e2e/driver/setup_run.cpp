@@ -32,12 +32,18 @@ SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std
         return run;
     }
     const DWORD start = GetTickCount();
+    // A box stays visible for a while after its OK: it is read and answered once, or the empty text of
+    // its closing would replace the good reading.
+    std::vector<HWND> answered;
     while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
         for (HWND window : topWindows(process.dwProcessId)) {
             const std::wstring seen = className(window) + L" \"" + windowText(window) + L"\"";
             if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
-            if (options.answerBoxes && GetDlgItem(window, 0xFFFF)) {
-                if (options.boxText) *options.boxText = messageBoxText(window);
+            if (options.answerBoxes && GetDlgItem(window, 0xFFFF) &&
+                std::find(answered.begin(), answered.end(), window) == answered.end()) {
+                answered.push_back(window);
+                const std::wstring text = messageBoxText(window);
+                if (options.boxText && options.boxText->empty()) *options.boxText = text;
                 PostMessageW(window, WM_COMMAND, IDOK, 0);
             }
         }

@@ -20,7 +20,8 @@ struct SetupRun {
 
 struct SetupRunOptions {
     bool captureOutput = true;  // false: started without any standard handle
-    // Answers a message box with OK, after noting its text in `boxText` when given.
+    // Answers each message box once with OK, after reading its text; `boxText`, when given, gets the
+    // first text read that is not empty.
     bool answerBoxes = false;
     std::wstring* boxText = nullptr;
     // Polled while it runs; ends it with TerminateProcess when it answers true.
