@@ -257,9 +257,18 @@ bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
         report.skip(L"stray UM_INSTALL_DONE while the worker runs", L"the install ended before they were handled");
         return true;
     }
-    report.check(!findMessageBox(process, 500) && !IsWindowEnabled(install) && !IsWindowEnabled(exitButton),
-                 L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
-                 L"bar at " + std::to_wstring(position));
+    // A short run may end of itself meanwhile, but only with the bar at 98 or 99 (the worker reports once the
+    // counter is at 99, one ahead of the bar); a message over a bar below that came from the stray ones.
+    if (HWND box = findMessageBox(process, 500)) {
+        const int shown = barPosition(dialog);
+        report.check(shown >= 98, L"stray UM_INSTALL_DONE messages change nothing: a message only at the run's end",
+                     L"a message " + escaped(messageBoxText(box)) + L" with the bar at " + std::to_wstring(shown) +
+                         L" (" + std::to_wstring(position) + L" when they were handled)");
+    } else {
+        report.check(!IsWindowEnabled(install) && !IsWindowEnabled(exitButton),
+                     L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
+                     L"bar at " + std::to_wstring(position));
+    }
     sendMessage(name, WM_CHAR, VK_BACK, 1);
     return IsWindow(dialog) != FALSE;
 }
@@ -267,19 +276,22 @@ bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
 Run runInstall(Report& report, const Process& process, HWND dialog, const ComponentTexts& component, bool poke) {
     Run run;
     HWND install = item(dialog, 1001), exitButton = item(dialog, 1003);
+    // The lowest the bar stood from the click on; after an earlier install it was at rest at 99.
+    int lowest = barPosition(dialog);
     const DWORD start = GetTickCount();
     click(install);
     const bool greyed = pollUntil([&] {
+        lowest = std::min(lowest, barPosition(dialog));
         return (!IsWindowEnabled(install) && !IsWindowEnabled(exitButton)) || findMessageBox(process, 0) != nullptr;
     });
     report.check(greyed && IsWindow(dialog) && !findMessageBox(process, 0),
                  L"Install and Exit greyed while the worker runs");
     if (poke && !tryToClose(report, process, dialog)) return run;
     if (poke && !strayDoneMessages(report, process, dialog)) return run;
-    // The bar shows the new count from the next tick on.
-    report.check(
-        pollUntil([&] { return barPosition(dialog) < 99 || findMessageBox(process, 0); }) && barPosition(dialog) < 99,
-        L"the bar starts again from the beginning", L"position " + std::to_wstring(barPosition(dialog)));
+    // The bar shows the new count from the next tick on; the close requests may have taken the whole of a short
+    // run, so any moment since the click counts.
+    pollUntil([&] { return (lowest = std::min(lowest, barPosition(dialog))) < 99 || findMessageBox(process, 0); });
+    report.check(lowest < 99, L"the bar starts again from the beginning", L"lowest " + std::to_wstring(lowest));
     bool wentBack = false;
     if (!report.require(waitForBoxSampling(process, dialog, run, wentBack, 120000) != nullptr,
                         L"a message box ends the install"))
