@@ -246,7 +246,9 @@ bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
     PostMessageW(dialog, kInstallDone, 0, 0);
     PostMessageW(dialog, kInstallDone, 7, static_cast<LPARAM>(0x13572468));
     PostMessageW(dialog, kInstallDone, 0, static_cast<LPARAM>(0x00000010));
-    sendMessage(dialog, kInstallDone, 1, static_cast<LPARAM>(0x7FFE0000));
+    // Sent without waiting for the answer: a dialog that took it for the end would hold a waiting sender under
+    // its message box until the bar had run out.
+    SendNotifyMessageW(dialog, kInstallDone, 1, static_cast<LPARAM>(0x7FFE0000));
     // A character behind them in the same queue: once it shows, they have been handled.
     PostMessageW(name, WM_CHAR, L'y', 1);
     pollUntil([&] { return !process.running() || windowText(name).size() == nameBefore.size() + 1; });
@@ -259,14 +261,15 @@ bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
     }
     // A short run may end of itself meanwhile, but only with the bar at 98 or 99 (the worker reports once the
     // counter is at 99, one ahead of the bar); a message over a bar below that came from the stray ones.
+    // Read before the wait: a run that ends of itself enables them just before its message comes.
+    const bool greyed = !IsWindowEnabled(install) && !IsWindowEnabled(exitButton);
     if (HWND box = findMessageBox(process, 500)) {
         const int shown = barPosition(dialog);
         report.check(shown >= 98, L"stray UM_INSTALL_DONE messages change nothing: a message only at the run's end",
                      L"a message " + escaped(messageBoxText(box)) + L" with the bar at " + std::to_wstring(shown) +
                          L" (" + std::to_wstring(position) + L" when they were handled)");
     } else {
-        report.check(!IsWindowEnabled(install) && !IsWindowEnabled(exitButton),
-                     L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
+        report.check(greyed, L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
                      L"bar at " + std::to_wstring(position));
     }
     sendMessage(name, WM_CHAR, VK_BACK, 1);
