@@ -11,15 +11,16 @@ namespace {
 // browser and shell links: theme and text services, COM, the shell namespace and its network shares, the
 // security and profile helpers.
 constexpr std::array<const wchar_t*, 60> kLoadedByName{
-    L"version.dll", L"imm32.dll", L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"msctf.dll", L"lpk.dll",
-    L"usp10.dll", L"oleacc.dll", L"ole32.dll", L"oleaut32.dll", L"combase.dll", L"rpcrt4.dll", L"sechost.dll",
-    L"clbcatq.dll", L"comres.dll", L"shlwapi.dll", L"shcore.dll", L"shell32.dll", L"shfolder.dll", L"propsys.dll",
-    L"linkinfo.dll", L"ntshrui.dll", L"cscapi.dll", L"srvcli.dll", L"netapi32.dll", L"netutils.dll", L"wkscli.dll",
-    L"samcli.dll", L"mpr.dll", L"ws2_32.dll", L"nsi.dll", L"iphlpapi.dll", L"dnsapi.dll", L"setupapi.dll",
-    L"cfgmgr32.dll", L"devobj.dll", L"userenv.dll", L"profapi.dll", L"cryptbase.dll", L"cryptsp.dll", L"rsaenh.dll",
-    L"bcrypt.dll", L"crypt32.dll", L"msasn1.dll", L"wintrust.dll", L"sspicli.dll", L"secur32.dll", L"kerberos.dll",
-    L"msv1_0.dll", L"ntmarta.dll", L"apphelp.dll", L"winmm.dll", L"msacm32.dll", L"winsta.dll", L"wtsapi32.dll",
-    L"explorerframe.dll", L"duser.dll", L"windowscodecs.dll", L"actxprxy.dll",
+    L"version.dll",  L"imm32.dll",    L"uxtheme.dll",       L"dwmapi.dll",    L"msimg32.dll",       L"msctf.dll",
+    L"lpk.dll",      L"usp10.dll",    L"oleacc.dll",        L"ole32.dll",     L"oleaut32.dll",      L"combase.dll",
+    L"rpcrt4.dll",   L"sechost.dll",  L"clbcatq.dll",       L"comres.dll",    L"shlwapi.dll",       L"shcore.dll",
+    L"shell32.dll",  L"shfolder.dll", L"propsys.dll",       L"linkinfo.dll",  L"ntshrui.dll",       L"cscapi.dll",
+    L"srvcli.dll",   L"netapi32.dll", L"netutils.dll",      L"wkscli.dll",    L"samcli.dll",        L"mpr.dll",
+    L"ws2_32.dll",   L"nsi.dll",      L"iphlpapi.dll",      L"dnsapi.dll",    L"setupapi.dll",      L"cfgmgr32.dll",
+    L"devobj.dll",   L"userenv.dll",  L"profapi.dll",       L"cryptbase.dll", L"cryptsp.dll",       L"rsaenh.dll",
+    L"bcrypt.dll",   L"crypt32.dll",  L"msasn1.dll",        L"wintrust.dll",  L"sspicli.dll",       L"secur32.dll",
+    L"kerberos.dll", L"msv1_0.dll",   L"ntmarta.dll",       L"apphelp.dll",   L"winmm.dll",         L"msacm32.dll",
+    L"winsta.dll",   L"wtsapi32.dll", L"explorerframe.dll", L"duser.dll",     L"windowscodecs.dll", L"actxprxy.dll",
 };
 }  // namespace
 

@@ -202,7 +202,8 @@ std::wstring usageText(bool englishUi) {
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
-               L"            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not ok);\r\n"
+               L"            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not "
+               L"ok);\r\n"
                L"            4 /VERIFY: not as planned.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"

@@ -69,9 +69,10 @@ const wchar_t* scopeName(ShortcutScope scope) {
 std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
                       const std::optional<std::wstring>& refusal) {
     return joined({L"{\n  \"schema\": ", jsonString(schema), L",\n  \"component\": ",
-                   jsonString(componentSwitchName(request.type)), L",\n  \"installDir\": ", jsonString(request.installDir),
-                   L",\n  \"shortcutName\": ", jsonString(request.shortcutName), L",\n  \"language\": ",
-                   jsonString(englishUi ? L"en" : L"zh"), L",\n  \"refused\": ", jsonOptional(refusal), L",\n"});
+                   jsonString(componentSwitchName(request.type)), L",\n  \"installDir\": ",
+                   jsonString(request.installDir), L",\n  \"shortcutName\": ", jsonString(request.shortcutName),
+                   L",\n  \"language\": ", jsonString(englishUi ? L"en" : L"zh"), L",\n  \"refused\": ",
+                   jsonOptional(refusal), L",\n"});
 }
 
 std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
@@ -83,7 +84,8 @@ std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
     if (!log.whole())
         return joined({L"differs uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size)),
                        L" bytes, not whole 256-byte records"});
-    return joined({L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
+    return joined(
+        {L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
 }
 
 }  // namespace
@@ -142,7 +144,6 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
     if (refusal) text += L"Refused: " + *refusal + L"\r\n";
     return text;
 }
-
 
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
@@ -228,20 +229,24 @@ std::wstring verifyText(const InstallRequest& request, const VerifyReport& repor
     if (refusal) return append(text, {L"Refused: ", *refusal, L"\r\n"});
     text += verdictLines(report, logPath, true, L"");
     if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";
-    return append(text, {L"not as planned: ", decimalText(report.notOkCount()), L" steps are not ok (exit code 4)\r\n"});
+    return append(text,
+                  {L"not as planned: ", decimalText(report.notOkCount()), L" steps are not ok (exit code 4)\r\n"});
 }
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
     std::wstring json = jsonHead(L"qlx-verify/1", request, englishUi, refusal);
     const LogVerdict& log = report.log;
-    append(json, {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
+    append(json,
+           {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
     if (refusal)
         json += L"null";
     else
         append(json, {L"{\"path\": ", jsonString(logPath), L", \"outcome\": \"",
-                      !log.present ? L"missing" : log.whole() ? L"ok" : L"differs", L"\", \"size\": ",
-                      decimalText(static_cast<std::size_t>(log.size)), L"}"});
+                      !log.present  ? L"missing"
+                      : log.whole() ? L"ok"
+                                    : L"differs",
+                      L"\", \"size\": ", decimalText(static_cast<std::size_t>(log.size)), L"}"});
     json += L",\n  \"steps\": [";
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {

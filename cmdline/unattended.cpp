@@ -59,7 +59,8 @@ namespace {
 
 std::wstring logNotAFileText(bool englishUi, const std::wstring& path) {
     return englishUi ? L"The log must be a file of its own on a disk, not a device, a link or a file with more than "
-                       L"one name: " + path
+                       L"one name: " +
+                           path
                      : L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: " + path;
 }
 
@@ -197,10 +198,10 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const VerifyReport after = verifyInstall(plan, host);
     lines.add(verdictLines(after, logPath, false, L"still "));
     outcome.exitCode = after.asPlanned() ? kExitInstalled : kExitStepsFailed;
-    lines.add(before.asPlanned()  ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
-              : after.asPlanned() ? L"repaired, every step as planned (exit code 0)"
-                                  : joined({L"not repaired: ", decimalText(after.notOkCount()),
-                                            L" steps still not ok (exit code 3)"}));
+    lines.add(before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
+              : after.asPlanned()
+                  ? L"repaired, every step as planned (exit code 0)"
+                  : joined({L"not repaired: ", decimalText(after.notOkCount()), L" steps still not ok (exit code 3)"}));
     outcome.output = std::move(lines.output);
     return outcome;
 }

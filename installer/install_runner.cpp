@@ -33,8 +33,7 @@ bool perform(const InstallStep& s, InstallHost& host, const std::vector<std::wst
             host.endShortcutPlan();
             return true;
         case StepKind::WriteShortcut:
-            if (s.targetOutsideInstall &&
-                std::find(placed.begin(), placed.end(), s.shortcut.target) == placed.end() &&
+            if (s.targetOutsideInstall && std::find(placed.begin(), placed.end(), s.shortcut.target) == placed.end() &&
                 !host.isTrustedProgram(s.shortcut.target))
                 return false;
             return host.writeShortcut(s.shortcut);
@@ -112,7 +111,8 @@ bool RecordingInstallHost::mended(const std::wstring& copy, bool folder) {
 }
 
 bool RecordingInstallHost::below(const std::wstring& path, const std::wstring& copy, bool folder) {
-    return path == copy || (folder && path.size() > copy.size() && path.starts_with(copy) && path[copy.size()] == L'\\');
+    return path == copy ||
+           (folder && path.size() > copy.size() && path.starts_with(copy) && path[copy.size()] == L'\\');
 }
 
 bool RecordingInstallHost::done(std::size_t call) const {
@@ -123,8 +123,8 @@ const RecordingInstallHost::Call* RecordingInstallHost::lastMaking(const std::ws
     for (std::size_t i = calls.size(); i-- > 0;) {
         const Call& c = calls[i];
         if (!done(i) || c.kind == StepKind::AppendRecord) continue;
-        if ((c.kind == StepKind::CopyFolder ? copiedFolderPath(c.path, c.destination)
-             : c.kind == StepKind::CopyFile ? c.destination
+        if ((c.kind == StepKind::CopyFolder      ? copiedFolderPath(c.path, c.destination)
+             : c.kind == StepKind::CopyFile      ? c.destination
              : c.kind == StepKind::WriteShortcut ? c.shortcut.linkPath()
                                                  : c.path) == path)
             return &c;
@@ -139,7 +139,8 @@ bool RecordingInstallHost::made(const std::wstring& path, StepKind kind) const {
 
 CopyComparison RecordingInstallHost::comparison(const std::wstring& source, const std::wstring& copy, bool folder) {
     CopyComparison c{std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end(),
-                     made(copy, folder ? StepKind::CopyFolder : StepKind::CopyFile), {}};
+                     made(copy, folder ? StepKind::CopyFolder : StepKind::CopyFile),
+                     {}};
     if (c.sourceFound && c.copyFound)
         for (const FileDifference& d : differences)
             if (below(d.path, copy, folder)) c.differences.push_back(d);

@@ -107,9 +107,9 @@ public:
     std::vector<Call> calls;
     std::vector<std::size_t> failAt;
     std::vector<std::wstring> untrustedPrograms;  // what isTrustedProgram denies; it is not a call
-    std::vector<std::wstring> missingSources;  // what a compare finds missing in the distribution
-    std::vector<FileDifference> differences;   // of the copies; a successful copy over them clears them
-    std::size_t logTail = 0;                   // bytes behind the last whole record of the log
+    std::vector<std::wstring> missingSources;     // what a compare finds missing in the distribution
+    std::vector<FileDifference> differences;      // of the copies; a successful copy over them clears them
+    std::size_t logTail = 0;                      // bytes behind the last whole record of the log
 
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override {

@@ -29,11 +29,17 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
         using Kind = FileDifference::Kind;
         const bool content = d.kind == Kind::Content;
         add(v, VerifyOutcome::Differs, d.path,
-            d.kind == Kind::Size ? L"size" : content ? L"content" : d.kind == Kind::MissingFolder ? L"folder" : L"file",
-            d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.size))
-            : content            ? hexText(d.byte, 2)
-            : d.kind == Kind::Unreadable ? L"unreadable" : L"",
-            d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.plannedSize)) : content ? hexText(d.plannedByte, 2) : L"",
+            d.kind == Kind::Size            ? L"size"
+            : content                       ? L"content"
+            : d.kind == Kind::MissingFolder ? L"folder"
+                                            : L"file",
+            d.kind == Kind::Size         ? decimalText(static_cast<std::size_t>(d.size))
+            : content                    ? hexText(d.byte, 2)
+            : d.kind == Kind::Unreadable ? L"unreadable"
+                                         : L"",
+            d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.plannedSize))
+            : content            ? hexText(d.plannedByte, 2)
+                                 : L"",
             d.offset);
     }
 }
@@ -101,9 +107,8 @@ StepVerdict judge(const InstallStep& s, InstallHost& host, const std::optional<s
 }  // namespace
 
 std::size_t VerifyReport::notOkCount() const {
-    return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const StepVerdict& v) {
-        return v.outcome != VerifyOutcome::Ok;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(steps.begin(), steps.end(), [](const StepVerdict& v) { return v.outcome != VerifyOutcome::Ok; }));
 }
 
 VerifyReport verifyInstall(const std::vector<InstallStep>& plan, InstallHost& host) {

@@ -36,7 +36,8 @@ constexpr TextPair kX64Warning{L"你的是高级别的64位的系统。请安装
                                L"you is 64 bit os should restart after install and then install drivers"};
 
 constexpr TextPair kBatchPathRefused{
-    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % 的文件夹后重试。",
+    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % "
+    L"的文件夹后重试。",
     L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
     L"installed.\r\nMove the distribution to a folder without % in its path and try again."};
 

@@ -6,7 +6,9 @@ namespace qlx {
 
 namespace {
 struct RunningProgram final : ModulePathSource {
-    std::uint32_t read(wchar_t* buffer, std::uint32_t size) override { return GetModuleFileNameW(nullptr, buffer, size); }
+    std::uint32_t read(wchar_t* buffer, std::uint32_t size) override {
+        return GetModuleFileNameW(nullptr, buffer, size);
+    }
 };
 }  // namespace
 

@@ -3,8 +3,8 @@
 namespace qlx {
 
 bool isTrustedOwner(std::wstring_view owner, std::wstring_view runningAccount) {
-    for (const wchar_t* trusted : {L"S-1-5-18", L"S-1-5-32-544",
-                                   L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"})
+    for (const wchar_t* trusted :
+         {L"S-1-5-18", L"S-1-5-32-544", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"})
         if (owner == trusted) return true;
     return !owner.empty() && owner == runningAccount;
 }

@@ -414,8 +414,8 @@ bool writeBytes(const std::wstring& path, const std::string& bytes) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -431,8 +431,8 @@ int scenarioLog(const std::wstring& tracePath) {
     report.require(writeBytes(firstName, before) && CreateHardLinkW(secondName.c_str(), firstName.c_str(), nullptr),
                    L"a file with a second name");
     // Inbound: the setup program would write, nobody reads.
-    const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536,
-                                         65536, 0, nullptr);
+    const HANDLE pipe =
+        CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536, 65536, 0, nullptr);
     report.require(pipe != INVALID_HANDLE_VALUE, L"a named pipe");
     CreateDirectoryW((kWork + L"logs").c_str(), nullptr);
     struct Case {
@@ -461,7 +461,8 @@ int scenarioLog(const std::wstring& tracePath) {
     DeleteFileW(once.c_str());
     const std::string traceBefore = e2e::readBytes(L"Z:" + tracePath);
     SetEnvironmentVariableW(L"WINEDEBUG", L"+file");
-    const SetupRun run = runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + kWork + L"log-once\" \"/LOG=" + once + L"\"");
+    const SetupRun run =
+        runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + kWork + L"log-once\" \"/LOG=" + once + L"\"");
     SetEnvironmentVariableW(L"WINEDEBUG", nullptr);
     report.equal(run.exitCode, 0, L"a plain log: exit code 0");
     const std::string trace = e2e::readBytes(L"Z:" + tracePath).substr(traceBefore.size());

@@ -134,15 +134,16 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     std::string bytes = changed;
     bytes[kChanged] = static_cast<char>(bytes[kChanged] ^ 0x5A);
     const std::string log = readBytes(kLog);
-    report.require(DeleteFileW((copy + L"\\verify-a.bin").c_str()) &&
-                       writeBytes(copy + L"\\sub\\verify-c.bin", readBytes(source + L"\\sub\\verify-c.bin").substr(0, 1000)) &&
-                       writeBytes(copy + L"\\verify-b.bin", bytes) &&
-                       setLinkTarget(menuLink.linkPath, L"C:\\elsewhere.exe") &&
-                       DeleteFileW(desktopLink.linkPath.c_str()) && DeleteFileW(kUninstaller.c_str()) &&
-                       writeBytes(kLog, withoutRecords(log, {menuRecord, lastRecord})),
-                   c + L": damage the machine");
+    report.require(
+        DeleteFileW((copy + L"\\verify-a.bin").c_str()) &&
+            writeBytes(copy + L"\\sub\\verify-c.bin", readBytes(source + L"\\sub\\verify-c.bin").substr(0, 1000)) &&
+            writeBytes(copy + L"\\verify-b.bin", bytes) && setLinkTarget(menuLink.linkPath, L"C:\\elsewhere.exe") &&
+            DeleteFileW(desktopLink.linkPath.c_str()) && DeleteFileW(kUninstaller.c_str()) &&
+            writeBytes(kLog, withoutRecords(log, {menuRecord, lastRecord})),
+        c + L": damage the machine");
     const std::string damagedLog = readBytes(kLog);
-    const std::wstring copyFile = L"copy-file " + kVerifySetup + L"server\\uninstall.exe to C:\\uninstall.exe overwriting";
+    const std::wstring copyFile =
+        L"copy-file " + kVerifySetup + L"server\\uninstall.exe to C:\\uninstall.exe overwriting";
     const Verdicts damage{
         {L"differs copy-folder .\\" + folder + L" into " + dir,
          {L"file missing: " + copy + L"\\verify-a.bin",
@@ -186,13 +187,12 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         if (dot != std::wstring::npos && !line.starts_with(L"found ") && !line.starts_with(L"still "))
             redone.insert(line.substr(0, line.find(L' ')) + L" " + line.substr(dot + 2));
     }
-    const std::set<std::wstring> expectedRedone{
-        L"ok copy-folder .\\" + folder + L" into " + dir,
-        L"ok " + copyFile,
-        L"ok shortcut " + menuLink.linkPath,
-        L"ok shortcut " + desktopLink.linkPath,
-        L"ok record " + menuRecord,
-        L"ok record " + lastRecord};
+    const std::set<std::wstring> expectedRedone{L"ok copy-folder .\\" + folder + L" into " + dir,
+                                                L"ok " + copyFile,
+                                                L"ok shortcut " + menuLink.linkPath,
+                                                L"ok shortcut " + desktopLink.linkPath,
+                                                L"ok record " + menuRecord,
+                                                L"ok record " + lastRecord};
     std::wstring redoneText;
     for (const std::wstring& line : redone) redoneText += L"\n        " + escaped(line);
     report.check(redone == expectedRedone, c + L": /REPAIR did exactly the steps that were not ok", redoneText);
@@ -218,8 +218,10 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                  c + L": the distribution's uninstaller is back");
     report.check(readBytes(kLog) == damagedLog + recordsOf({menuRecord, lastRecord}),
                  c + L": the log grew by the two records taken out, once each",
-                 L"grew by " + std::to_wstring(static_cast<long long>(readBytes(kLog).size()) -
-                                               static_cast<long long>(damagedLog.size())) + L" bytes");
+                 L"grew by " +
+                     std::to_wstring(static_cast<long long>(readBytes(kLog).size()) -
+                                     static_cast<long long>(damagedLog.size())) +
+                     L" bytes");
     const SetupRun after = run(L"/VERIFY " + arguments);
     report.equal(after.exitCode, 0, c + L": /VERIFY after the repair exits 0");
     report.check(notOkIn(after.output).empty(), c + L": every step ok again", shown(notOkIn(after.output)));
@@ -276,8 +278,9 @@ int scenarioExamples() {
     const auto installedScript = [&](const std::wstring& when, const std::wstring& output) {
         const SetupRun run = runBatch(L"qlx-installed.cmd");
         report.equal(run.exitCode, 0, when + L": qlx-installed.cmd exits 0");
-        if (!report.equal(trimmed(run.output), output, when + L": qlx-installed.cmd prints " +
-                                                      (output.empty() ? L"nothing" : L"\"" + output + L"\""))) {
+        if (!report.equal(
+                trimmed(run.output), output,
+                when + L": qlx-installed.cmd prints " + (output.empty() ? L"nothing" : L"\"" + output + L"\""))) {
             const SetupRun verify = runSetup(L"C:\\QLX Setup\\", kExe, L"/VERIFY /COMPONENT=dvr", kOut);
             say(L"      /VERIFY now exits " + std::to_wstring(verify.exitCode) + shown(notOkIn(verify.output)));
             const SetupRun again = runBatch(L"qlx-installed.cmd");

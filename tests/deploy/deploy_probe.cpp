@@ -34,24 +34,37 @@ LONG verifyTrust(const wchar_t* path) {
 
 const char* trustName(LONG result) {
     switch (static_cast<unsigned long>(result)) {
-        case 0: return "S_OK";
-        case 0x800B0100UL: return "TRUST_E_NOSIGNATURE";
-        case 0x80096010UL: return "TRUST_E_BAD_DIGEST";
-        case 0x800B0109UL: return "CERT_E_UNTRUSTEDROOT";
-        case 0x800B010AUL: return "CERT_E_CHAINING";
-        case 0x80096004UL: return "TRUST_E_CERT_SIGNATURE";
-        default: return "other";
+        case 0:
+            return "S_OK";
+        case 0x800B0100UL:
+            return "TRUST_E_NOSIGNATURE";
+        case 0x80096010UL:
+            return "TRUST_E_BAD_DIGEST";
+        case 0x800B0109UL:
+            return "CERT_E_UNTRUSTEDROOT";
+        case 0x800B010AUL:
+            return "CERT_E_CHAINING";
+        case 0x80096004UL:
+            return "TRUST_E_CERT_SIGNATURE";
+        default:
+            return "other";
     }
 }
 
 const char* stateName(INSTALLSTATE state) {
     switch (state) {
-        case INSTALLSTATE_DEFAULT: return "installed";
-        case INSTALLSTATE_ABSENT: return "absent";
-        case INSTALLSTATE_ADVERTISED: return "advertised";
-        case INSTALLSTATE_UNKNOWN: return "unknown";
-        case INSTALLSTATE_INVALIDARG: return "invalid-argument";
-        default: return "other";
+        case INSTALLSTATE_DEFAULT:
+            return "installed";
+        case INSTALLSTATE_ABSENT:
+            return "absent";
+        case INSTALLSTATE_ADVERTISED:
+            return "advertised";
+        case INSTALLSTATE_UNKNOWN:
+            return "unknown";
+        case INSTALLSTATE_INVALIDARG:
+            return "invalid-argument";
+        default:
+            return "other";
     }
 }
 
@@ -81,7 +94,8 @@ const wchar_t* afterMode(const wchar_t* line) {
     for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line)
         if (*line == L'"') quoted = !quoted;
     while (*line == L' ' || *line == L'\t') ++line;
-    for (; *line && *line != L' ' && *line != L'\t'; ++line) {}
+    for (; *line && *line != L' ' && *line != L'\t'; ++line) {
+    }
     while (*line == L' ' || *line == L'\t') ++line;
     return line;
 }

@@ -85,12 +85,12 @@ Planned readPlan(Report& report, const std::wstring& dist, const std::wstring& c
     const SetupRun run = runSetup(dist, L"/PLAN " + arguments);
     Planned planned{e2e::parsePlan(run.output),
                     e2e::expectedInstall(*e2e::componentOf(component), e2e::placesFor(dir, name, english()))};
-    report.require(run.exitCode == 0 && planned.plan.steps.size() > 8,
-                   L"/PLAN " + arguments + L" lists the steps", e2e::escaped(run.output.substr(0, 300)));
-    report.check(planned.plan.records == planned.expected.records,
-                 L"/PLAN lists the records of the install tables (" +
-                     std::to_wstring(planned.expected.records.size()) + L")",
-                 std::to_wstring(planned.plan.records.size()) + L" listed");
+    report.require(run.exitCode == 0 && planned.plan.steps.size() > 8, L"/PLAN " + arguments + L" lists the steps",
+                   e2e::escaped(run.output.substr(0, 300)));
+    report.check(
+        planned.plan.records == planned.expected.records,
+        L"/PLAN lists the records of the install tables (" + std::to_wstring(planned.expected.records.size()) + L")",
+        std::to_wstring(planned.plan.records.size()) + L" listed");
     return planned;
 }
 
@@ -282,8 +282,9 @@ std::vector<Fault> faults() {
         f.afterwards = [](Report& report, const Logged& logged) {
             report.check(e2e::readBytes(kUninstaller) == kOldUninstaller,
                          L"the old uninstaller is still there, unchanged");
-            const bool deleted = std::any_of(logged.lines.begin(), logged.lines.end(),
-                                             [](const std::wstring& l) { return l.find(L". delete ") != std::wstring::npos; });
+            const bool deleted = std::any_of(logged.lines.begin(), logged.lines.end(), [](const std::wstring& l) {
+                return l.find(L". delete ") != std::wstring::npos;
+            });
             report.check(!deleted, L"no step deletes the uninstaller: the new one takes its place in one move");
         };
         f.undo = [] {
@@ -408,12 +409,14 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
                  L"/REPAIR: the /LOG's last line");
     report.check(run.output.find(result) != std::wstring::npos, L"/REPAIR: the output says the same");
     for (const std::wstring& must : f.mustFail)
-        report.check(std::any_of(still.begin(), still.end(), [&](const std::wstring& s) { return s.starts_with(must); }),
-                     L"/REPAIR: still names " + must + L"...");
+        report.check(
+            std::any_of(still.begin(), still.end(), [&](const std::wstring& s) { return s.starts_with(must); }),
+            L"/REPAIR: still names " + must + L"...");
     std::wstring unexpected;
     for (const std::wstring& step : still)
         if (!(!f.mayFail.empty() && step.starts_with(f.mayFail)) &&
-            std::none_of(f.mustFail.begin(), f.mustFail.end(), [&](const std::wstring& m) { return step.starts_with(m); }))
+            std::none_of(f.mustFail.begin(), f.mustFail.end(),
+                         [&](const std::wstring& m) { return step.starts_with(m); }))
             unexpected += L"\n      also still not ok: " + step;
     report.check(unexpected.empty(), L"/REPAIR: nothing else is still not ok", unexpected);
 
@@ -649,8 +652,8 @@ std::vector<std::wstring> stagedUninstallers() {
 bool everyoneMayAccess(const std::wstring& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
         return true;
     bool everyone = dacl == nullptr;  // no DACL: everyone may do anything
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
@@ -679,7 +682,8 @@ int scenarioHostile() {
     removeTree(work);
     CreateDirectoryW(work.c_str(), nullptr);
     const std::wstring dir = work + L"dir";
-    const std::wstring link = specialFolder(CSIDL_PROGRAMS) + (english() ? L"\\qlx\\uninstall.lnk" : L"\\qlx\\卸载.lnk");
+    const std::wstring link =
+        specialFolder(CSIDL_PROGRAMS) + (english() ? L"\\qlx\\uninstall.lnk" : L"\\qlx\\卸载.lnk");
 
     {  // A file where the install directory belongs: refused before anything changes.
         const std::wstring file = work + L"a file";
@@ -735,8 +739,8 @@ int scenarioHostile() {
         writeBytes(kUninstaller + L"\\inside.txt", "the user's");
         const Hostile h = runHostile(kDist, L"player", dir, L"uninstaller-folder");
         report.equal(h.run.exitCode, 3, L"a folder at C:\\uninstall.exe: exit code 3");
-        std::vector<std::wstring> expected = {L"copy-file " + kDist + L"server\\uninstall.exe to C:\\uninstall.exe overwriting",
-                                              L"shortcut " + link};
+        std::vector<std::wstring> expected = {
+            L"copy-file " + kDist + L"server\\uninstall.exe to C:\\uninstall.exe overwriting", L"shortcut " + link};
         report.check(h.logged.failed == expected, L"the /LOG names the copy and the uninstall shortcut as failed",
                      h.logged.failed.empty() ? L"none failed" : L"failed: " + h.logged.failed.front());
         report.check(e2e::readBytes(kUninstaller + L"\\inside.txt") == "the user's", L"the folder is left as it was");
@@ -771,9 +775,9 @@ int scenarioHostile() {
         if (!report.require(p.plant(), std::wstring(L"plant ") + p.what)) break;
         const Hostile h = runHostile(kDist, L"player", dir, L"log");
         report.equal(h.run.exitCode, 3, std::wstring(p.what) + L": exit code 3");
-        const bool onlyRecords = !h.logged.failed.empty() &&
-                                 std::all_of(h.logged.failed.begin(), h.logged.failed.end(),
-                                             [](const std::wstring& s) { return s.starts_with(L"record "); });
+        const bool onlyRecords =
+            !h.logged.failed.empty() && std::all_of(h.logged.failed.begin(), h.logged.failed.end(),
+                                                    [](const std::wstring& s) { return s.starts_with(L"record "); });
         const size_t ok = std::count_if(h.logged.ok.begin(), h.logged.ok.end(),
                                         [](const std::wstring& s) { return s.starts_with(L"record "); });
         report.check(onlyRecords && ok == 0, std::wstring(p.what) + L": every record step fails, nothing else",

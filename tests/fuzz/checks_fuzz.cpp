@@ -65,9 +65,10 @@ bool isDevice(const std::wstring& name) {
 std::optional<std::wstring> directoryVerdict(const std::wstring& d, bool english) {
     if (d.empty()) return std::wstring(qlx::emptyDirectoryText(english));
     const std::vector<std::wstring> parts = split(d, L'\\');
-    const bool drive = d.size() >= 3 && ((d[0] | 0x20) >= L'a' && (d[0] | 0x20) <= L'z') && d[1] == L':' && d[2] == L'\\';
-    const bool unc = !drive && parts.size() >= 4 && parts[0].empty() && parts[1].empty() && !parts[2].empty() &&
-                     !parts[3].empty();
+    const bool drive =
+        d.size() >= 3 && ((d[0] | 0x20) >= L'a' && (d[0] | 0x20) <= L'z') && d[1] == L':' && d[2] == L'\\';
+    const bool unc =
+        !drive && parts.size() >= 4 && parts[0].empty() && parts[1].empty() && !parts[2].empty() && !parts[3].empty();
     if (!drive && !unc) return qlx::relativeDirectoryText(english, L"C:\\qlxdvr");
     if (unc && (parts[2] == L"." || parts[2] == L"?")) return std::wstring(qlx::devicePathText(english));
     for (std::size_t i = 0; i < d.size(); ++i)

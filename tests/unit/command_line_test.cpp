@@ -104,17 +104,42 @@ TEST(CommandLine, SwitchesInAnyCase) {
         InstallType component;
         const wchar_t *dir, *name, *log;  // null: not given
     } const cases[] = {
-        {{L"/s", L"/component=cms", L"/dir=C:\\Low", L"/name=low", L"/log=C:\\low.log"}, RunMode::Silent,
-         PlanFormat::Text, InstallCmsClient, L"C:\\Low", L"low", L"C:\\low.log"},
-        {{L"/S", L"/Component=Player", L"/Dir=D:\\Mixed", L"/Name=Mixed", L"/Log=mixed.LOG"}, RunMode::Silent,
-         PlanFormat::Text, InstallPlayer, L"D:\\Mixed", L"Mixed", L"mixed.LOG"},
-        {{L"/lOg=x", L"/nAmE=n", L"/dIr=E:\\x", L"/cOmPoNeNt=dVr", L"/s"}, RunMode::Silent, PlanFormat::Text,
-         InstallDvrSystem, L"E:\\x", L"n", L"x"},
+        {{L"/s", L"/component=cms", L"/dir=C:\\Low", L"/name=low", L"/log=C:\\low.log"},
+         RunMode::Silent,
+         PlanFormat::Text,
+         InstallCmsClient,
+         L"C:\\Low",
+         L"low",
+         L"C:\\low.log"},
+        {{L"/S", L"/Component=Player", L"/Dir=D:\\Mixed", L"/Name=Mixed", L"/Log=mixed.LOG"},
+         RunMode::Silent,
+         PlanFormat::Text,
+         InstallPlayer,
+         L"D:\\Mixed",
+         L"Mixed",
+         L"mixed.LOG"},
+        {{L"/lOg=x", L"/nAmE=n", L"/dIr=E:\\x", L"/cOmPoNeNt=dVr", L"/s"},
+         RunMode::Silent,
+         PlanFormat::Text,
+         InstallDvrSystem,
+         L"E:\\x",
+         L"n",
+         L"x"},
         {{L"/plan", L"/component=DVR"}, RunMode::Plan, PlanFormat::Text, InstallDvrSystem, nullptr, nullptr, nullptr},
-        {{L"/Plan=Text", L"/COMPONENT=cms"}, RunMode::Plan, PlanFormat::Text, InstallCmsClient, nullptr, nullptr,
+        {{L"/Plan=Text", L"/COMPONENT=cms"},
+         RunMode::Plan,
+         PlanFormat::Text,
+         InstallCmsClient,
+         nullptr,
+         nullptr,
          nullptr},
-        {{L"/pLaN=jSoN", L"/COMPONENT=PLAYER", L"/NAME=P"}, RunMode::Plan, PlanFormat::Json, InstallPlayer, nullptr,
-         L"P", nullptr},
+        {{L"/pLaN=jSoN", L"/COMPONENT=PLAYER", L"/NAME=P"},
+         RunMode::Plan,
+         PlanFormat::Json,
+         InstallPlayer,
+         nullptr,
+         L"P",
+         nullptr},
     };
     const auto given = [](const std::optional<std::wstring>& got) { return got ? got->c_str() : L"(none)"; };
     for (const Case& c : cases) {
@@ -203,11 +228,12 @@ TEST(CommandLine, MessagesInTheUiLanguage) {
     EXPECT_EQ(usageErrorText(parseCommandLine({L"/?"}), true), L"");
     EXPECT_EQ(usageErrorText(parseCommandLine({L"/VERIFY=xml", L"/COMPONENT=dvr"}), true),
               L"/VERIFY takes text or json: /VERIFY=xml");
-    EXPECT_EQ(usageErrorText(parseCommandLine({L"/PLAN=", L"/COMPONENT=dvr"}), false), L"/PLAN 只能取 text 或 json: /PLAN=");
+    EXPECT_EQ(usageErrorText(parseCommandLine({L"/PLAN=", L"/COMPONENT=dvr"}), false),
+              L"/PLAN 只能取 text 或 json: /PLAN=");
     for (const bool english : {true, false}) {
         const std::wstring usage = usageText(english);
-        for (const wchar_t* word :
-             {L"/S", L"/PLAN", L"/VERIFY[=text|json]", L"/REPAIR", L"/COMPONENT=dvr|cms|player", L"/DIR", L"/NAME", L"/LOG"})
+        for (const wchar_t* word : {L"/S", L"/PLAN", L"/VERIFY[=text|json]", L"/REPAIR", L"/COMPONENT=dvr|cms|player",
+                                    L"/DIR", L"/NAME", L"/LOG"})
             EXPECT_NE(usage.find(word), std::wstring::npos) << english;
     }
 }

@@ -83,8 +83,8 @@ TEST(InstallCheck, RefusalsInTheUiLanguage) {
          L"The installation directory cannot contain a \".\" or \"..\" folder: \"..\". Type the full path without "
          L"it.",
          L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"..\"。请输入不含它的完整路径。"},
-        {L"\\\\?\\C:\\qlx", L"N",
-         L"The installation directory cannot begin with \\\\.\\ or \\\\?\\.", L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。"},
+        {L"\\\\?\\C:\\qlx", L"N", L"The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
+         L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。"},
         {L"C:\\CONIN$", L"N", L"\"CONIN$\" is a name that Windows reserves for a device; choose another.",
          L"\"CONIN$\" 是 Windows 保留的设备名称，请另选一个。"},
         {L"C:\\qlxdvr", L"a/b", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
@@ -264,14 +264,14 @@ TEST(InstallCheck, BadAndOddShortcutNames) {
 }
 
 TEST(InstallCheck, ReservedDeviceNames) {
-    for (const wchar_t* name :
-         {L"CON", L"con", L"Prn", L"AUX", L"NUL", L"nul.txt", L"COM1", L"com9", L"LPT1", L"lpt5.a.b", L"CON ",
-          L"NUL  .x", L"COM0", L"lpt0", L"COM\u00B9", L"com\u00B2", L"LPT\u00B3", L"lpt\u00B9.x", L"COM\u00B3 ",
-          L"CONIN$", L"conout$", L"CONIN$.log", L"ConOut$ .txt"})
+    for (const wchar_t* name : {L"CON",        L"con",    L"Prn",       L"AUX",        L"NUL",         L"nul.txt",
+                                L"COM1",       L"com9",   L"LPT1",      L"lpt5.a.b",   L"CON ",        L"NUL  .x",
+                                L"COM0",       L"lpt0",   L"COM\u00B9", L"com\u00B2",  L"LPT\u00B3",   L"lpt\u00B9.x",
+                                L"COM\u00B3 ", L"CONIN$", L"conout$",   L"CONIN$.log", L"ConOut$ .txt"})
         EXPECT_TRUE(isReservedDeviceName(name)) << std::wstring(name).size();
-    for (const wchar_t* name : {L"", L"CONS", L"xCON", L"COM", L"COM10", L"LPT", L"NULL", L"A.CON", L" CON",
-                                L"COM\u2074", L"LPT\u2070", L"COM\u00B9\u00B9", L"CONIN", L"CONOUT", L"CONIN$$",
-                                L"CON$", L"xCONIN$"})
+    for (const wchar_t* name :
+         {L"", L"CONS", L"xCON", L"COM", L"COM10", L"LPT", L"NULL", L"A.CON", L" CON", L"COM\u2074", L"LPT\u2070",
+          L"COM\u00B9\u00B9", L"CONIN", L"CONOUT", L"CONIN$$", L"CON$", L"xCONIN$"})
         EXPECT_FALSE(isReservedDeviceName(name)) << std::wstring(name).size();
 }
 

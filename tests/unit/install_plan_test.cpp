@@ -140,7 +140,8 @@ TEST(InstallPlan, EveryComponentInBothLanguagesReadWhole) {
         }
         // Only the uninstall shortcut starts a program outside the install directory.
         for (const InstallStep& s : steps)
-            EXPECT_EQ(s.targetOutsideInstall, s.kind == StepKind::WriteShortcut && s.shortcut == uninstallLink(c.english));
+            EXPECT_EQ(s.targetOutsideInstall,
+                      s.kind == StepKind::WriteShortcut && s.shortcut == uninstallLink(c.english));
 
         // Each plan in a bracket of its own; the component's opens by making the Start-menu folder,
         // and the uninstall plan makes none.

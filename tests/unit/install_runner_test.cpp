@@ -101,9 +101,10 @@ TEST(InstallRunner, UninstallShortcutOnlyToAnUninstallerItCanVouchFor) {
         if (!c.copied) host.failAt = {copyAt};  // calls and steps are one to one
         if (!c.trusted) host.untrustedPrograms = {L"C:\\uninstall.exe"};
         const InstallReport report = runInstallSteps(plan, host);
-        const bool asked = std::any_of(host.calls.begin(), host.calls.end(), [&](const RecordingInstallHost::Call& call) {
-            return call.kind == StepKind::WriteShortcut && call.shortcut == plan[linkAt].shortcut;
-        });
+        const bool asked =
+            std::any_of(host.calls.begin(), host.calls.end(), [&](const RecordingInstallHost::Call& call) {
+                return call.kind == StepKind::WriteShortcut && call.shortcut == plan[linkAt].shortcut;
+            });
         EXPECT_EQ(asked, c.written);
         EXPECT_EQ(report.steps[linkAt].done, c.written);
         if (!c.written) {
@@ -255,8 +256,12 @@ struct StepClockHost final : InstallHost {
     void endShortcutPlan() override { inner.endShortcutPlan(); }
     bool writeShortcut(const ShortcutEntry& shortcut) override { return inner.writeShortcut(shortcut); }
     bool appendRecord(const std::wstring& path) override { return inner.appendRecord(path); }
-    CopyComparison compareFolder(const std::wstring& s, const std::wstring& c) override { return inner.compareFolder(s, c); }
-    CopyComparison compareFile(const std::wstring& s, const std::wstring& c) override { return inner.compareFile(s, c); }
+    CopyComparison compareFolder(const std::wstring& s, const std::wstring& c) override {
+        return inner.compareFolder(s, c);
+    }
+    CopyComparison compareFile(const std::wstring& s, const std::wstring& c) override {
+        return inner.compareFile(s, c);
+    }
     std::optional<ShortcutFields> readShortcut(const std::wstring& link) override { return inner.readShortcut(link); }
     bool directoryExists(const std::wstring& path) override { return inner.directoryExists(path); }
     std::optional<std::string> readUninstallLog() override { return inner.readUninstallLog(); }

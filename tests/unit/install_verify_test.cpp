@@ -8,6 +8,7 @@
 #include "cmdline/plan_listing.h"
 #include "cmdline/unattended.h"
 #include "installer/install_verify.h"
+#include "tests/unit/fake_unattended.h"
 
 namespace qlx {
 namespace {
@@ -112,15 +113,23 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
     };
     using K = FileDifference::Kind;
     const Case cases[] = {
-        {"install directory gone", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\qlxdvr")); },
-         L"make-dir C:\\qlxdvr", VerifyOutcome::Missing, {{L"C:\\qlxdvr", L"folder", L"", L"", 0}}},
+        {"install directory gone",
+         [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\qlxdvr")); },
+         L"make-dir C:\\qlxdvr",
+         VerifyOutcome::Missing,
+         {{L"C:\\qlxdvr", L"folder", L"", L"", 0}}},
         {"a copied folder gone",
          [](RecordingInstallHost& h) {
              undo(h, [](const Call& c) { return c.kind == StepKind::CopyFolder && c.path == L".\\driver"; });
          },
-         L"copy-folder .\\driver into C:\\qlxdvr", VerifyOutcome::Missing, {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
-        {"the distribution lacks the folder", [](RecordingInstallHost& h) { h.missingSources = {L".\\server"}; },
-         L"copy-folder .\\server into C:\\qlxdvr", VerifyOutcome::Missing, {{L".\\server", L"source folder", L"", L"", 0}}},
+         L"copy-folder .\\driver into C:\\qlxdvr",
+         VerifyOutcome::Missing,
+         {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
+        {"the distribution lacks the folder",
+         [](RecordingInstallHost& h) { h.missingSources = {L".\\server"}; },
+         L"copy-folder .\\server into C:\\qlxdvr",
+         VerifyOutcome::Missing,
+         {{L".\\server", L"source folder", L"", L"", 0}}},
         {"files of a copy missing, cut short, changed",
          [](RecordingInstallHost& h) {
              h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
@@ -130,24 +139,35 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
                               {K::MissingFolder, kServer + L"\\empty", 0, 0, 0, 0, 0},
                               {K::Missing, L"C:\\qlxdvr\\serverX\\e", 0, 0, 0, 0, 0}};  // not below server
          },
-         L"copy-folder .\\server into C:\\qlxdvr", VerifyOutcome::Differs,
+         L"copy-folder .\\server into C:\\qlxdvr",
+         VerifyOutcome::Differs,
          {{kServer + L"\\a.dll", L"file", L"", L"", 0},
           {kServer + L"\\data\\b.bin", L"size", L"10", L"300", 0},
           {kServer + L"\\c.exe", L"content", L"0x41", L"0x42", 17},
           {kServer + L"\\d.ini", L"file", L"unreadable", L"", 0},
           {kServer + L"\\empty", L"folder", L"", L"", 0}}},
-        {"the uninstaller gone", [](RecordingInstallHost& h) { undo(h, copyTo(kUninstaller)); },
-         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
+        {"the uninstaller gone",
+         [](RecordingInstallHost& h) { undo(h, copyTo(kUninstaller)); },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
+         VerifyOutcome::Missing,
          {{kUninstaller, L"file", L"", L"", 0}}},
-        {"another uninstaller", [](RecordingInstallHost& h) { h.differences = {{K::Size, kUninstaller, 5, 9, 0, 0, 0}}; },
-         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Differs,
+        {"another uninstaller",
+         [](RecordingInstallHost& h) {
+             h.differences = {{K::Size, kUninstaller, 5, 9, 0, 0, 0}};
+         },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
+         VerifyOutcome::Differs,
          {{kUninstaller, L"size", L"5", L"9", 0}}},
-        {"the distribution lacks the uninstaller", [](RecordingInstallHost& h) { h.missingSources = {kSourceUninstaller}; },
-         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting", VerifyOutcome::Missing,
+        {"the distribution lacks the uninstaller",
+         [](RecordingInstallHost& h) { h.missingSources = {kSourceUninstaller}; },
+         L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
+         VerifyOutcome::Missing,
          {{kSourceUninstaller, L"source file", L"", L"", 0}}},
         {"a shortcut gone",
          [](RecordingInstallHost& h) { undo(h, callOf(StepKind::WriteShortcut, L"C:\\D\\N.lnk")); },
-         L"shortcut C:\\D\\N.lnk", VerifyOutcome::Missing, {{L"C:\\D\\N.lnk", L"file", L"", L"", 0}}},
+         L"shortcut C:\\D\\N.lnk",
+         VerifyOutcome::Missing,
+         {{L"C:\\D\\N.lnk", L"file", L"", L"", 0}}},
         {"a shortcut's fields changed",
          [](RecordingInstallHost& h) {
              for (Call& c : h.calls)
@@ -157,7 +177,8 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
                      c.shortcut.description = L"x";
                  }
          },
-         L"shortcut C:\\P\\qlx\\N.lnk", VerifyOutcome::Differs,
+         L"shortcut C:\\P\\qlx\\N.lnk",
+         VerifyOutcome::Differs,
          {{L"C:\\P\\qlx\\N.lnk", L"target", L"C:\\elsewhere.exe", kServer + L"\\qlxserver.exe", 0},
           {L"C:\\P\\qlx\\N.lnk", L"workingDirectory", L"", kServer + L"\\", 0},
           {L"C:\\P\\qlx\\N.lnk", L"description", L"x", L"qlx dvr", 0}}},
@@ -167,12 +188,19 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
                  if (c.kind == StepKind::WriteShortcut && c.shortcut.linkPath() == L"C:\\D\\N_help.lnk")
                      c.shortcut.workingDirectory = L"C:\\";
          },
-         L"shortcut C:\\D\\N_help.lnk", VerifyOutcome::Differs,
+         L"shortcut C:\\D\\N_help.lnk",
+         VerifyOutcome::Differs,
          {{L"C:\\D\\N_help.lnk", L"workingDirectory", L"C:\\", L"", 0}}},
-        {"the Start-menu folder gone", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\P\\qlx")); },
-         L"make-dir C:\\P\\qlx", VerifyOutcome::Missing, {{L"C:\\P\\qlx", L"folder", L"", L"", 0}}},
-        {"a record out of the log", [](RecordingInstallHost& h) { undo(h, callOf(StepKind::AppendRecord, L"C:\\D\\N.lnk")); },
-         L"record C:\\D\\N.lnk", VerifyOutcome::Missing, {{L"C:\\D\\N.lnk", L"record", L"", L"", 0}}},
+        {"the Start-menu folder gone",
+         [](RecordingInstallHost& h) { undo(h, callOf(StepKind::MakeDirectoryTree, L"C:\\P\\qlx")); },
+         L"make-dir C:\\P\\qlx",
+         VerifyOutcome::Missing,
+         {{L"C:\\P\\qlx", L"folder", L"", L"", 0}}},
+        {"a record out of the log",
+         [](RecordingInstallHost& h) { undo(h, callOf(StepKind::AppendRecord, L"C:\\D\\N.lnk")); },
+         L"record C:\\D\\N.lnk",
+         VerifyOutcome::Missing,
+         {{L"C:\\D\\N.lnk", L"record", L"", L"", 0}}},
     };
     const auto plan = planOf(InstallDvrSystem);
     for (const Case& c : cases) {
@@ -245,9 +273,9 @@ TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
         const std::wstring copyFile = L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting";
         const std::vector<std::wstring> verify{L"begin", L"end", L"begin", L"end"};
         std::vector<std::wstring> expected = verify;  // the first verify's apartments
-        for (const std::wstring& line : {L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile,
-                                         std::wstring(L"begin"), std::wstring(L"record C:\\P\\qlx"),
-                                         std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
+        for (const std::wstring& line :
+             {L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile, std::wstring(L"begin"),
+              std::wstring(L"record C:\\P\\qlx"), std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
             expected.push_back(line);
         expected.insert(expected.end(), verify.begin(), verify.end());  // the second verify's
         EXPECT_EQ(callsFrom(host, before), expected);
@@ -300,17 +328,8 @@ TEST(InstallRepair, AStepThatFailsAgainIsStillNotOk) {
 
 // --- what the command line prints and logs -------------------------------------------------------------
 
-struct NoDistribution : DistributionProbe {
-    std::wstring deepestEntry(const std::wstring&) override { return {}; }
-};
-
-struct Lines : LineSink {
-    std::vector<std::wstring> lines;
-    bool writeLine(const std::wstring& line) override {
-        lines.push_back(line);
-        return true;
-    }
-};
+using test::Lines;
+using test::NoDistribution;
 
 TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
     NoDistribution distribution;
@@ -343,19 +362,21 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
 
     const UnattendedOutcome json = verify(L"/VERIFY=json");
     EXPECT_EQ(json.exitCode, kExitDiffers);
-    for (const wchar_t* part : {
-             L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
-             L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
-             L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
-             L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"make-dir\", \"path\": \"C:\\\\qlxdvr\", "
-             L"\"outcome\": \"ok\", \"findings\": []},\n",
-             L"    {\"step\": 2, \"kind\": \"copy-folder\", \"path\": \"C:\\\\qlxdvr\\\\cms\", \"outcome\": \"differs\", "
-             L"\"findings\": [{\"item\": \"C:\\\\qlxdvr\\\\cms\\\\a\\\"b\", \"field\": \"content\", \"found\": \"0x00\", "
-             L"\"planned\": \"0xFF\", \"offset\": 3}]},\n",
-             L"    {\"step\": 9, \"kind\": \"record\", \"path\": \"C:\\\\D\\\\N.lnk\", \"outcome\": \"missing\", "
-             L"\"findings\": [{\"item\": \"C:\\\\D\\\\N.lnk\", \"field\": \"record\", \"found\": null, \"planned\": null}]},\n",
-             L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": \"ok\", "
-             L"\"findings\": []}\n  ]\n}\n"})
+    for (const wchar_t* part :
+         {L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
+          L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
+          L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
+          L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"make-dir\", \"path\": \"C:\\\\qlxdvr\", "
+          L"\"outcome\": \"ok\", \"findings\": []},\n",
+          L"    {\"step\": 2, \"kind\": \"copy-folder\", \"path\": \"C:\\\\qlxdvr\\\\cms\", \"outcome\": \"differs\", "
+          L"\"findings\": [{\"item\": \"C:\\\\qlxdvr\\\\cms\\\\a\\\"b\", \"field\": \"content\", \"found\": \"0x00\", "
+          L"\"planned\": \"0xFF\", \"offset\": 3}]},\n",
+          L"    {\"step\": 9, \"kind\": \"record\", \"path\": \"C:\\\\D\\\\N.lnk\", \"outcome\": \"missing\", "
+          L"\"findings\": [{\"item\": \"C:\\\\D\\\\N.lnk\", \"field\": \"record\", \"found\": null, \"planned\": "
+          L"null}]},\n",
+          L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": "
+          L"\"ok\", "
+          L"\"findings\": []}\n  ]\n}\n"})
         EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
 
     host.differences.clear();

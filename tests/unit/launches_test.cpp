@@ -50,7 +50,8 @@ TEST(DriverCommand, PciOn64BitVistaOrSevenWarnsRunsTheBatchThenTheInstaller) {
             runDriverCommand(card, environment(c.english, c.osClass, 1), kSystem, kSetup, r, r);
             const std::vector<std::wstring> expected = {
                 c.warning,
-                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /D /S /C \"\"D:\\DVR Setup\\driver\\x64\\QLX64.bat\"\" in "
+                L"wait C:\\windows\\system32\\cmd.exe | cmd.exe /D /S /C \"\"D:\\DVR Setup\\driver\\x64\\QLX64.bat\"\" "
+                L"in "
                 L"D:\\DVR Setup\\",
                 L"start D:\\DVR Setup\\driver\\x64\\qlx_Install.exe | \"D:\\DVR Setup\\driver\\x64\\qlx_Install.exe\"",
             };
@@ -160,10 +161,12 @@ TEST(DriverCommand, BatchPathHoldingAPercentSignIsRefused) {
         std::int32_t english;
         const wchar_t* refusal;
     } languages[] = {
-        {1, L"warn The driver preparation cannot run: the path of the distribution's folder holds a % sign. No "
-            L"driver was installed.\r\nMove the distribution to a folder without % in its path and try again."},
-        {0, L"warn 安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n"
-            L"请将安装包移到路径中不含 % 的文件夹后重试。"},
+        {1,
+         L"warn The driver preparation cannot run: the path of the distribution's folder holds a % sign. No "
+         L"driver was installed.\r\nMove the distribution to a folder without % in its path and try again."},
+        {0,
+         L"warn 安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n"
+         L"请将安装包移到路径中不含 % 的文件夹后重试。"},
     };
     for (const auto& language : languages) {
         for (const wchar_t* folder : {L"D:\\dl\\100% Setup\\", L"D:\\%TEMP%\\", L"D:\\%\\"}) {
@@ -178,8 +181,9 @@ TEST(DriverCommand, BatchPathHoldingAPercentSignIsRefused) {
     // Only the batch goes through cmd: a USB card's installer from such a folder starts as usual.
     Recorder usb;
     runDriverCommand(0, environment(1, OsClass7, 1), kSystem, L"D:\\100% Setup\\", usb, usb);
-    EXPECT_EQ(usb.calls, std::vector<std::wstring>{L"start D:\\100% Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\100% "
-                                                   L"Setup\\driver\\x64\\usb\\drvInstall.exe\""});
+    EXPECT_EQ(usb.calls,
+              std::vector<std::wstring>{L"start D:\\100% Setup\\driver\\x64\\usb\\drvInstall.exe | \"D:\\100% "
+                                        L"Setup\\driver\\x64\\usb\\drvInstall.exe\""});
 }
 
 // A setup folder that could not be read whole is no folder: every command says so and starts nothing,

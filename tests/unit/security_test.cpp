@@ -11,9 +11,9 @@ namespace qlx {
 namespace {
 
 // Access masks of the file rights, from the Windows SDK's definitions.
-constexpr std::uint32_t kFullControl = 0x1F01FF;                   // FILE_ALL_ACCESS ("FA")
-constexpr std::uint32_t kRead = 0x120089;                          // FILE_GENERIC_READ ("FR")
-constexpr std::uint32_t kReadExecute = 0x120089 | 0x1200A0;        // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
+constexpr std::uint32_t kFullControl = 0x1F01FF;             // FILE_ALL_ACCESS ("FA")
+constexpr std::uint32_t kRead = 0x120089;                    // FILE_GENERIC_READ ("FR")
+constexpr std::uint32_t kReadExecute = 0x120089 | 0x1200A0;  // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
 constexpr std::uint32_t kAnyWrite = 0x2 | 0x4 | 0x10 | 0x40 | 0x100 | 0x10000 | 0x40000 | 0x80000;
 // FILE_WRITE_DATA, FILE_APPEND_DATA, FILE_WRITE_EA, FILE_DELETE_CHILD, FILE_WRITE_ATTRIBUTES, DELETE,
 // WRITE_DAC, WRITE_OWNER
@@ -53,10 +53,14 @@ Dacl readSddl(const std::wstring& sddl) {
         fields.push_back(field);
         if (fields.size() != 6 || fields[0] != L"A") return {false, {}, false};
         std::uint32_t mask = 0;
-        if (fields[2] == L"FA") mask = kFullControl;
-        else if (fields[2] == L"FR") mask = kRead;
-        else if (fields[2].starts_with(L"0x")) mask = static_cast<std::uint32_t>(std::stoul(fields[2], nullptr, 16));
-        else return {false, {}, false};
+        if (fields[2] == L"FA")
+            mask = kFullControl;
+        else if (fields[2] == L"FR")
+            mask = kRead;
+        else if (fields[2].starts_with(L"0x"))
+            mask = static_cast<std::uint32_t>(std::stoul(fields[2], nullptr, 16));
+        else
+            return {false, {}, false};
         if (fields[1] != L"" && fields[1] != L"OICI") return {false, {}, false};
         dacl.aces.push_back({fields[5], mask, fields[1] == L"OICI"});
         at = end + 1;
@@ -80,9 +84,8 @@ TEST(Security, DescriptorsGiveUsersNoWayToWrite) {
         const Dacl dacl = readSddl(c.sddl);
         ASSERT_TRUE(dacl.wellFormed);
         EXPECT_TRUE(dacl.isProtected) << "nothing inherited from the drive root";
-        const std::vector<Ace> expected = {{L"SY", kFullControl, c.inherited},
-                                           {L"BA", kFullControl, c.inherited},
-                                           {L"BU", c.users, c.inherited}};
+        const std::vector<Ace> expected = {
+            {L"SY", kFullControl, c.inherited}, {L"BA", kFullControl, c.inherited}, {L"BU", c.users, c.inherited}};
         EXPECT_EQ(dacl.aces, expected);
         for (const Ace& ace : dacl.aces) {
             if (ace.sid != L"BU") continue;
@@ -97,14 +100,14 @@ TEST(Security, TrustedOwners) {
         const wchar_t* owner;
         bool trusted;
     } const cases[] = {
-        {L"S-1-5-18", true},      // SYSTEM
-        {L"S-1-5-32-544", true},  // Administrators
+        {L"S-1-5-18", true},                                                        // SYSTEM
+        {L"S-1-5-32-544", true},                                                    // Administrators
         {L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // the installer service
-        {L"S-1-5-21-1-2-3-1001", true},                                               // the account running setup
-        {L"S-1-5-21-1-2-3-1002", false},                                              // another user
-        {L"S-1-5-32-545", false},                                                     // Users
-        {L"S-1-5-11", false},                                                         // Authenticated Users
-        {L"S-1-1-0", false},                                                          // Everyone
+        {L"S-1-5-21-1-2-3-1001", true},                                             // the account running setup
+        {L"S-1-5-21-1-2-3-1002", false},                                            // another user
+        {L"S-1-5-32-545", false},                                                   // Users
+        {L"S-1-5-11", false},                                                       // Authenticated Users
+        {L"S-1-1-0", false},                                                        // Everyone
         {L"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isTrustedOwner(c.owner, me), c.trusted) << c.owner;
@@ -133,8 +136,8 @@ TEST(Security, WhatStandsWhereTheInstallWrites) {
          PathFault::ReparsePoint},
         {"a file with a second name", with(file, [](PathFacts& f) { f.links = 2; }), PathFault::NotADirectory,
          PathFault::HardLinked},
-        {"another user's folder", with(folder, [](PathFacts& f) { f.trustedOwner = false; }),
-         PathFault::UntrustedOwner, PathFault::NotAFile},
+        {"another user's folder", with(folder, [](PathFacts& f) { f.trustedOwner = false; }), PathFault::UntrustedOwner,
+         PathFault::NotAFile},
         {"another user's file", with(file, [](PathFacts& f) { f.trustedOwner = false; }), PathFault::NotADirectory,
          PathFault::UntrustedOwner},
         {"there, but unreadable", PathFacts{true, false, false, false, 1, false}, PathFault::UntrustedOwner,

@@ -4,21 +4,13 @@
 #include "cmdline/plan_listing.h"
 #include "cmdline/unattended.h"
 #include "tests/unit/fake_account.h"
+#include "tests/unit/fake_unattended.h"
 
 namespace qlx {
 namespace {
 
-struct NoDistribution : DistributionProbe {
-    std::wstring deepestEntry(const std::wstring&) override { return {}; }
-};
-
-struct Lines : LineSink {
-    std::vector<std::wstring> lines;
-    bool writeLine(const std::wstring& line) override {
-        lines.push_back(line);
-        return true;
-    }
-};
+using test::Lines;
+using test::NoDistribution;
 
 const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
 
@@ -60,9 +52,9 @@ TEST(Unattended, WithoutDirEverythingFollowsTheSystemDrive) {
                     << std::string(path.begin(), path.end());
             made = made || (call.kind == StepKind::MakeDirectoryTree && call.path == L"D:\\qlxdvr");
             uninstaller = uninstaller || (call.kind == StepKind::CopyFile && call.destination == L"D:\\uninstall.exe");
-            uninstallLink = uninstallLink || (call.kind == StepKind::WriteShortcut &&
-                                              call.shortcut.target == L"D:\\uninstall.exe" &&
-                                              call.shortcut.workingDirectory == std::wstring(L"D:\\"));
+            uninstallLink = uninstallLink ||
+                            (call.kind == StepKind::WriteShortcut && call.shortcut.target == L"D:\\uninstall.exe" &&
+                             call.shortcut.workingDirectory == std::wstring(L"D:\\"));
         }
         EXPECT_TRUE(made) << "D:\\qlxdvr made";
         EXPECT_TRUE(uninstaller) << "the uninstaller copied to D:\\uninstall.exe";
@@ -146,9 +138,10 @@ TEST(Unattended, PlanJson) {
                         L"\"workingDirectory\": null, \"description\": \"HELP\", \"hotkey\": 635, \"showCommand\": 1, "
                         L"\"failureReported\": true, \"plan\": \"createDvrSystemShortcuts\"}"),
               std::wstring::npos);
-    EXPECT_NE(json.find(L"{\"step\": 5, \"kind\": \"copy-file\", \"source\": \"E:\\\\Setup\\\\server\\\\uninstall.exe\", "
-                        L"\"destination\": \"C:\\\\uninstall.exe\", \"failIfExists\": false, \"failureReported\": true}"),
-              std::wstring::npos);
+    EXPECT_NE(
+        json.find(L"{\"step\": 5, \"kind\": \"copy-file\", \"source\": \"E:\\\\Setup\\\\server\\\\uninstall.exe\", "
+                  L"\"destination\": \"C:\\\\uninstall.exe\", \"failIfExists\": false, \"failureReported\": true}"),
+        std::wstring::npos);
 }
 
 // Whose folders get the shortcuts is said in the output and the log; the user's own go unmentioned.
@@ -210,10 +203,7 @@ TEST(Unattended, ShortcutScopeIsSaid) {
         EXPECT_EQ(run.output, c.note.empty() ? done : c.note + L"\r\n" + done);
         ASSERT_GE(log.lines.size(), 3u);
         EXPECT_EQ(log.lines[0], L"install cms into \"C:\\qlxdvr\", shortcut name \"N\"");
-        EXPECT_EQ(log.lines[1],
-                  c.note.empty()
-                      ? L"ok 1. make-dir C:\\qlxdvr"
-                      : c.note);
+        EXPECT_EQ(log.lines[1], c.note.empty() ? L"ok 1. make-dir C:\\qlxdvr" : c.note);
     }
 }
 
@@ -275,11 +265,12 @@ TEST(Unattended, FailedStepsExit3AndAreLogged) {
 
 // The log is a file the elevated run appends to: a device or a redirected file is refused.
 TEST(Unattended, LogMustBeAPlainFileOnADisk) {
-    const std::wstring english = L"The log must be a file of its own on a disk, not a device, a link or a file with "
-                                 L"more than one name: ";
-    for (const wchar_t* path : {L"NUL", L"nul", L"COM1", L"com1:", L"LPT\u00B9", L"CONOUT$", L"C:\\logs\\aux.txt",
-                                L"C:\\logs\\Con.log", L"C:\\prn\\x.log", L"C:/logs/nul.txt", L"C:\\logs\\",
-                                L"C:\\logs/", L"C:", L""}) {
+    const std::wstring english =
+        L"The log must be a file of its own on a disk, not a device, a link or a file with "
+        L"more than one name: ";
+    for (const wchar_t* path :
+         {L"NUL", L"nul", L"COM1", L"com1:", L"LPT\u00B9", L"CONOUT$", L"C:\\logs\\aux.txt", L"C:\\logs\\Con.log",
+          L"C:\\prn\\x.log", L"C:/logs/nul.txt", L"C:\\logs\\", L"C:\\logs/", L"C:", L""}) {
         EXPECT_EQ(logPathFault(path, true), english + path) << std::wstring(path).size();
         EXPECT_EQ(logPathFault(path, false),
                   std::wstring(L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: ") + path);

@@ -105,7 +105,8 @@ TEST(UninstallRecord, ShortWriteIsUndoneAndReported) {
 TEST(UninstallRecord, MisalignedLogIsLeftAlone) {
     const auto record = makeUninstallRecord(L"C:\\qlxdvr");
     ASSERT_TRUE(record);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{255}, std::size_t{257}, std::size_t{767}}) {
+    for (const std::size_t size :
+         {std::size_t{1}, std::size_t{2}, std::size_t{255}, std::size_t{257}, std::size_t{767}}) {
         FakeLogFile log;
         log.bytes.assign(size, 0x41);
         EXPECT_FALSE(appendRecord(log, *record)) << size;

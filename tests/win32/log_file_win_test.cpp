@@ -46,8 +46,10 @@ TEST(RealLogFile, RefusesWhatIsNoPlainFileWithOneName) {
     for (const std::wstring& path : {second, first, std::wstring(L"NUL"), root.path() + L"\\aux.txt"}) {
         fault.clear();
         EXPECT_FALSE(openLogFile(path, true, fault));
-        EXPECT_EQ(fault, L"The log must be a file of its own on a disk, not a device, a link or a file with more than "
-                         L"one name: " + path);
+        EXPECT_EQ(fault,
+                  L"The log must be a file of its own on a disk, not a device, a link or a file with more than "
+                  L"one name: " +
+                      path);
     }
     EXPECT_EQ(test::readFile(first), "kept\r\n");
     fault.clear();

@@ -56,8 +56,10 @@ constexpr BYTE kBelow = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 constexpr DWORD kReadExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
 
 Dacl expected(DWORD users, BYTE inherit) {
-    return {true, {{L"S-1-5-18", FILE_ALL_ACCESS, inherit}, {L"S-1-5-32-544", FILE_ALL_ACCESS, inherit},
-                   {L"S-1-5-32-545", users, inherit}}};
+    return {true,
+            {{L"S-1-5-18", FILE_ALL_ACCESS, inherit},
+             {L"S-1-5-32-544", FILE_ALL_ACCESS, inherit},
+             {L"S-1-5-32-545", users, inherit}}};
 }
 
 TEST(RealSecurity, DescriptorsAsWindowsBuildsThem) {

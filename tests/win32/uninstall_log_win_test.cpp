@@ -120,8 +120,8 @@ TEST(RealUninstallLog, AppendsAtOnceKeepEveryRecord) {
     ASSERT_NE(start, nullptr);
     std::vector<PROCESS_INFORMATION> programs;
     for (const wchar_t* letter : {L"A", L"B"}) {
-        std::wstring line = L"\"" + appender + L"\" \"" + log + L"\" " + letter + L" " + std::to_wstring(kEach) +
-                            L" " + eventName;
+        std::wstring line =
+            L"\"" + appender + L"\" \"" + log + L"\" " + letter + L" " + std::to_wstring(kEach) + L" " + eventName;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};

@@ -76,7 +76,8 @@ inline constexpr const wchar_t* kBatchRefusedEnglish =
     L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
     L"installed.\r\nMove the distribution to a folder without % in its path and try again.";
 inline constexpr const wchar_t* kBatchRefusedChinese =
-    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % 的文件夹后重试。";
+    L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % "
+    L"的文件夹后重试。";
 
 // --- The install dialog (template 130) ------------------------------------------------------------------
 
@@ -229,7 +230,8 @@ inline const RefusalTexts kRefusalTexts[2] = {
     {L"Please enter the installation directory.", L"The installation directory must be a full path such as C:\\qlxdvr.",
      L"Please enter the shortcut name.", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
      L"The path ",
-     L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : after the drive letter.",
+     L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : after the drive "
+     L"letter.",
      L"The installation directory cannot contain a \".\" or \"..\" folder: "},
 };
 

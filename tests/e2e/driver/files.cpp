@@ -53,7 +53,7 @@ std::wstring systemDriveLetter() {
 }
 
 Places placesFor(const std::wstring& dir, const std::wstring& name, bool english) {
-    return {dir, name, specialFolder(CSIDL_PROGRAMS) + L"\\qlx", specialFolder(CSIDL_DESKTOP), systemDriveLetter(),
+    return {dir,    name, specialFolder(CSIDL_PROGRAMS) + L"\\qlx", specialFolder(CSIDL_DESKTOP), systemDriveLetter(),
             english};
 }
 

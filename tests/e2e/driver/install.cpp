@@ -269,7 +269,8 @@ bool strayDoneMessages(Report& report, const Process& process, HWND dialog) {
                      L"a message " + escaped(messageBoxText(box)) + L" with the bar at " + std::to_wstring(shown) +
                          L" (" + std::to_wstring(position) + L" when they were handled)");
     } else {
-        report.check(greyed, L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
+        report.check(greyed,
+                     L"stray UM_INSTALL_DONE messages change nothing: no message, Install and Exit still greyed",
                      L"bar at " + std::to_wstring(position));
     }
     sendMessage(name, WM_CHAR, VK_BACK, 1);
@@ -488,7 +489,8 @@ void checkDefaults(Report& report, HWND dialog, const ComponentTexts& component,
         report.equal(windowText(item(dialog, text.id)), language == 1 ? text.english : text.chinese,
                      L"text of " + std::to_wstring(text.id));
     report.equal(windowText(item(dialog, 1011)), component.description[language], L"description (1011)");
-    report.equal(windowText(item(dialog, 1008)), systemDriveLetter() + L":\\qlxdvr", L"default install directory (1008)");
+    report.equal(windowText(item(dialog, 1008)), systemDriveLetter() + L":\\qlxdvr",
+                 L"default install directory (1008)");
     report.equal(windowText(item(dialog, 1009)), component.shortcutName[language], L"default shortcut name (1009)");
     HWND bar = item(dialog, 1010);
     report.check(sendMessage(bar, PBM_GETRANGE, TRUE) == 1 && sendMessage(bar, PBM_GETRANGE, FALSE) == 100,

@@ -71,7 +71,8 @@ UINT WINAPI pretendedSystemDirectory(LPWSTR buffer, UINT size) {
 extern "C" __declspec(dllexport) DWORD WINAPI qlxPretendSystemDrive(void* letter) {
     pretendedDrive = static_cast<wchar_t>(reinterpret_cast<uintptr_t>(letter));
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (!imports.VirtualAddress) return 0;
     DWORD redirected = 0;

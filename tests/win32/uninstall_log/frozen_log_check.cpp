@@ -23,8 +23,8 @@ TEST(FrozenUninstallLog, AppendsAreRefusedAndTheFileKeepsEveryByte) {
     const std::string before = test::readFile(log);
     ASSERT_EQ(before.size(), 512u) << "frozen_log.sh writes two records";
     // The fault is there: no one can open the file for writing.
-    const HANDLE probe = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
+    const HANDLE probe =
+        CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
     ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "the log was not made unwritable";
 
