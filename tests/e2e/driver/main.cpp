@@ -787,11 +787,15 @@ void pressKey(WORD virtualKey) {
     SendInput(2, keys, sizeof(INPUT));
 }
 
+// The press carries its own position: a late move of an earlier warp cannot take it to another button.
 void clickAt(POINT where) {
     pointerTo(where);
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     INPUT buttons[2] = {};
     buttons[0].type = buttons[1].type = INPUT_MOUSE;
-    buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    buttons[0].mi.dx = (where.x * 65536 + width / 2) / width;
+    buttons[0].mi.dy = (where.y * 65536 + height / 2) / height;
+    buttons[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
     buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, buttons, sizeof(INPUT));
 }
@@ -806,7 +810,12 @@ int scenarioRealInput(const Args& args) {
     if (!launcher) return report.exitCode();
     HWND box = item(launcher, 1006);
 
-    // wine now and then drops a pointer move, so the pointer wiggles by a pixel until the move is seen.
+    // Under wine a SetCursorPos reaches the menu twice: at once through the wineserver, and again when the
+    // menu's X11 side reads the crossing or motion event of the warp, late under load and merged with the
+    // events after it. A late one of the button before can report that button after the next one showed
+    // its text, so the non-reporting buttons are checked where no other button's move can still come in:
+    // before any hover, and right after the first one (a late move of the same button changes nothing).
+    // The pointer wiggles by a pixel until a hover is seen, in case a move went missing.
     const auto hoverShows = [&](HWND button, const std::wstring& text) {
         const POINT centre = centreOf(button);
         return pollUntil([&] {
@@ -815,22 +824,26 @@ int scenarioRealInput(const Args& args) {
             return pollUntil([&] { return windowText(box) == text; }, 200);
         });
     };
-    const auto wiggleOver = [&](HWND window) {
-        const POINT centre = centreOf(window);
-        for (int i = 0; i < 4; ++i) {
-            pointerTo({centre.x + i % 2, centre.y});
-            Sleep(100);
+    const auto wiggleOverNonReporting = [&] {
+        for (int id : {1017, 1005}) {
+            const POINT centre = centreOf(item(launcher, id));
+            for (int i = 0; i < 4; ++i) {
+                pointerTo({centre.x + i % 2, centre.y});
+                Sleep(100);
+            }
         }
     };
 
     report.equal(windowText(box), texts->initialDescription, L"before the pointer comes: initial description");
+    wiggleOverNonReporting();
+    report.equal(windowText(box), texts->initialDescription,
+                 L"pointer over 1017 and 1005 before any hover: the initial description stays");
     report.check(hoverShows(item(launcher, 1001), texts->descriptions[1]), L"pointer over 1001: DVR text",
                  escaped(windowText(box)));
+    wiggleOverNonReporting();
+    report.equal(windowText(box), texts->descriptions[1], L"pointer over 1017 and 1005: the DVR text stays");
     report.check(hoverShows(item(launcher, 1002), texts->descriptions[2]), L"pointer over 1002: CMS text",
                  escaped(windowText(box)));
-    wiggleOver(item(launcher, 1017));
-    wiggleOver(item(launcher, 1005));
-    report.equal(windowText(box), texts->descriptions[2], L"pointer over 1017 and 1005: the CMS text stays");
     report.check(hoverShows(item(launcher, 1004), texts->descriptions[3]), L"pointer over 1004: player text",
                  escaped(windowText(box)));
     // Click once the program has seen the pointer over the button.
