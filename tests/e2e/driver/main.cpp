@@ -357,11 +357,13 @@ int scenarioLaunch(const Args& args) {
         // by its \\?\\ form and by command line alone), so the program of the setup folder may not start here.
         // What must never start is the stand-in where the path cut at 260 characters ends.
         pollUntil([&] { return !readTrace(trace).empty(); }, 3000);
-        const std::wstring cut = folder.substr(0, folder.rfind(L'\\', 258) + 1) + (ie ? kIeSetupName : kUninstallerName);
+        const std::wstring cut =
+            folder.substr(0, folder.rfind(L'\\', 258) + 1) + (ie ? kIeSetupName : kUninstallerName);
         const std::vector<TraceLine> lines = readTrace(trace);
         for (const TraceLine& line : lines) say(L"      started " + escaped(line.exe));
-        if (lines.empty()) say(L"      nothing started: wine cannot start a program " +
-                               std::to_wstring(expected.size()) + L" characters deep");
+        if (lines.empty())
+            say(L"      nothing started: wine cannot start a program " + std::to_wstring(expected.size()) +
+                L" characters deep");
         for (const TraceLine& line : lines)
             report.check(sameIgnoringCase(line.exe, expected), L"only the program of its own folder starts",
                          L"got " + escaped(line.exe));
@@ -476,8 +478,8 @@ int scenarioDriverButton(const Args& args) {
 // at every place a command line split at them would lead. "ran": the distribution's batch runs whole, in the
 // setup folder (its relative program starts there), then the installer; "refused": a message, nothing starts.
 
-const wchar_t* const kSplitPlants[] = {L"C:\\dl\\QLX.exe", L"C:\\dl\\QLX.bat", L"C:\\dl\\R.exe", L"C:\\dl\\R.bat",
-                                       L"C:\\dl\\AB.exe",  L"C:\\dl\\AB.bat",  L"C:\\dl\\A.exe", L"C:\\dl\\A.bat",
+const wchar_t* const kSplitPlants[] = {L"C:\\dl\\QLX.exe", L"C:\\dl\\QLX.bat", L"C:\\dl\\R.exe",  L"C:\\dl\\R.bat",
+                                       L"C:\\dl\\AB.exe",  L"C:\\dl\\AB.bat",  L"C:\\dl\\A.exe",  L"C:\\dl\\A.bat",
                                        L"C:\\dl\\D.exe",   L"C:\\dl\\100.exe", L"C:\\dl\\100.bat"};
 
 int scenarioDriverBatch(const Args& args) {
@@ -533,7 +535,8 @@ int scenarioDriverBatch(const Args& args) {
             report.check(sameIgnoringCase(lines[1].currentDirectory + L"\\", folder),
                          L"the batch ran with the setup folder as its current directory",
                          escaped(lines[1].currentDirectory));
-            report.check(sameIgnoringCase(lines[2].exe, installer), L"then " + escaped(installer), escaped(lines[2].exe));
+            report.check(sameIgnoringCase(lines[2].exe, installer), L"then " + escaped(installer),
+                         escaped(lines[2].exe));
         }
     } else {
         report.check(lines.empty(), L"nothing started: neither the batch nor the installer");
@@ -727,9 +730,9 @@ int scenarioPlanting(const Args& args) {
     const std::vector<std::wstring> own = fromFolder(bySetup, L"QLX_DVR_SETUP.exe");
     for (const wchar_t* name : {L"dwmapi.dll", L"cryptbase.dll"})
         if (!fallback || name != std::wstring(L"cryptbase.dll"))
-        report.check(std::none_of(own.begin(), own.end(),
-                                  [&](const std::wstring& path) { return sameIgnoringCase(path, folder + name); }),
-                     std::wstring(L"its own load of ") + name + L" searched the system folder only");
+            report.check(std::none_of(own.begin(), own.end(),
+                                      [&](const std::wstring& path) { return sameIgnoringCase(path, folder + name); }),
+                         std::wstring(L"its own load of ") + name + L" searched the system folder only");
     // Without SetDefaultDllDirectories every DLL loaded by name was loaded by its full path first, so not
     // even wine's own DLLs find one in the folder: only what any GUI program takes before it runs.
     if (fallback)
