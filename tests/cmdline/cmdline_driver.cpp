@@ -79,6 +79,15 @@ std::wstring joinLines(const std::vector<std::wstring>& lines) {
 
 // --- silent: /PLAN, then /S with /LOG, of each component: both against the install tables, and what landed ----
 
+// What an install appended to the uninstall log since it held logBefore bytes: exactly these records.
+void checkLogGrewBy(Report& report, long long logBefore, const std::vector<std::wstring>& records,
+                    const std::wstring& what) {
+    const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
+    report.check(
+        appended == e2e::recordsOf(records), what + L", byte for byte (" + std::to_wstring(records.size()) + L")",
+        L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " + std::to_wstring(records.size() * 256));
+}
+
 int scenarioSilent() {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
@@ -147,12 +156,7 @@ int scenarioSilent() {
         }
         report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kDist + L"server\\uninstall.exe"),
                      c + L": the uninstaller at the drive root");
-        const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
-        report.check(appended == e2e::recordsOf(expected.records),
-                     c + L": the log grew by the records of the install tables, byte for byte (" +
-                         std::to_wstring(expected.records.size()) + L")",
-                     L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
-                         std::to_wstring(expected.records.size() * 256));
+        checkLogGrewBy(report, logBefore, expected.records, c + L": the log grew by the records of the install tables");
         e2e::checkShortcuts(report, expected);
     }
     CoUninitialize();
@@ -226,12 +230,7 @@ int scenarioAllUsers() {
                      c + L": the log ends with the result");
 
         // The records name all users' paths, so the uninstaller removes what was made.
-        const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
-        report.check(appended == e2e::recordsOf(expected.records),
-                     c + L": the log grew by the records of all users' paths, byte for byte (" +
-                         std::to_wstring(expected.records.size()) + L")",
-                     L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " +
-                         std::to_wstring(expected.records.size() * 256));
+        checkLogGrewBy(report, logBefore, expected.records, c + L": the log grew by the records of all users' paths");
         e2e::checkShortcuts(report, expected);
         report.check(folderState(ownMenu) == ownMenuBefore && folderState(ownDesktop) == ownDesktopBefore,
                      c + L": the user's own Start-menu folder and desktop untouched");
@@ -410,16 +409,6 @@ int scenarioBatch() {
 
 // --- log <file trace>: /LOG takes only a plain file with one name on a disk, opened once for the run ---------
 
-bool writeBytes(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
 int scenarioLog(const std::wstring& tracePath) {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
@@ -428,8 +417,9 @@ int scenarioLog(const std::wstring& tracePath) {
     const std::wstring firstName = kWork + L"first-name.log", secondName = kWork + L"second-name.log";
     DeleteFileW(secondName.c_str());
     const std::string before = "lines of another program\r\n";
-    report.require(writeBytes(firstName, before) && CreateHardLinkW(secondName.c_str(), firstName.c_str(), nullptr),
-                   L"a file with a second name");
+    report.require(
+        e2e::writeBytes(firstName, before) && CreateHardLinkW(secondName.c_str(), firstName.c_str(), nullptr),
+        L"a file with a second name");
     // Inbound: the setup program would write, nobody reads.
     const HANDLE pipe =
         CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536, 65536, 0, nullptr);
