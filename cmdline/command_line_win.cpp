@@ -106,7 +106,7 @@ int runCommandLine(const CommandLineOptions& options) {
     }
     Win32InstallHost host;
     const UnattendedOutcome outcome = options.mode == RunMode::Repair
-                                          ? repairSilently(options, environment, distribution, host, log.get())
+                                          ? repairSilently(options, environment, distribution, host, host, log.get())
                                           : installSilently(options, environment, distribution, host, log.get());
     show(outcome.output, MB_OK);
     return outcome.exitCode;

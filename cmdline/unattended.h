@@ -55,11 +55,12 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
 
 // /VERIFY: the machine against every step of the plan, through the host's questions; nothing is changed.
 UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                  DistributionProbe& distribution, InstallHost& host);
+                                  DistributionProbe& distribution, VerifyHost& host);
 
 // /REPAIR: verify, do again through the host what is not ok, verify again; what it found, did and
 // still finds goes to the output and to the log, line by line.
 UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                 DistributionProbe& distribution, InstallHost& host, LineSink* log);
+                                 DistributionProbe& distribution, InstallHost& host, VerifyHost& questions,
+                                 LineSink* log);
 
 }  // namespace qlx

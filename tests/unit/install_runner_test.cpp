@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "tests/support/recording_host.h"
 #include "installer/install_runner.h"
 #include "installer/install_worker.h"
 
@@ -256,15 +257,6 @@ struct StepClockHost final : InstallHost {
     void endShortcutPlan() override { inner.endShortcutPlan(); }
     bool writeShortcut(const ShortcutEntry& shortcut) override { return inner.writeShortcut(shortcut); }
     bool appendRecord(const std::wstring& path) override { return inner.appendRecord(path); }
-    CopyComparison compareFolder(const std::wstring& s, const std::wstring& c) override {
-        return inner.compareFolder(s, c);
-    }
-    CopyComparison compareFile(const std::wstring& s, const std::wstring& c) override {
-        return inner.compareFile(s, c);
-    }
-    std::optional<ShortcutFields> readShortcut(const std::wstring& link) override { return inner.readShortcut(link); }
-    bool directoryExists(const std::wstring& path) override { return inner.directoryExists(path); }
-    std::optional<std::string> readUninstallLog() override { return inner.readUninstallLog(); }
 };
 
 TEST(InstallWorker, OrderOfEffects) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cmdline/plan_listing.h"
+#include "tests/support/recording_host.h"
 #include "cmdline/unattended.h"
 #include "tests/unit/fake_account.h"
 #include "tests/unit/fake_unattended.h"
