@@ -96,7 +96,9 @@ bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), L" ", workItem(s).line(s)}); }
 
 const wchar_t* outcomeWord(const StepResult& r) {
-    if (r.done) return L"ok";
+    if (r.outcome == StepOutcome::Present) return L"present";
+    if (r.outcome == StepOutcome::PendingRestart) return L"pending-restart";
+    if (r.done()) return L"ok";
     if (r.step.folderUnknown) return L"skipped";
     return L"FAILED";
 }
@@ -111,6 +113,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
         text += decimalText(++n) + L". " + stepLine(s);
         if (s.folderUnknown) text += L" (not done: the system gives no such folder)";
         text += L"\r\n" + workItem(s).detail(s);
+        if (r.outcome == StepOutcome::Present) text += L"    present: the uninstall log holds it already\r\n";
     }
     if (refusal) text += L"Refused: " + *refusal + L"\r\n";
     return text;
@@ -135,6 +138,7 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         json += L", \"failureReported\": " + std::wstring(stepCanFail(s) ? L"true" : L"false");
         if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
         if (s.folderUnknown) json += L", \"folderUnknown\": true";
+        if (r.outcome == StepOutcome::Present) json += L", \"present\": true";
         json += L"}";
     }
     json += n ? L"\n  ]\n}\n" : L"]\n}\n";

@@ -15,6 +15,8 @@ namespace qlx {
 
 namespace {
 
+StepOutcome done(bool performed) { return performed ? StepOutcome::Done : StepOutcome::Failed; }
+
 // Paths that must fit `limit` UTF-16 units.
 std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> paths, std::size_t limit,
                                     bool englishUi) {
@@ -49,8 +51,8 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
 class MakeDirectoryItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"make-dir"; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.makeDirectoryTree(s.path);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        return done(host.makeDirectoryTree(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.host.directoryExists(s.path)) v.add(VerifyOutcome::Missing, s.path, L"folder");
@@ -67,8 +69,8 @@ class CopyFolderItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-folder"; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.copyFolder(s.path, s.destination);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        return done(host.copyFolder(s.path, s.destination));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true);
@@ -94,10 +96,10 @@ class CopyFileItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-file"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        const bool done = host.copyFile(s.path, s.destination, s.failIfExists);
-        if (done) run.placed.push_back(s.destination);
-        return done;
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        const bool placed = host.copyFile(s.path, s.destination, s.failIfExists);
+        if (placed) run.placed.push_back(s.destination);
+        return done(placed);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false);
@@ -126,9 +128,9 @@ public:
     bool listed() const override { return false; }
     RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
     std::wstring created(const InstallStep&) const override { return {}; }
-    bool perform(const InstallStep&, InstallHost& host, RunState&) const override {
+    StepOutcome perform(const InstallStep&, InstallHost& host, RunState&) const override {
         m_opens ? host.beginShortcutPlan() : host.endShortcutPlan();
-        return true;
+        return StepOutcome::Done;
     }
     void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
         m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
@@ -146,12 +148,12 @@ class ShortcutItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    bool perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall &&
             std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
             !host.isTrustedProgram(s.shortcut.target))
-            return false;
-        return host.writeShortcut(s.shortcut);
+            return StepOutcome::Failed;
+        return done(host.writeShortcut(s.shortcut));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
@@ -204,8 +206,10 @@ class RecordItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"record"; }
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.appendRecord(s.path);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
+        if (logHoldsRecord(run.logBefore, s.path)) return StepOutcome::Present;
+        return done(host.appendRecord(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!logHoldsRecord(c.log, s.path)) v.add(VerifyOutcome::Missing, s.path, L"record");
