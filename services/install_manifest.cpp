@@ -199,9 +199,9 @@ std::wstring componentName(ManifestComponent component) {
 }
 
 const char* manifestFaultName(ManifestFault fault) {
-    static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",   "not-a-file", "untrusted",
-                                             "too-large", "schema",        "malformed",    "bad-path",   "duplicate",
-                                             "truncated", "other-install", "cannot-encode"};
+    static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",    "not-a-file",  "untrusted",
+                                             "too-large", "schema",        "malformed",     "bad-path",    "duplicate",
+                                             "truncated", "other-install", "cannot-encode", "cannot-write"};
     return kNames[static_cast<int>(fault)];
 }
 
@@ -214,7 +214,14 @@ bool isPlainFullPath(std::wstring_view path) {
 }
 
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
-    return installDirectory + L"\\qlx-" + componentName(component) + L".manifest";
+    std::wstring path = installDirectory;
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path + L"\\qlx-" + componentName(component) + L".manifest";
+}
+
+bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
+    if (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
+    return manifest.component == component && samePath(manifest.directory, directory);
 }
 
 std::optional<std::string> serializeManifest(const InstallManifest& m) {
@@ -362,8 +369,8 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
     merged.files.clear();
-    const bool samePlace =
-        previous && previous->component == current.component && samePath(previous->directory, current.directory);
+    if (!merged.directory.empty() && merged.directory.back() == L'\\') merged.directory.pop_back();
+    const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
     if (samePlace) {
         merged.files = previous->files;
         merged.madeDirectory |= previous->madeDirectory;
@@ -403,6 +410,23 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
     }
     merged.shortcuts = std::move(shortcuts);
     return merged;
+}
+
+ManifestRead acceptManifest(const ManifestFileRead& file, ManifestComponent component,
+                            std::wstring_view installDirectory) {
+    ManifestRead result;
+    result.fault = file.fault;
+    if (file.fault == ManifestFault::None && !onlyAdministratorsMayWrite(file.rights))
+        result.fault = ManifestFault::Untrusted;
+    if (result.fault != ManifestFault::None) return result;
+    ManifestParse parsed = parseManifest(file.bytes);
+    result.fault = parsed.fault;
+    result.line = parsed.line;
+    if (parsed.manifest && !isManifestOf(*parsed.manifest, component, installDirectory))
+        result.fault = ManifestFault::OtherInstall;
+    else
+        result.manifest = std::move(parsed.manifest);
+    return result;
 }
 
 bool onlyAdministratorsMayWrite(const FileRights& rights) {

@@ -67,6 +67,7 @@ enum class ManifestFault {
     Truncated,     // no end line, or not the number of entries it says
     OtherInstall,  // another component's or another directory's manifest
     CannotEncode,  // (writing) a text that is no sequence of code points
+    CannotWrite,   // (writing) the new file could not be made, written whole or moved into place
 };
 
 // Short ASCII names for logs and listings: "untrusted", "bad-path", ...
@@ -95,6 +96,8 @@ bool isPlainFullPath(std::wstring_view path);
 
 // <directory>\qlx-<component>.manifest
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component);
+// The manifest names this component and directory (letters without case, a trailing backslash aside).
+bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory);
 
 // The manifest of a new run. `previous` is the last run's trusted manifest (or nothing), `current`
 // what this run knows of itself (header, shortcuts, records, folders; its files are ignored) and
@@ -126,26 +129,35 @@ struct FileRights {
 // else to write, append, delete, change its rights or its owner.
 bool onlyAdministratorsMayWrite(const FileRights& rights);
 
-#ifdef _WIN32
-// Writes the manifest to a new file beside `path` (created with program-file rights, no sharing,
-// flushed), then moves it over `path`. Refuses (NotAFile) a link or a file with a second name at `path`.
-ManifestFault writeManifest(const std::wstring& path, const InstallManifest& manifest);
+// A manifest file as read: the rights its handle reported and its bytes.
+struct ManifestFileRead {
+    ManifestFault fault = ManifestFault::None;
+    FileRights rights;
+    std::string bytes;
+};
 
 struct ManifestRead {
     std::optional<InstallManifest> manifest;
     ManifestFault fault = ManifestFault::None;
     std::size_t line = 0;
 };
-// Reads the manifest of `component` in `installDirectory`: only a plain file with one name that only
-// SYSTEM and Administrators may write, whose text parses and which names that component and directory.
-ManifestRead readManifest(const std::wstring& installDirectory, ManifestComponent component);
-// The reading step by step, for tests: the file's rights as read on its open handle, and its bytes.
-struct ManifestFileRead {
-    ManifestFault fault = ManifestFault::None;
-    FileRights rights;
-    std::string bytes;
-};
+
+// The manifest of `component` in `installDirectory` when the file read is one only SYSTEM and
+// Administrators may write, its text parses and it names that component and directory.
+ManifestRead acceptManifest(const ManifestFileRead& file, ManifestComponent component,
+                            std::wstring_view installDirectory);
+
+#ifdef _WIN32
+// Writes the manifest to a new file beside `path` (created with program-file rights, no sharing,
+// flushed), then moves it over `path`. Refuses (NotAFile) a link, a folder or a file with a second
+// name at `path`.
+ManifestFault writeManifest(const std::wstring& path, const InstallManifest& manifest);
+
+// The file at `path`, opened without following a link and shared for reading only: nothing (NotAFile)
+// when it is a directory, a link or a file with a second name.
 ManifestFileRead readManifestFile(const std::wstring& path);
+// readManifestFile of the component's manifest path, then acceptManifest.
+ManifestRead readManifest(const std::wstring& installDirectory, ManifestComponent component);
 #endif
 
 }  // namespace qlx

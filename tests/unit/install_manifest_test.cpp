@@ -271,7 +271,7 @@ TEST(InstallManifestTest, MergeKeepsWhatTheInstallFirstWroteAndWhatIsNoLongerBro
     previous.shortcutFolders = {L"C:\\S\\qlx"};
     previous.madeFolders = {L"server"};
 
-    InstallManifest current = header(ManifestComponent::Dvr, L"c:\\QLXDVR", false, L"New name", 0x20000);
+    InstallManifest current = header(ManifestComponent::Dvr, L"c:\\QLXDVR\\", false, L"New name", 0x20000);
     current.files = {{L"ignored", 1, hashOf(1), std::nullopt, 1, false}};
     current.shortcuts = {{L"C:\\D\\New name.lnk", L"C:\\qlxdvr\\server\\qlxserver.exe"},
                          {L"c:\\s\\qlx\\uninstall.lnk", L"D:\\uninstall.exe"}};
@@ -329,6 +329,76 @@ TEST(InstallManifestTest, MergeUsesNoManifestOfAnotherInstall) {
         EXPECT_EQ(merged.files, (std::vector<ManifestFile>{{L"server\\a.ini", 3, hashOf(3), std::nullopt, 3, false}}));
         EXPECT_TRUE(merged.records.empty());
         EXPECT_FALSE(merged.madeDirectory);
+    }
+}
+
+TEST(InstallManifestTest, AcceptsOnlyATrustedFileOfThisInstall) {
+    const FileRights trusted{true, L"S-1-5-32-544", true, {{AccessEntry::Type::Allow, L"S-1-5-18", 0x1F01FF}}};
+    const FileRights untrusted{true, L"S-1-5-21-0-0-0-1000", true, {}};
+    const std::string other = std::string(kDocumented).replace(std::string(kDocumented).find("dvr"), 3, "cms");
+    const struct {
+        const char* what;
+        ManifestFileRead file;
+        ManifestComponent component;
+        const wchar_t* directory;
+        ManifestFault fault;
+        std::size_t line;
+    } cases[] = {
+        {"this install's",
+         {ManifestFault::None, trusted, kDocumented},
+         ManifestComponent::Dvr,
+         L"c:\\QLXDVR\\",
+         ManifestFault::None,
+         0},
+        {"a file read that failed",
+         {ManifestFault::NotAFile, trusted, kDocumented},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr",
+         ManifestFault::NotAFile,
+         0},
+        {"untrusted",
+         {ManifestFault::None, untrusted, kDocumented},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr",
+         ManifestFault::Untrusted,
+         0},
+        {"untrusted and malformed",
+         {ManifestFault::None, untrusted, "x"},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr",
+         ManifestFault::Untrusted,
+         0},
+        {"malformed",
+         {ManifestFault::None, trusted, std::string(kDocumented) + "x\n"},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr",
+         ManifestFault::Malformed,
+         13},
+        {"another component's",
+         {ManifestFault::None, trusted, other},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr",
+         ManifestFault::OtherInstall,
+         0},
+        {"another component asks",
+         {ManifestFault::None, trusted, kDocumented},
+         ManifestComponent::Player,
+         L"C:\\qlxdvr",
+         ManifestFault::OtherInstall,
+         0},
+        {"another directory's",
+         {ManifestFault::None, trusted, kDocumented},
+         ManifestComponent::Dvr,
+         L"C:\\qlxdvr2",
+         ManifestFault::OtherInstall,
+         0},
+    };
+    for (const auto& c : cases) {
+        const ManifestRead read = acceptManifest(c.file, c.component, c.directory);
+        EXPECT_EQ(read.fault, c.fault) << c.what << ": " << manifestFaultName(read.fault);
+        EXPECT_EQ(read.line, c.line) << c.what;
+        EXPECT_EQ(read.manifest, c.fault == ManifestFault::None ? parseManifest(kDocumented).manifest : std::nullopt)
+            << c.what;
     }
 }
 
