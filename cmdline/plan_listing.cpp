@@ -2,7 +2,9 @@
 
 #include "cmdline/command_line.h"
 #include "installer/install_texts.h"
+#include "services/strings.h"
 #include "services/shortcut.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 
@@ -84,8 +86,8 @@ std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
     if (!log.whole())
         return joined({L"differs uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size)),
                        L" bytes, not whole 256-byte records"});
-    return joined(
-        {L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
+    return joined({L"ok uninstall log ", path, L": ",
+                   decimalText(static_cast<std::size_t>(log.size / kUninstallRecordSize)), L" records"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "installer/install_texts.h"
+#include "services/strings.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {
