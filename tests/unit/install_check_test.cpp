@@ -223,6 +223,29 @@ TEST(InstallCheck, BadAndOddDirectories) {
     }
 }
 
+// Every control character, not only the tab a user may paste, in a folder and in a share's name; the
+// characters beside that range stay allowed.
+TEST(InstallCheck, EveryControlCharacterInTheDirectoryIsRefused) {
+    InstallEnvironment chinese = kEnglish;
+    chinese.englishUi = 0;
+    for (std::uint32_t c = 0x01; c <= 0x7F; c == 0x20 ? c = 0x7F : ++c) {
+        const std::wstring bad(1, static_cast<wchar_t>(c));
+        for (const std::wstring& dir :
+             {L"C:\\qlx" + bad + L"dvr", L"C:\\a\\" + bad + L"b", L"\\\\nas\\sh" + bad + L"re\\d"}) {
+            const auto english = refusal(InstallDvrSystem, dir, L"N");
+            const auto inChinese = refusal(InstallDvrSystem, dir, L"N", chinese);
+            if (c >= 0x20) {
+                EXPECT_EQ(english, std::nullopt) << c;
+                continue;
+            }
+            ASSERT_TRUE(english && inChinese) << c;
+            EXPECT_TRUE(english->starts_with(L"The installation directory cannot contain any of these characters"))
+                << c;
+            EXPECT_TRUE(inChinese->starts_with(L"安装目录不能包含下列字符")) << c;
+        }
+    }
+}
+
 TEST(InstallCheck, BadAndOddShortcutNames) {
     struct Case {
         std::wstring name;
