@@ -1,6 +1,7 @@
 #include "cmdline/unattended.h"
 
 #include "installer/install_texts.h"
+#include "services/strings.h"
 #include "installer/install_verify.h"
 #include "installer/install_worker.h"
 #include "cmdline/plan_listing.h"

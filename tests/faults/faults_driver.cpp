@@ -802,7 +802,8 @@ int scenarioLinks(const std::wstring& phase) {
     } const cases[] = {
         {L"the install directory is a link", work + L"dir", work + L"dir"},
         {L"the component folder is a link", work + L"comp", work + L"comp\\PLAY"},
-        {L"a link deep inside the component folder", work + L"deep", work + L"deep\\PLAY\\skins"},
+        {L"a link inside the component folder", work + L"deep", work + L"deep\\PLAY\\skins"},
+        {L"a link two levels inside the component folder", work + L"deeper", work + L"deeper\\PLAY\\skins\\blue"},
     };
     const auto filesIn = [](const std::wstring& folder) {
         std::vector<std::wstring> files;

@@ -1,6 +1,8 @@
 // Installs without windows: the printed plan, the log, the exit codes, all from the one engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cmdline/plan_listing.h"
 #include "tests/support/recording_host.h"
 #include "cmdline/unattended.h"
@@ -144,6 +146,37 @@ TEST(Unattended, PlanJson) {
         json.find(L"{\"step\": 5, \"kind\": \"copy-file\", \"source\": \"E:\\\\Setup\\\\server\\\\uninstall.exe\", "
                   L"\"destination\": \"C:\\\\uninstall.exe\", \"failIfExists\": false, \"failureReported\": true}"),
         std::wstring::npos);
+}
+
+// A folder the system does not give leaves its steps rootless ("\\qlx", "\\N.lnk"); both listings mark
+// exactly those steps as not done, so that a reader of either knows what will be missing.
+TEST(Unattended, PlanMarksTheStepsOfAFolderTheSystemDoesNotGive) {
+    NoDistribution distribution;
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "no Start menu folder" : "no desktop folder");
+        InstallEnvironment env = kEnvironment;
+        (menu ? env.programsFolder : env.desktopFolder).clear();
+        const std::wstring json =
+            printPlan(options({L"/PLAN=json", L"/COMPONENT=cms", L"/NAME=N"}), env, distribution).output;
+        const auto text =
+            linesOf(printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/NAME=N"}), env, distribution).output);
+        size_t marked = 0, n = 0;
+        for (size_t at = json.find(L"{\"step\": "); at != std::wstring::npos; ++n) {
+            const size_t next = json.find(L"{\"step\": ", at + 1);
+            const std::wstring object = json.substr(at, next == std::wstring::npos ? std::wstring::npos : next - at);
+            at = next;
+            const bool rootless = object.find(L"\"path\": \"\\\\") != std::wstring::npos ||
+                                  object.find(L"\"folder\": \"\"") != std::wstring::npos;
+            EXPECT_EQ(object.find(L", \"folderUnknown\": true}") != std::wstring::npos, rootless) << n + 1;
+            marked += rootless;
+            const std::wstring number = std::to_wstring(n + 1) + L". ";
+            const auto line =
+                std::find_if(text.begin(), text.end(), [&](const std::wstring& l) { return l.starts_with(number); });
+            ASSERT_NE(line, text.end()) << n + 1;
+            EXPECT_EQ(line->ends_with(L" (not done: the system gives no such folder)"), rootless) << n + 1;
+        }
+        EXPECT_GE(marked, 2u) << "a link and its record at least";
+    }
 }
 
 // Whose folders get the shortcuts is said in the output and the log; the user's own go unmentioned.
