@@ -71,6 +71,34 @@ FileDecision decideFile(const FileRuleInput& in) {
                          : decision(FileVerdict::Differs, FileReason::DistributionNewer);
 }
 
+const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
+    for (const ManifestFile& f : manifest.files)
+        if (comparePaths(f.path, relative) == 0) return &f;
+    return nullptr;
+}
+
+const wchar_t* fileReasonText(FileReason reason) {
+    switch (reason) {
+        case FileReason::Missing:
+            return L"missing";
+        case FileReason::SameBytes:
+            return L"the same bytes";
+        case FileReason::NotNewer:
+            return L"a version not above the distribution's";
+        case FileReason::Newer:
+            return L"a newer version";
+        case FileReason::Program:
+            return L"a program with other bytes";
+        case FileReason::DistributionNewer:
+            return L"as installed, the distribution's is newer";
+        case FileReason::ChangedBySite:
+            return L"changed on this machine since its install";
+        case FileReason::Unknown:
+            break;
+    }
+    return L"not in the install manifest";
+}
+
 RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsReset)
     : m_manifest(rightsReset ? nullptr : manifest), m_rightsReset(rightsReset) {
     if (!m_manifest) return;
@@ -78,6 +106,12 @@ RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsRes
     for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
     std::sort(m_sorted.begin(), m_sorted.end(),
               [&](std::size_t a, std::size_t b) { return comparePaths(files[a].path, files[b].path) < 0; });
+}
+
+void RuleCopyDecider::distrust() {
+    m_manifest = nullptr;
+    m_sorted.clear();
+    m_rightsReset = true;
 }
 
 const ManifestFile* RuleCopyDecider::listed(std::wstring_view relative) const {

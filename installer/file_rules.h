@@ -56,6 +56,12 @@ FileDecision decideFile(const FileRuleInput& input);
 bool isProgramFile(std::wstring_view relative, const FileFacts* distribution, const FileFacts* machine,
                    const ManifestFile* listed);
 
+// The manifest's entry for a path below its install directory (letters without case), or nothing.
+const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative);
+
+// Why a file is what it is, for logs and listings: "newer version", "changed on this machine", ...
+const wchar_t* fileReasonText(FileReason reason);
+
 // The copy's decisions by the table, each recorded for the log ("kept" lines) and the manifest.
 class RuleCopyDecider : public CopyDecider {
 public:
@@ -63,6 +69,7 @@ public:
     RuleCopyDecider(const InstallManifest* manifest, bool rightsReset);
     FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                       const std::optional<FileFacts>& onMachine) override;
+    void distrust() override;
 
     struct Decided {
         std::wstring relative;

@@ -123,10 +123,13 @@ struct FileRights {
     std::wstring owner;     // SID as text
     bool hasDacl = false;   // no DACL at all lets everyone do anything
     std::vector<AccessEntry> dacl;
+    // The account running the setup: an administrator (the program runs elevated), trusted as SYSTEM and
+    // Administrators are, as it is for the owner of what the install uses.
+    std::wstring runningAccount;
 };
 
-// A file only SYSTEM and Administrators may change: one of them owns it, and no entry allows anyone
-// else to write, append, delete, change its rights or its owner.
+// A file only SYSTEM, Administrators and the (elevated) account running the setup may change: one of them
+// owns it, and no entry allows anyone else to write, append, delete, change its rights or its owner.
 bool onlyAdministratorsMayWrite(const FileRights& rights);
 
 // A manifest file as read: the rights its handle reported and its bytes.
