@@ -1,5 +1,7 @@
 #include "services/install_manifest.h"
 
+#include <iterator>
+
 namespace qlx {
 
 namespace {
@@ -202,6 +204,7 @@ const char* manifestFaultName(ManifestFault fault) {
     static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",    "not-a-file",  "untrusted",
                                              "too-large", "schema",        "malformed",     "bad-path",    "duplicate",
                                              "truncated", "other-install", "cannot-encode", "cannot-write"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(ManifestFault::CannotWrite) + 1);
     return kNames[static_cast<int>(fault)];
 }
 
@@ -389,17 +392,23 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         else
             merged.files.push_back(std::move(entry));
     }
-    if (!samePlace) return merged;
-    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& earlier) {
-        std::vector<std::wstring> all = earlier;
-        for (const std::wstring& path : into)
-            if (!containsPath(all, path)) all.push_back(path);
+    // Each path once: a plan may record the same path more than once.
+    const InstallManifest none;
+    const InstallManifest& earlier = samePlace ? *previous : none;
+    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
+        std::vector<std::wstring> all;
+        auto add = [&all](const std::vector<std::wstring>& paths) {
+            for (const std::wstring& path : paths)
+                if (!containsPath(all, path)) all.push_back(path);
+        };
+        add(before);
+        add(into);
         into = std::move(all);
     };
-    unite(merged.records, previous->records);
-    unite(merged.shortcutFolders, previous->shortcutFolders);
-    unite(merged.madeFolders, previous->madeFolders);
-    std::vector<ManifestShortcut> shortcuts = previous->shortcuts;
+    unite(merged.records, earlier.records);
+    unite(merged.shortcutFolders, earlier.shortcutFolders);
+    unite(merged.madeFolders, earlier.madeFolders);
+    std::vector<ManifestShortcut> shortcuts = earlier.shortcuts;
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
             findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });

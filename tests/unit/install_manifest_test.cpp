@@ -324,10 +324,18 @@ TEST(InstallManifestTest, MergeUsesNoManifestOfAnotherInstall) {
     const std::vector<CopiedFile> run = {copied(L"server\\a.ini", O::Left, facts(2, 2, 2), facts(3, 3, 3))};
     for (const auto& [component, directory] :
          {std::pair{ManifestComponent::Cms, L"C:\\qlxdvr"}, std::pair{ManifestComponent::Dvr, L"C:\\qlxdvr2"}}) {
-        const InstallManifest current = header(component, directory, false, L"n", 1);
+        InstallManifest current = header(component, directory, false, L"n", 1);
+        // A plan that records a path twice, and the same shortcut twice.
+        current.records = {L"C:\\y", L"c:\\Y"};
+        current.shortcuts = {{L"C:\\a.lnk", L"C:\\t.exe"}, {L"C:\\A.lnk", L"C:\\u.exe"}};
+        current.madeFolders = {L"server", L"server"};
         const InstallManifest merged = mergeManifest(previous, current, run);
         EXPECT_EQ(merged.files, (std::vector<ManifestFile>{{L"server\\a.ini", 3, hashOf(3), std::nullopt, 3, false}}));
-        EXPECT_TRUE(merged.records.empty());
+        EXPECT_EQ(merged.records, std::vector<std::wstring>{L"C:\\y"});
+        EXPECT_EQ(merged.shortcuts, (std::vector<ManifestShortcut>{{L"C:\\a.lnk", L"C:\\u.exe"}}));
+        EXPECT_EQ(merged.madeFolders, std::vector<std::wstring>{L"server"});
+        ASSERT_TRUE(serializeManifest(merged));
+        EXPECT_EQ(parseManifest(*serializeManifest(merged)).manifest, merged);
         EXPECT_FALSE(merged.madeDirectory);
     }
 }
