@@ -154,12 +154,14 @@ bool containsPath(std::vector<std::wstring>& paths, std::wstring_view path) {
 }
 
 bool isDeviceName(std::wstring_view part) {
-    const std::wstring_view stem = part.substr(0, part.find(L'.'));
-    auto is = [&](std::wstring_view name) { return samePath(stem, name); };
-    if (is(L"con") || is(L"prn") || is(L"aux") || is(L"nul")) return true;
-    if (stem.size() == 4 && (samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt")))
-        return stem[3] >= L'1' && stem[3] <= L'9';
-    return false;
+    // Windows takes the name before the first dot, trailing blanks dropped: "nul.txt", "COM1 .log".
+    std::wstring_view stem = part.substr(0, part.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
+        if (samePath(stem, device)) return true;
+    if (stem.size() != 4 || !(samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt"))) return false;
+    const wchar_t port = stem[3];
+    return (port >= L'0' && port <= L'9') || port == 0xB9 || port == 0xB2 || port == 0xB3;
 }
 
 bool isPlainPart(std::wstring_view part) {
@@ -171,15 +173,23 @@ bool isPlainPart(std::wstring_view part) {
     return !isDeviceName(part);
 }
 
-bool allPartsPlain(std::wstring_view parts) {
+// `emptyAllowed`: a full path the plan made may double a backslash or end in one, which Windows reads
+// as one; a path below the install directory is written by us and never does.
+bool allPartsPlain(std::wstring_view parts, bool emptyAllowed) {
     std::size_t at = 0;
     while (true) {
         const std::size_t end = parts.find(L'\\', at);
-        if (!isPlainPart(parts.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at)))
-            return false;
+        const std::wstring_view part =
+            parts.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at);
+        if (!(part.empty() && emptyAllowed) && !isPlainPart(part)) return false;
         if (end == std::wstring_view::npos) return true;
         at = end + 1;
     }
+}
+
+std::wstring_view withoutTrailingBackslashes(std::wstring_view directory) {
+    while (directory.size() > 3 && directory.back() == L'\\') directory.remove_suffix(1);
+    return directory;
 }
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -208,23 +218,37 @@ const char* manifestFaultName(ManifestFault fault) {
     return kNames[static_cast<int>(fault)];
 }
 
-bool isPlainRelativePath(std::wstring_view relative) { return allPartsPlain(relative); }
+bool isPlainRelativePath(std::wstring_view relative) { return allPartsPlain(relative, false); }
 
 bool isPlainFullPath(std::wstring_view path) {
-    if (path.size() < 4 || path[1] != L':' || path[2] != L'\\') return false;
-    const wchar_t drive = foldAscii(path[0]);
-    return drive >= L'a' && drive <= L'z' && allPartsPlain(path.substr(3));
+    std::wstring_view rest;
+    const wchar_t drive = path.empty() ? 0 : foldAscii(path[0]);
+    if (path.size() >= 3 && drive >= L'a' && drive <= L'z' && path[1] == L':' && path[2] == L'\\') {
+        rest = path.substr(3);
+    } else if (path.starts_with(L"\\\\")) {
+        // \\server\share: both names plain, which also refuses \\?\ and \\.\ (devices, no name rules).
+        const std::size_t share = path.find(L'\\', 2);
+        if (share == std::wstring_view::npos || !isPlainPart(path.substr(2, share - 2))) return false;
+        const std::size_t afterShare = path.find(L'\\', share + 1);
+        if (!isPlainPart(
+                path.substr(share + 1, afterShare == std::wstring_view::npos ? afterShare : afterShare - share - 1)))
+            return false;
+        if (afterShare != std::wstring_view::npos) rest = path.substr(afterShare + 1);
+    } else {
+        return false;
+    }
+    return allPartsPlain(rest, true);
 }
 
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
-    std::wstring path = installDirectory;
-    if (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path + L"\\qlx-" + componentName(component) + L".manifest";
+    std::wstring_view directory = installDirectory;
+    while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
+    return std::wstring(directory) + L"\\qlx-" + componentName(component) + L".manifest";
 }
 
 bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
-    if (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-    return manifest.component == component && samePath(manifest.directory, directory);
+    return manifest.component == component &&
+           samePath(withoutTrailingBackslashes(manifest.directory), withoutTrailingBackslashes(directory));
 }
 
 std::optional<std::string> serializeManifest(const InstallManifest& m) {
@@ -258,7 +282,8 @@ std::optional<std::string> serializeManifest(const InstallManifest& m) {
     appendNumber(
         out, m.files.size() + m.shortcuts.size() + m.records.size() + m.shortcutFolders.size() + m.madeFolders.size());
     out += '\n';
-    if (!encoded) return std::nullopt;
+    // Nothing is written that would not read back as it is.
+    if (!encoded || parseManifest(out).manifest != m) return std::nullopt;
     return out;
 }
 
@@ -372,7 +397,7 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
     merged.files.clear();
-    if (!merged.directory.empty() && merged.directory.back() == L'\\') merged.directory.pop_back();
+    merged.directory = withoutTrailingBackslashes(merged.directory);
     const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
     if (samePlace) {
         merged.files = previous->files;
