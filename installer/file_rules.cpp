@@ -65,8 +65,10 @@ FileDecision decideFile(const FileRuleInput& in) {
         return decision(FileVerdict::Differs, FileReason::NotNewer);
     }
     if (program) return decision(FileVerdict::Differs, FileReason::Program);
-    const bool changedBySite =
-        listed ? !sameBytes(*machine, listed->size, listed->sha256) : machine->lastWrite > machine->creation;
+    // Without a manifest only the times tell: written after its creation, or after the distribution's
+    // file was (wine keeps no creation time of its own: it reads back as the last write).
+    const bool changedBySite = listed ? !sameBytes(*machine, listed->size, listed->sha256)
+                                      : machine->lastWrite > machine->creation || machine->lastWrite > source.lastWrite;
     return changedBySite ? decision(FileVerdict::Kept, FileReason::ChangedBySite)
                          : decision(FileVerdict::Differs, FileReason::DistributionNewer);
 }
