@@ -1,5 +1,6 @@
 #include "services/install_manifest.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace qlx {
@@ -134,13 +135,7 @@ std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin()
 
 wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-// Paths compare as the file system does for the names we write: ASCII letters without case.
-bool samePath(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
+bool samePath(std::wstring_view a, std::wstring_view b) { return a.size() == b.size() && comparePaths(a, b) == 0; }
 
 template <typename T, typename Key>
 T* findBy(std::vector<T>& items, std::wstring_view key, Key keyOf) {
@@ -204,6 +199,36 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 }  // namespace
+
+int comparePaths(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return foldAscii(a[i]) < foldAscii(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+FileLookup::FileLookup(const std::vector<ManifestFile>& files) : m_files(files) {
+    for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
+    // Of two entries with the same path the earlier comes first.
+    std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
+        const int order = comparePaths(files[a].path, files[b].path);
+        return order < 0 || (order == 0 && a < b);
+    });
+}
+
+std::optional<std::size_t> FileLookup::find(std::wstring_view path) const {
+    const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), path, [&](std::size_t i, std::wstring_view p) {
+        return comparePaths(m_files[i].path, p) < 0;
+    });
+    if (at == m_sorted.end() || comparePaths(m_files[*at].path, path) != 0) return std::nullopt;
+    return *at;
+}
+
+std::optional<std::size_t> FileLookup::duplicate() const {
+    for (std::size_t i = 1; i < m_sorted.size(); ++i)
+        if (comparePaths(m_files[m_sorted[i - 1]].path, m_files[m_sorted[i]].path) == 0) return m_sorted[i];
+    return std::nullopt;
+}
 
 std::wstring componentName(ManifestComponent component) {
     static constexpr const wchar_t* kNames[] = {L"dvr", L"cms", L"player"};
@@ -291,6 +316,7 @@ ManifestParse parseManifest(std::string_view text) {
     ManifestParse result;
     InstallManifest m;
     std::size_t lineNumber = 0, at = 0, entries = 0;
+    std::vector<std::size_t> fileLines;  // where each file entry stands
     bool ended = false;
     auto refuse = [&](ManifestFault fault) {
         result.fault = fault;
@@ -353,8 +379,6 @@ ManifestParse parseManifest(std::string_view text) {
         if (shape("file", 6)) {
             ManifestFile f;
             if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
-            if (findBy(m.files, fields[0], [](const ManifestFile& e) -> std::wstring_view { return e.path; }))
-                return refuse(ManifestFault::Duplicate);
             f.path = fields[0];
             const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
             const std::optional<Sha256> hash = sha256FromHex(fields[2]);
@@ -370,6 +394,7 @@ ManifestParse parseManifest(std::string_view text) {
             f.lastWrite = *lastWrite;
             f.program = fields[5] == L"program";
             m.files.push_back(std::move(f));
+            fileLines.push_back(lineNumber);
         } else if (shape("shortcut", 2)) {
             if (!isPlainFullPath(fields[0]) || !isPlainFullPath(fields[1])) return refuse(ManifestFault::BadPath);
             if (findBy(m.shortcuts, fields[0], [](const ManifestShortcut& s) -> std::wstring_view { return s.link; }))
@@ -389,6 +414,10 @@ ManifestParse parseManifest(std::string_view text) {
         }
     }
     if (!ended) return refuse(ManifestFault::Truncated);
+    if (const std::optional<std::size_t> twice = FileLookup(m.files).duplicate()) {
+        lineNumber = fileLines[*twice];
+        return refuse(ManifestFault::Duplicate);
+    }
     result.manifest = std::move(m);
     return result;
 }
@@ -403,9 +432,12 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         merged.files = previous->files;
         merged.madeDirectory |= previous->madeDirectory;
     }
-    auto keyOf = [](const ManifestFile& f) -> std::wstring_view { return f.path; };
+    // The copy lists each file once; what it brings anew is added behind what was listed.
+    const std::vector<ManifestFile> noFiles;
+    const FileLookup listedBefore(samePlace ? previous->files : noFiles);
     for (const CopiedFile& file : copied) {
-        ManifestFile* listed = findBy(merged.files, file.relative, keyOf);
+        const std::optional<std::size_t> at = listedBefore.find(file.relative);
+        ManifestFile* listed = at ? &merged.files[*at] : nullptr;
         const bool written =
             file.outcome == CopiedFile::Outcome::Written || file.outcome == CopiedFile::Outcome::PendingRestart;
         if (listed && !written) continue;  // left or failed: the entry the install first wrote

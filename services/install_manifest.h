@@ -95,6 +95,24 @@ bool isPlainRelativePath(std::wstring_view relative);
 // True when `path` is "X:\..." or "\\server\share..." and its parts are plain, empty ones aside.
 bool isPlainFullPath(std::wstring_view path);
 
+// Paths compare as Windows compares the names we install: ASCII letters without case (<0, 0, >0).
+int comparePaths(std::wstring_view a, std::wstring_view b);
+
+// The files of a manifest by path, found in logarithmic time (a component has thousands). The
+// vector must outlive the lookup and keep its entries while it is used.
+class FileLookup {
+public:
+    explicit FileLookup(const std::vector<ManifestFile>& files);
+    // The index in the vector of the entry for `path`, or nothing.
+    std::optional<std::size_t> find(std::wstring_view path) const;
+    // The later of two entries with the same path, or nothing.
+    std::optional<std::size_t> duplicate() const;
+
+private:
+    const std::vector<ManifestFile>& m_files;
+    std::vector<std::size_t> m_sorted;
+};
+
 // <directory>\qlx-<component>.manifest
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component);
 // The manifest names this component and directory (letters without case, a trailing backslash aside).
