@@ -67,6 +67,8 @@ class RuleCopyDecider : public CopyDecider {
 public:
     // `manifest`: the previous install's, when one was read and trusted; it must outlive the decider.
     RuleCopyDecider(const InstallManifest* manifest, bool rightsReset);
+    RuleCopyDecider(const RuleCopyDecider&) = delete;
+    RuleCopyDecider& operator=(const RuleCopyDecider&) = delete;
     FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                       const std::optional<FileFacts>& onMachine) override;
     void distrust() override;
@@ -82,7 +84,8 @@ public:
 private:
     const InstallManifest* m_manifest;
     bool m_rightsReset;
-    std::vector<std::size_t> m_sorted;  // indices of the manifest's files by path, without case
+    const std::vector<ManifestFile> m_noFiles;  // what is looked up without a manifest
+    FileLookup m_lookup;
     std::vector<Decided> m_decided;
 };
 
