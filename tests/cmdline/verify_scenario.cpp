@@ -158,7 +158,8 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         {L"missing record " + menuRecord, {L"record missing: " + menuRecord}},
         {L"missing record " + lastRecord, {L"record missing: " + lastRecord}},
     };
-    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size();
+    // The directory, the copies, the Start-menu folder, the uninstaller, the records, the shortcuts, the manifest.
+    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size() + 1;
 
     const auto before = machine(dir, expected);
     const SetupRun found = run(L"/VERIFY " + arguments);
@@ -192,7 +193,8 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                                                 L"ok shortcut " + menuLink.linkPath,
                                                 L"ok shortcut " + desktopLink.linkPath,
                                                 L"ok record " + menuRecord,
-                                                L"ok record " + lastRecord};
+                                                L"ok record " + lastRecord,
+                                                L"ok write-manifest " + dir + L"\\qlx-" + c + L".manifest"};
     std::wstring redoneText;
     for (const std::wstring& line : redone) redoneText += L"\n        " + escaped(line);
     report.check(redone == expectedRedone, c + L": /REPAIR did exactly the steps that were not ok", redoneText);

@@ -240,18 +240,19 @@ std::vector<Fault> faults() {
     {
         Fault f{L"drive-full",  L"the install drive Q: fills up during the copy of .\\PLAY",
                 L"player",      kBig,
-                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr"},
+                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr", L"write-manifest Q:\\qlxdvr\\"},
                 L"copy-folder "};
         f.recoverDist = kBig;
         all.push_back(f);
     }
-    all.push_back(Fault{L"dir-readonly",
-                        L"the install directory cannot be written",
-                        L"dvr",
-                        kDist,
-                        kWork + L"dir-readonly\\frozen",
-                        {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_"},
-                        L""});
+    all.push_back(
+        Fault{L"dir-readonly",
+              L"the install directory cannot be written",
+              L"dvr",
+              kDist,
+              kWork + L"dir-readonly\\frozen",
+              {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_", L"write-manifest "},
+              L""});
     {
         Fault f{L"log-readonly",
                 L"the uninstall log cannot be written",

@@ -619,6 +619,11 @@ int scenarioInstall(const Args& args) {
             report.check(source == copy, L"the copy of .\\" + folder + L" equals the distribution's, file for file",
                          L"copied: " + namesOf(copy) + L"\n      source: " + namesOf(source));
         }
+    // Beside the copies, the manifest of what this install brought.
+    const std::wstring manifest = L"qlx-" + std::wstring(component->name) + L".manifest";
+    expectedTop[manifest] = top.count(manifest) ? top[manifest] : "";
+    report.check(top.count(manifest) && top[manifest].starts_with("qlx-install-manifest/1\ncomponent\t"),
+                 L"the install manifest " + manifest + L" is in the install directory");
     report.equal(namesOf(top), namesOf(expectedTop), L"what the install directory holds");
     const std::string uninstaller = readBytes(kUninstallerCopy);
     if (holdUninstaller)
