@@ -4,6 +4,7 @@
 
 #include "installer/install_target.h"
 #include "installer/install_texts.h"
+#include "installer/work_items.h"
 #include "services/folder.h"
 #include "services/paths.h"
 #include "services/shortcut.h"
@@ -15,13 +16,12 @@ namespace {
 
 bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-// Code units on Windows: a character beyond the BMP counts twice.
-std::size_t units(const std::wstring& path) {
+}  // namespace
+
+std::size_t pathUnits(const std::wstring& path) {
     const auto utf16 = toUtf16(path);
     return utf16 ? utf16->size() : path.size();
 }
-
-}  // namespace
 
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
     // \\.\ and \\?\ reach devices and skip the file system's own name rules.
@@ -80,35 +80,7 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
 
     for (const InstallStep& s : plan) {
         if (s.folderUnknown) continue;  // not performed; reported as failed
-        std::vector<std::wstring> paths;
-        std::size_t limit = kMaxShellPath;
-        switch (s.kind) {
-            case StepKind::MakeDirectoryTree:
-                paths = {s.path};
-                break;
-            case StepKind::CopyFolder: {
-                // The deepest file of the folder as it will land under the install directory.
-                const std::wstring deepest = distribution.deepestEntry(s.path);
-                paths = {s.destination};
-                if (!deepest.empty()) paths.push_back(withoutTrailingBackslashes(s.destination) + L"\\" + deepest);
-                break;
-            }
-            case StepKind::WriteShortcut:
-                limit = kMaxLinkPath;
-                paths = {s.shortcut.linkPath(), s.shortcut.target};
-                if (s.shortcut.workingDirectory) paths.push_back(*s.shortcut.workingDirectory);
-                break;
-            case StepKind::AppendRecord:
-                if (!makeUninstallRecord(s.path))
-                    return pathTooLongText(english, s.path, units(s.path), kUninstallRecordUnits);
-                break;
-            case StepKind::CopyFile:
-            case StepKind::BeginShortcutPlan:
-            case StepKind::EndShortcutPlan:
-                break;
-        }
-        for (const std::wstring& path : paths)
-            if (units(path) > limit) return pathTooLongText(english, path, units(path), limit);
+        if (auto refusal = workItem(s).check(s, distribution, english)) return refusal;
     }
     return installTargetFault(request, plan, distribution, english);
 }

@@ -24,6 +24,9 @@ struct DistributionProbe {
     virtual std::wstring linkBelow(const std::wstring&) { return {}; }
 };
 
+// Code units on Windows: a character beyond the BMP counts twice.
+std::size_t pathUnits(const std::wstring& path);
+
 // "X:\..." or "\\server\share...": a directory that does not depend on the current one.
 bool isFullInstallDirectory(const std::wstring& directory);
 // Not empty and free of characters that a file name cannot hold; a trailing blank stays allowed,

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "cmdline/plan_listing.h"
+#include "tests/support/recording_host.h"
 #include "cmdline/unattended.h"
 #include "tests/unit/fake_account.h"
 #include "tests/unit/fake_unattended.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 namespace {
@@ -178,6 +180,35 @@ TEST(Unattended, PlanMarksTheStepsOfAFolderTheSystemDoesNotGive) {
 }
 
 // Whose folders get the shortcuts is said in the output and the log; the user's own go unmentioned.
+TEST(Unattended, PlanMarksTheRecordsTheLogHoldsAlready) {
+    const auto opts = options({L"/PLAN=json", L"/COMPONENT=cms", L"/NAME=N"});
+    NoDistribution distribution;
+    const std::wstring fresh = printPlan(opts, kEnvironment, distribution).output;
+    EXPECT_EQ(fresh.find(L"\"present\""), std::wstring::npos) << fresh;
+    const auto plan = buildInstallPlan(unattendedRequest(opts, kEnvironment), kEnvironment);
+    std::wstring recorded;
+    for (const InstallStep& s : plan)
+        if (s.kind == StepKind::AppendRecord) recorded = s.path;
+    ASSERT_FALSE(recorded.empty());
+    const auto record = makeUninstallRecord(recorded);
+    ASSERT_TRUE(record);
+    const std::string log(record->begin(), record->end());
+    const std::wstring json = printPlan(opts, kEnvironment, distribution, log).output;
+    std::wstring escaped;
+    for (const wchar_t c : recorded) escaped += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    for (const std::wstring& line : linesOf(json)) {
+        if (line.find(L"\"present\"") == std::wstring::npos) continue;
+        EXPECT_NE(line.find(L"\"kind\": \"record\", \"path\": \"" + escaped + L"\""), std::wstring::npos) << line;
+        EXPECT_TRUE(line.ends_with(L"\"present\": true},") || line.ends_with(L"\"present\": true}")) << line;
+    }
+    EXPECT_NE(json.find(L"\"present\": true"), std::wstring::npos) << json;
+    const auto text =
+        printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/NAME=N"}), kEnvironment, distribution, log).output;
+    EXPECT_NE(text.find(L"record " + recorded + L"\r\n    present: the uninstall log holds it already\r\n"),
+              std::wstring::npos)
+        << text;
+}
+
 TEST(Unattended, ShortcutScopeIsSaid) {
     const std::wstring systemEn =
         L"Running as the system account: the shortcuts go into the Start menu and onto the desktop of all users, "
