@@ -8,6 +8,7 @@
 #include "installer/install_texts.h"
 #include "installer/install_verify.h"
 #include "services/folder.h"
+#include "services/strings.h"
 #include "services/shortcut.h"
 #include "services/strings.h"
 #include "services/uninstall_log.h"
@@ -38,11 +39,11 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
               : content                       ? L"content"
               : d.kind == Kind::MissingFolder ? L"folder"
                                               : L"file",
-              d.kind == Kind::Size         ? decimalText(static_cast<std::size_t>(d.size))
+              d.kind == Kind::Size         ? decimalText(d.size)
               : content                    ? hexText(d.byte, 2)
               : d.kind == Kind::Unreadable ? L"unreadable"
                                            : L"",
-              d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.plannedSize))
+              d.kind == Kind::Size ? decimalText(d.plannedSize)
               : content            ? hexText(d.plannedByte, 2)
                                    : L"",
               d.offset);
@@ -168,8 +169,8 @@ public:
         field(L"workingDirectory", found->workingDirectory, s.shortcut.workingDirectory.value_or(L""));
         field(L"description", found->description, s.shortcut.description.value_or(L""));
         if (found->showCommand != kShortcutShowCommand)
-            v.add(VerifyOutcome::Differs, link, L"showCommand",
-                  decimalText(static_cast<std::size_t>(found->showCommand)), decimalText(kShortcutShowCommand));
+            v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
+                  decimalText(kShortcutShowCommand));
         if (found->hotkey != kShortcutHotkey)
             v.add(VerifyOutcome::Differs, link, L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
     }

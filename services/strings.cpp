@@ -2,7 +2,7 @@
 
 namespace qlx {
 
-std::wstring decimalText(std::size_t value) {
+std::wstring decimalText(std::uint64_t value) {
     std::wstring digits;
     do {
         digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 namespace qlx {
 
 // A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
-std::wstring decimalText(std::size_t value);
+std::wstring decimalText(std::uint64_t value);
 // The parts one after the other at the end of `text`: one call instead of a temporary string for each +.
 std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts);
 inline std::wstring joined(std::initializer_list<std::wstring_view> parts) {
