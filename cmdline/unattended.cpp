@@ -85,6 +85,13 @@ std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFile
     return std::nullopt;
 }
 
+ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop) {
+    if (hasOutput) return ReportGoes::Output;
+    // Only /? and a line a person typed without any unattended mode may ask for a click.
+    if (options.mode == RunMode::Usage && !options.silentAsked && seenDesktop) return ReportGoes::MessageBox;
+    return ReportGoes::Nowhere;
+}
+
 std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi) {
     switch (scope) {
         case ShortcutScope::CurrentUser:

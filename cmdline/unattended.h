@@ -36,6 +36,13 @@ struct UnattendedOutcome {
     std::wstring output;  // for the console; nothing is shown without one under /S
 };
 
+// Where a run's text goes. A deployment tool reads the exit code and may give no output at all: a box
+// there would wait for a click nobody makes, and a tool that ends it reads the wrong code.
+enum class ReportGoes { Output, MessageBox, Nowhere };
+// `hasOutput`: a standard output or a console to write to; `seenDesktop`: the process's window station
+// is one a person sees (a service's or a task's is not).
+ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop);
+
 // Says whose Start menu and desktop get the shortcuts; empty for the user's own.
 std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi);
 

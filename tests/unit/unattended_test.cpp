@@ -11,6 +11,7 @@ namespace {
 
 using test::Lines;
 using test::NoDistribution;
+using Args = std::vector<std::wstring>;
 
 const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
 
@@ -214,6 +215,37 @@ TEST(Unattended, UsageTextAndItsExitCode) {
     const auto bad = usageOutcome(options({L"/S", L"/bogus"}), false);
     EXPECT_EQ(bad.exitCode, kExitUsage);
     EXPECT_EQ(bad.output, L"无法识别或格式错误的参数: /bogus\r\n\r\n" + usageText(false));
+}
+
+// A box waits for a click: only /? and a line typed without any unattended mode get one, and only on a
+// desktop someone sees; every run with an output writes there.
+TEST(Unattended, NoWindowNobodySees) {
+    using G = ReportGoes;
+    struct Case {
+        Args arguments;
+        G noOutputSeen, noOutputUnseen;
+    } const cases[] = {
+        {{L"/?"}, G::MessageBox, G::Nowhere},
+        {{L"/COMPONENT=dvr", L"/bogus"}, G::MessageBox, G::Nowhere},
+        {{L"/S", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/PLAN", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/plan=json", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/VERIFY", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/Verify=Text", L"/COMPONENT=cms"}, G::Nowhere, G::Nowhere},
+        {{L"/REPAIR", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/S", L"/bogus"}, G::Nowhere, G::Nowhere},
+        {{L"/PLAN", L"/COMPONENT=dvr", L"/DIR"}, G::Nowhere, G::Nowhere},
+        {{L"/VERIFY=xml", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/repair", L"/?"}, G::Nowhere, G::Nowhere},
+        {{L"/S", L"/COMPONENT=dvr", L"/NORESTART"}, G::Nowhere, G::Nowhere},
+    };
+    for (const Case& c : cases) {
+        const CommandLineOptions o = options(c.arguments);
+        EXPECT_EQ(whereReportGoes(o, true, true), G::Output) << c.arguments[0].size();
+        EXPECT_EQ(whereReportGoes(o, true, false), G::Output) << c.arguments[0].size();
+        EXPECT_EQ(whereReportGoes(o, false, true), c.noOutputSeen) << c.arguments[0].size() << c.arguments.size();
+        EXPECT_EQ(whereReportGoes(o, false, false), c.noOutputUnseen) << c.arguments[0].size();
+    }
 }
 
 TEST(Unattended, RefusedChangesNothingAndExits2) {
