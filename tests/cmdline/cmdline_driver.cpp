@@ -325,17 +325,31 @@ int scenarioUsage() {
     report.check(bad.output.starts_with(unknown + L"/bogus\r\n\r\nQLX_DVR_SETUP.exe [/S"),
                  L"it says which argument, then the usage", e2e::escaped(bad.output.substr(0, 80)));
 
+    // Without an output, only a line typed without any unattended mode gets the usage box; every unattended
+    // run answers with its exit code alone, since a box would wait for a click nobody makes.
     std::wstring boxText;
-    const SetupRun boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
+    const SetupRun boxed = runSetup(kDist, L"/COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
     report.equal(boxed.exitCode, 1, L"without an output: exit code 1");
     report.check(boxText.starts_with(unknown + L"/DIR") && boxText.find(exitCodes) != std::wstring::npos,
-                 L"without an output the usage text comes in a message box",
+                 L"without an output the usage text of a line typed without a mode comes in a message box",
                  e2e::escaped(boxText.substr(0, 80)) + L"; windows seen: " + std::to_wstring(boxed.shown.size()) +
                      (boxed.shown.empty() ? L"" : L" " + boxed.shown.front()));
-
-    const SetupRun silent = runSetup(kDist, L"/S /bogus", Stdout::None);
-    report.equal(silent.exitCode, 1, L"/S with a bad argument and no output: exit code 1");
-    checkQuiet(report, silent, L"/S with a bad argument");
+    struct Unseen {
+        const wchar_t* arguments;
+        DWORD exitCode;
+    } const unseen[] = {
+        {L"/S /bogus", 1},
+        {L"/PLAN /COMPONENT=dvr /DIR", 1},
+        {L"/verify=xml /COMPONENT=dvr", 1},
+        {L"/PLAN /COMPONENT=dvr", 0},
+        {L"/PLAN=json /COMPONENT=cms /DIR=relative", 2},
+        {L"/VERIFY /COMPONENT=player \"/DIR=C:\\qlx-cmdline\\never installed\"", 4},
+    };
+    for (const Unseen& u : unseen) {
+        const SetupRun run = runSetup(kDist, u.arguments, Stdout::None, true);
+        report.equal(run.exitCode, u.exitCode, std::wstring(u.arguments) + L" with no output: its exit code");
+        checkQuiet(report, run, std::wstring(u.arguments) + L" with no output");
+    }
 
     // Started from a console program without a redirected output: the text goes to that console.
     const HANDLE ours = GetStdHandle(STD_OUTPUT_HANDLE);
