@@ -31,6 +31,37 @@ std::size_t firstFolderAt(const std::wstring& d) {
     return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
 }
 
+// Windows strings are UTF-16: a high surrogate followed by a low one is one character; any other
+// surrogate stands alone and names no file (a conversion turns it into U+FFFD, another path).
+bool hasLoneSurrogate(const std::wstring& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0xD800 || c > 0xDFFF) continue;
+        const auto next = i + 1 < text.size() ? static_cast<std::uint32_t>(text[i + 1]) : 0;
+        if (c > 0xDBFF || next < 0xDC00 || next > 0xDFFF) return true;
+        ++i;
+    }
+    return false;
+}
+
+std::wstring loneSurrogateText(bool englishUi, bool directory) {
+    if (englishUi)
+        return std::wstring(directory ? L"The installation directory" : L"The shortcut name") +
+               L" contains an incomplete character (a lone UTF-16 surrogate); it names no file.";
+    return std::wstring(directory ? L"安装目录" : L"快捷方式名称") +
+           L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。";
+}
+
+// Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
+// still went in: a partial install that helps nobody.
+std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
+    return englishUi ? L"The distribution's folder " + folder +
+                           L" is not in the current folder. Start the setup program from the root of the "
+                           L"distribution, the folder that holds it and its component folders."
+                     : L"当前文件夹中没有安装源的文件夹 " + folder +
+                           L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。";
+}
+
 }  // namespace
 
 bool isReservedDeviceName(std::wstring_view name) {
@@ -92,6 +123,8 @@ bool isValidShortcutName(const std::wstring& name) {
 std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
                                       const std::vector<InstallStep>& plan, DistributionProbe& distribution) {
     const bool english = environment.englishUi != 0;
+    if (hasLoneSurrogate(request.installDir)) return loneSurrogateText(english, true);
+    if (hasLoneSurrogate(request.shortcutName)) return loneSurrogateText(english, false);
     if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
     if (!isFullInstallDirectory(request.installDir))
         return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
@@ -111,6 +144,7 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
             case StepKind::CopyFolder: {
                 // The deepest file of the folder as it will land under the install directory.
                 const std::wstring deepest = distribution.deepestEntry(s.path);
+                if (deepest.empty()) return missingComponentFolderText(english, s.path);
                 paths = {s.destination};
                 if (!deepest.empty()) paths.push_back(withoutTrailingBackslashes(s.destination) + L"\\" + deepest);
                 break;
