@@ -286,23 +286,57 @@ int scenarioFaults() {
                          namesIn(kWork) == workBefore,
                      r.dir + L": refused, nothing changed (log, uninstaller, " + kWork + L")");
     }
-    {
+    // A lone surrogate names no file: refused, as the other bad directories and names.
+    for (const std::wstring& value : {L"\"/DIR=" + kWork + L"lone\xD800\"", std::wstring(L"\"/NAME=cam\xDC00\"")}) {
+        for (const wchar_t* mode : {L"/S", L"/PLAN=json", L"/REPAIR"}) {
+            const SetupRun run = runSetup(kDist, std::wstring(mode) + L" /COMPONENT=player " + value);
+            const std::wstring what = std::wstring(mode) + L" " + e2e::escaped(value);
+            report.equal(run.exitCode, 2, what + L": exit code 2");
+            checkQuiet(report, run, what);
+            report.check(
+                run.output.find(english ? L"lone UTF-16 surrogate" : L"单独的 UTF-16 代理项") != std::wstring::npos,
+                what + L": says why", e2e::escaped(run.output.substr(0, 200)));
+        }
+    }
+    // A distribution without a component's folder, or the program started from another folder: refused
+    // before anything changes, naming the folder, in every mode that would install.
+    const std::wstring missing =
+        english
+            ? L"The distribution's folder .\\PLAY is not in the current folder. Start the setup program from the root"
+            : L"当前文件夹中没有安装源的文件夹 .\\PLAY。请从安装源的根目录";
+    std::wstring missingInJson;
+    for (const wchar_t c : missing) missingInJson += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    struct Partial {
+        std::wstring program, cwd;
+    } const partials[] = {{kBroken, kBroken}, {kDist, kWork}};
+    for (const Partial& p : partials) {
         const std::wstring dir = kWork + L"broken";
         const std::wstring log = kWork + L"broken.log";
-        DeleteFileW(log.c_str());
-        const SetupRun run = runSetup(kBroken, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"");
-        report.equal(run.exitCode, 3, L"a missing component folder: exit code 3");
-        checkQuiet(report, run, L"missing folder");
-        const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(log)));
-        const auto has = [&](const std::wstring& line) {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
-        report.check(has(L"FAILED 2. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
-        report.check(has(L"installed with 1 failed steps (exit code 3)"), L"the log ends with the result");
-        size_t ok = 0;
-        for (const std::wstring& line : lines) ok += line.starts_with(L"ok ");
-        report.check(ok >= 10, L"every other step was done", std::to_wstring(ok) + L" ok");
-        report.check(e2e::fileExists(kUninstaller) && e2e::fileExists(dir), L"the rest was still installed");
+        const long long logBefore = fileSize(kLog);
+        const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
+        const std::wstring from = L" (" + p.program + kExe + L" in " + p.cwd + L")";
+        for (const wchar_t* mode : {L"/S", L"/REPAIR", L"/PLAN=json"}) {
+            DeleteFileW(log.c_str());
+            const bool logs = std::wstring(mode) != L"/PLAN=json";
+            const SetupRun run = e2e::runSetup(p.cwd, p.cwd == p.program ? kExe : L"..\\" + p.program.substr(3) + kExe,
+                                               std::wstring(mode) + L" /COMPONENT=player \"/DIR=" + dir + L"\"" +
+                                                   (logs ? L" \"/LOG=" + log + L"\"" : L""),
+                                               kWork);
+            const std::wstring what = std::wstring(mode) + L", PLAY missing" + from;
+            report.equal(run.exitCode, 2, what + L": exit code 2");
+            checkQuiet(report, run, what);
+            const std::wstring said = logs ? fromUtf8(e2e::readBytes(log)) : run.output;
+            report.check(said.find(logs ? L"refused (exit code 2): " + missing : L"\"refused\": \"" + missingInJson) !=
+                             std::wstring::npos,
+                         what + (logs ? L": the log names the folder" : L": the JSON's refused names the folder"),
+                         e2e::escaped(said.substr(0, 400)));
+            if (logs)
+                report.check(run.output.find(missing) != std::wstring::npos, what + L": so does the output",
+                             e2e::escaped(run.output.substr(0, 200)));
+        }
+        report.check(
+            fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore && !e2e::fileExists(dir),
+            L"PLAY missing" + from + L": nothing changed (log, uninstaller, install directory)");
     }
     return report.exitCode();
 }
