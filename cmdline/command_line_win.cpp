@@ -83,7 +83,7 @@ int runCommandLine(const CommandLineOptions& options) {
             case ReportGoes::Output:
                 out.write(text);
                 break;
-            case ReportGoes::MessageBox:
+            case ReportGoes::Box:
                 ui::messageBox(nullptr, text, type);
                 break;
             case ReportGoes::Nowhere:
