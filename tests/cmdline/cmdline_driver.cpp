@@ -473,24 +473,41 @@ int scenarioLog(const std::wstring& tracePath) {
         CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536, 65536, 0, nullptr);
     report.require(pipe != INVALID_HANDLE_VALUE, L"a named pipe");
     CreateDirectoryW((kWork + L"logs").c_str(), nullptr);
+    const std::wstring linkOnTheWay =
+        english ? L"A folder on the way to the log is a link (a junction or a symbolic link) or no folder: "
+                : L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: ";
+    const std::wstring notWritable = english ? L"The log file cannot be written: " : L"无法写入日志文件: ";
+    // Held for writing by another program, as a user could hold it to slip lines in between.
+    const std::wstring held = kWork + L"held.log";
+    const HANDLE writer = CreateFileW(held.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, 0, nullptr);
+    report.require(writer != INVALID_HANDLE_VALUE, L"a log held open for writing");
     struct Case {
-        std::wstring log, what;
+        std::wstring log, what, reason;
     } const refused[] = {
-        {L"NUL", L"the null device"},
-        {L"COM1", L"a serial port"},
-        {kWork + L"logs\\aux.txt", L"a device's name in a folder"},
-        {secondName, L"a file with a second name"},
-        {L"\\\\.\\pipe\\qlx-log", L"a named pipe"},
+        {L"NUL", L"the null device", notAFile},
+        {L"COM1", L"a serial port", notAFile},
+        {kWork + L"logs\\aux.txt", L"a device's name in a folder", notAFile},
+        {secondName, L"a file with a second name", notAFile},
+        {L"\\\\.\\pipe\\qlx-log", L"a named pipe", notAFile},
+        {kWork + L"linked-logs\\x.log", L"a folder link on the way", linkOnTheWay + kWork + L"linked-logs\r\n"},
+        {kWork + L"linked-logs\\deeper\\x.log", L"a folder link further up", linkOnTheWay + kWork + L"linked-logs\r\n"},
+        {held, L"a log another program holds open for writing", notWritable + held},
     };
     const std::wstring dir = kWork + L"log-refused";
     for (const Case& c : refused) {
         const SetupRun run = runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + c.log + L"\"");
         report.equal(run.exitCode, 1, c.what + L" as the log: exit code 1");
         checkQuiet(report, run, c.what);
-        report.check(run.output.starts_with(notAFile) && run.output.find(c.log) != std::wstring::npos,
+        // The output names the log, or the folder link on its way.
+        report.check(run.output.starts_with(c.reason) &&
+                         (c.reason.ends_with(L"\r\n") || run.output.find(c.log) != std::wstring::npos),
                      c.what + L": the output says why", e2e::escaped(run.output));
         report.check(!e2e::fileExists(dir), c.what + L": nothing was installed");
     }
+    CloseHandle(writer);
+    report.check(!e2e::fileExists(kWork + L"real-logs\\x.log") && !e2e::fileExists(kWork + L"real-logs\\deeper\\x.log"),
+                 L"nothing was written through the link");
     report.check(e2e::readBytes(firstName) == before, L"the file with a second name was not written");
     CloseHandle(pipe);
 
