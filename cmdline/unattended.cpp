@@ -189,7 +189,7 @@ UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const Insta
                                   DistributionProbe& distribution, InstallHost& host) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution);
+    const auto refusal = refusalOf(request, environment, plan, distribution, DistributionNeeded::NotWhole);
     const VerifyReport report = refusal ? VerifyReport() : verifyInstall(plan, host);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     UnattendedOutcome outcome;

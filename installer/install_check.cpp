@@ -121,7 +121,8 @@ bool isValidShortcutName(const std::wstring& name) {
 }
 
 std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
-                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution) {
+                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution,
+                                      DistributionNeeded needed) {
     const bool english = environment.englishUi != 0;
     if (hasLoneSurrogate(request.installDir)) return loneSurrogateText(english, true);
     if (hasLoneSurrogate(request.shortcutName)) return loneSurrogateText(english, false);
@@ -144,7 +145,8 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
             case StepKind::CopyFolder: {
                 // The deepest file of the folder as it will land under the install directory.
                 const std::wstring deepest = distribution.deepestEntry(s.path);
-                if (deepest.empty()) return missingComponentFolderText(english, s.path);
+                if (deepest.empty() && needed == DistributionNeeded::Whole)
+                    return missingComponentFolderText(english, s.path);
                 paths = {s.destination};
                 if (!deepest.empty()) paths.push_back(withoutTrailingBackslashes(s.destination) + L"\\" + deepest);
                 break;

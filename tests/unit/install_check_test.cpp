@@ -194,6 +194,10 @@ TEST(InstallCheck, MissingComponentFolderIsRefused) {
     EXPECT_TRUE(refused->starts_with(L"The distribution's folder .\\server ")) << "the first of them is named";
     EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", L"", kEnglish, none), L"Please enter the shortcut name.")
         << "what was typed is checked first";
+    // A check of the installed machine reads the machine: the distribution may be partial or gone.
+    const InstallRequest request{InstallDvrSystem, L"C:\\qlxdvr", L"N"};
+    EXPECT_EQ(refusalOf(request, kEnglish, buildInstallPlan(request, kEnglish), none, DistributionNeeded::NotWhole),
+              std::nullopt);
 }
 
 // A lone UTF-16 surrogate names no file: the path written and the one a conversion makes differ.

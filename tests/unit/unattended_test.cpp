@@ -248,6 +248,37 @@ TEST(Unattended, NoWindowNobodySees) {
     }
 }
 
+// A component folder missing from the distribution: the install, the repair and the plan refuse before
+// anything is done; the check of an installed machine still reads the machine.
+TEST(Unattended, MissingComponentFolder) {
+    struct WithoutCms : DistributionProbe {
+        std::wstring deepestEntry(const std::wstring& folder) override {
+            return folder == L".\\cms" ? L"" : folder.substr(2);
+        }
+    } distribution;
+    const std::wstring text =
+        L"The distribution's folder .\\cms is not in the current folder. Start the setup program from the root of the "
+        L"distribution, the folder that holds it and its component folders.";
+    RecordingInstallHost host;
+    Lines log;
+    const auto install = installSilently(options({L"/S", L"/COMPONENT=cms"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(install.exitCode, kExitRefused);
+    EXPECT_EQ(install.output, text + L"\r\n");
+    EXPECT_EQ(log.lines.back(), L"refused (exit code 2): " + text);
+    const auto repair =
+        repairSilently(options({L"/REPAIR", L"/COMPONENT=cms"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(repair.exitCode, kExitRefused);
+    EXPECT_EQ(log.lines.back(), L"refused (exit code 2): " + text);
+    EXPECT_TRUE(host.calls.empty()) << "nothing done";
+    const auto plan = printPlan(options({L"/PLAN", L"/COMPONENT=cms"}), kEnvironment, distribution);
+    EXPECT_EQ(plan.exitCode, kExitRefused);
+    EXPECT_NE(plan.output.find(L"Refused: " + text), std::wstring::npos);
+    EXPECT_NE(printPlan(options({L"/PLAN", L"/COMPONENT=player"}), kEnvironment, distribution).exitCode, kExitRefused)
+        << "another component's folder is no concern";
+    EXPECT_NE(verifyInstalled(options({L"/VERIFY", L"/COMPONENT=cms"}), kEnvironment, distribution, host).exitCode,
+              kExitRefused);
+}
+
 TEST(Unattended, RefusedChangesNothingAndExits2) {
     NoDistribution distribution;
     RecordingInstallHost host;
