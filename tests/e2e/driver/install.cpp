@@ -791,6 +791,8 @@ int scenarioRefuse(const Args& args) {
         {L"a name with a tab", goodDir, L"qlx\tdvr", t.badName, false},
         {L"a directory too long for the uninstall log", longDir, goodName, t.tooLongStart, true},
         {L"a name too long for the uninstall log", goodDir, std::wstring(110, L'n'), t.tooLongStart, true},
+        {L"a directory with a lone surrogate", kWork + L"lone\xD800", goodName, t.loneSurrogateDirectory, false},
+        {L"a name with a lone surrogate", goodDir, L"cam\xDC00", t.loneSurrogateName, false},
     };
     for (wchar_t c : std::wstring(L"\\/:*?\"<>|"))
         cases.push_back({L"a name with " + escaped(std::wstring(1, c)), goodDir, L"qlx" + std::wstring(1, c) + L"dvr",
