@@ -137,7 +137,9 @@ int scenarioSilent() {
         report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
                      c + L": the JSON plan has the text plan's steps");
 
-        const SetupRun run = runSetup(kDist, spelling.silent + (L" " + values) + L" \"" + spelling.log + log + L"\"");
+        // Engines add /NORESTART: the same install, step for step.
+        const SetupRun run =
+            runSetup(kDist, spelling.silent + (L" /NoRestart " + values) + L" \"" + spelling.log + log + L"\"");
         report.equal(run.exitCode, 0, c + L": " + spelling.silent + L" exits 0");
         checkQuiet(report, run, c + L": /S");
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
@@ -383,6 +385,7 @@ int scenarioUsage() {
         {L"/PLAN /COMPONENT=dvr /DIR", 1},
         {L"/verify=xml /COMPONENT=dvr", 1},
         {L"/PLAN /COMPONENT=dvr", 0},
+        {L"/PLAN /NORESTART /COMPONENT=dvr", 0},
         {L"/PLAN=json /COMPONENT=cms /DIR=relative", 2},
         {L"/VERIFY /COMPONENT=player \"/DIR=C:\\qlx-cmdline\\never installed\"", 4},
     };
