@@ -47,7 +47,7 @@ bool Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring
 
 bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
     if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return replaceProgramFile(source, target);
+    return replaceProgramFile(source, target) != Placement::Failed;
 }
 
 void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }

@@ -89,7 +89,8 @@ TEST_F(DirWalk, SkipLeavesAFolderUnenteredAndStopEndsTheWalk) {
 }
 
 TEST_F(DirWalk, ALinkedFolderIsListedButNeverEntered) {
-    ASSERT_TRUE(test::makeUnixLink(elsewhere_, tree_ + L"\\server\\linked"));
+    const test::PlantedLink link(elsewhere_, tree_ + L"\\server\\linked");
+    ASSERT_TRUE(link.made());
     Seen seen;
     walkAll(tree_, seen);
     ASSERT_TRUE(contains(seen.relative, L"server\\linked"));
