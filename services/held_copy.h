@@ -44,6 +44,12 @@ struct HeldCopyResult {
     std::vector<std::wstring> madeFolders;  // relative to the destination directory, made by this copy
     std::vector<std::wstring> notes;        // for the log: a link or second name removed, rights reset, ...
     std::wstring failure;                   // why it stopped, when it did
+    // Folders that stood with rights letting users write only through what they inherit (a drive root's) got
+    // the program-folder rights: what a user could write there before is not to be trusted.
+    bool rightsReset = false;
+    // Folders (relative to the destination directory, "" for the directory itself) whose explicit grant lets
+    // users write: the site's choice, kept.
+    std::vector<std::wstring> siteGrants;
 };
 
 #ifdef _WIN32

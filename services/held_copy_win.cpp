@@ -3,6 +3,7 @@
 #include "services/dir_walk.h"
 #include "services/file_facts_win.h"
 #include "services/folder.h"
+#include "services/folder_rights_win.h"
 #include "services/handles_win.h"
 #include "services/held_copy.h"
 #include "services/program_file.h"
@@ -69,9 +70,14 @@ public:
         if (!m_hasher.ok()) return fail(L"no SHA-256 provider");
         unique_file destinationHeld;
         if (!holdExisting(destination, destinationHeld, false)) return false;
+        const SystemFolders system = systemFolders();
+        FolderRights rights = FolderRights::NeverTouched;
+        if (!isNeverResetFolder(destination, system.folders, system.profiles) &&
+            !settle(destinationHeld.get(), destination, L"", false, rights))
+            return false;
         const std::wstring name = copiedFolderName(source);
         return copyLevel(withoutTrailingBackslashes(source), withoutTrailingBackslashes(destination) + L"\\" + name,
-                         name, 0);
+                         name, 0, rights == FolderRights::SiteGrant);
     }
 
 private:
@@ -114,20 +120,44 @@ private:
         }
     }
 
-    bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth) {
+    // The rights of a folder that stood before: reset when users may write in it only through what it inherits
+    // (unless that is a site's grant further up), kept and reported when the site granted it.
+    bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
+                FolderRights& verdict) {
+        const auto rights = rightsOfHandle(held);
+        if (!rights) return fail(L"cannot read the rights of " + path);
+        verdict = *rights;
+        if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
+        if (verdict != FolderRights::Reset) return true;
+        if (underGrant) {
+            verdict = FolderRights::SiteGrant;
+            return true;
+        }
+        if (!setRightsOfHandle(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
+        m_result.rightsReset = true;
+        m_result.notes.push_back(L"rights reset to a program folder's: " + path);
+        return true;
+    }
+
+    bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth,
+                   bool underGrant) {
         if (depth > kMaxWalkDepth) return fail(L"folders nested too deep below " + source);
         unique_file held;
         bool missing = false;
         if (!holdExisting(target, held, depth > 0, &missing)) return false;
+        FolderRights rights = FolderRights::Fine;
         if (missing) {
-            SecurityAttributes rights(kProgramFolderSddl);
-            if (!rights.get() || !CreateDirectoryW(target.c_str(), rights.get()))
+            SecurityAttributes made(kProgramFolderSddl);
+            if (!made.get() || !CreateDirectoryW(target.c_str(), made.get()))
                 return fail(L"cannot make the folder " + target);
             m_result.madeFolders.push_back(relative);
             missing = false;
             if (!holdExisting(target, held, false, &missing) || missing)
                 return fail(L"cannot hold the folder " + target);
+        } else if (!settle(held.get(), target, relative, underGrant, rights)) {
+            return false;
         }
+        const bool resetHere = rights == FolderRights::Reset;
         bool ok = true;
         const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
             const std::wstring from = source + L"\\" + entry.name, to = target + L"\\" + entry.name,
@@ -135,9 +165,9 @@ private:
             if (entry.reparsePoint) {
                 ok = fail(L"the distribution holds a link: " + from);
             } else if (entry.directory) {
-                ok = copyLevel(from, to, below, depth + 1);
+                ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
             } else {
-                ok = copyFile(from, to, below);
+                ok = copyFile(from, to, below, resetHere);
             }
             return ok ? WalkStep::Skip : WalkStep::Stop;
         });
@@ -152,11 +182,12 @@ private:
 
     // The machine's file at target: its facts through a handle kept open (without delete sharing) until the
     // decision is made; a link or second name is removed first.
-    bool inspect(const std::wstring& target, const std::wstring& relative, unique_file& held,
+    bool inspect(const std::wstring& target, const std::wstring& relative, bool resetRights, unique_file& held,
                  std::optional<FileFacts>& facts, bool& readOnly) {
+        const DWORD access = GENERIC_READ | (resetRights ? WRITE_DAC : 0);
         held =
-            unique_file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            unique_file(CreateFileW(target.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
@@ -246,14 +277,17 @@ private:
         return true;
     }
 
-    bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative) {
+    // `resetRights`: its folder's rights were reset; a file kept there gets a program file's.
+    bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
+                  bool resetRights) {
         const std::wstring folder = target.substr(0, target.rfind(L'\\'));
         unique_file machine;
         std::optional<FileFacts> onMachine;
         bool readOnly = false;
         FileFacts distribution;
         std::wstring staged;
-        if (!inspect(target, relative, machine, onMachine, readOnly) || !stage(source, folder, staged, distribution)) {
+        if (!inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
+            !stage(source, folder, staged, distribution)) {
             record(CopiedFile::Outcome::Failed, relative, {}, distribution);
             return false;
         }
@@ -262,6 +296,10 @@ private:
             if (!onMachine) {
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
                 return fail(L"nothing to leave at " + target);
+            }
+            if (resetRights && !setRightsOfHandle(machine.get(), kProgramFileSddl)) {
+                record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
+                return fail(L"cannot set the rights of " + target);
             }
             record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
             return true;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "services/file_facts_win.h"
+#include "services/folder_rights_win.h"
+#include "services/handles_win.h"
 #include "services/held_copy.h"
+#include "services/security.h"
 #include "tests/win32/temp_folder.h"
 #include "tests/win32/unix_link.h"
 
@@ -310,6 +313,52 @@ TEST_F(HeldCopy, ProgramsByTheirHeaderAndTheVersionFromTheResource) {
     ASSERT_TRUE(again.seen.at(L"server\\player.exe").has_value());
     EXPECT_EQ(again.seen.at(L"server\\player.exe")->version, FileVersion{0x0002000500000011});
     EXPECT_TRUE(again.seen.at(L"server\\helper.dat")->program);
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+std::optional<FolderRights> rightsAt(const std::wstring& path, DWORD access = READ_CONTROL) {
+    const unique_file held(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return held ? rightsOfHandle(held.get()) : std::nullopt;
+}
+
+// Wine keeps no descriptors: it shows a folder's mode bits as explicit entries of SYSTEM, the owner and
+// Everyone, and sets the mode from a DACL given to it (measured). So a folder that everyone may write
+// (mode 777) reads as an explicit grant, and a reset through the handle takes Everyone's write away.
+bool letEveryoneWrite(const std::wstring& folder) {
+    return test::runLinux(L"Z:\\bin\\chmod", L"/bin/chmod 777 " + test::quotedUnixPath(folder),
+                          [&] { return rightsAt(folder) == FolderRights::SiteGrant; });
+}
+
+TEST_F(HeldCopy, AnExplicitGrantIsTheSitesChoiceAndStays) {
+    installOnce();
+    const std::wstring data = dir_ + L"\\server\\data";
+    ASSERT_EQ(rightsAt(data), FolderRights::Fine) << "what the copy made";
+    ASSERT_TRUE(letEveryoneWrite(data));
+    TestDecider decider;
+    const HeldCopyResult result = copy(decider);
+    ASSERT_TRUE(result.whole) << result.failure;
+    EXPECT_EQ(result.siteGrants, (std::vector<std::wstring>{L"server\\data"}));
+    EXPECT_FALSE(result.rightsReset);
+    EXPECT_EQ(rightsAt(data), FolderRights::SiteGrant) << "kept as the site set it";
+}
+
+TEST_F(HeldCopy, RightsSetThroughTheHandle) {
+    const std::wstring folder = root_.path() + L"\\open to all";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(letEveryoneWrite(folder));
+    {
+        const unique_file held(CreateFileW(folder.c_str(), READ_CONTROL | WRITE_DAC, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(setRightsOfHandle(held.get(), kProgramFolderSddl));
+    }
+    EXPECT_EQ(rightsAt(folder), FolderRights::Fine) << "Everyone may no longer write";
 }
 
 }  // namespace
