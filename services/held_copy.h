@@ -52,7 +52,31 @@ struct HeldCopyResult {
     std::vector<std::wstring> siteGrants;
 };
 
+// One file found below an installed folder, for a verify against the install manifest.
+struct InstalledFile {
+    enum class Standing {
+        Plain,       // a file with one name: `facts` are its own
+        Link,        // a link (to a file or a folder): not followed, no facts
+        SecondName,  // a file that has another name elsewhere: its bytes are not only ours, no facts
+        Unreadable,  // could not be opened or read (held by a program without read sharing, ...)
+    };
+    std::wstring relative;  // as the copy names it: the folder's own name first ("server\data\qlx.ini")
+    Standing standing = Standing::Unreadable;
+    std::optional<FileFacts> facts;
+};
+
+struct InstalledFolder {
+    bool found = false;   // the folder is there, a plain folder
+    bool listed = false;  // every folder below it could be listed
+    std::vector<InstalledFile> files;
+};
+
 #ifdef _WIN32
+// Every file below folder (never through a link), each read through a handle checked to be the file itself.
+InstalledFolder readInstalledFolder(const std::wstring& folder);
+// One file (the name given as its relative path).
+InstalledFile readInstalledFile(const std::wstring& path);
+
 // Copies source (a folder) into the existing destination directory under its own name.
 HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider);
 #endif

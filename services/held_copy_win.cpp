@@ -331,7 +331,58 @@ private:
     std::uint64_t m_stagedCreation = 0;
 };
 
+InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& relative, FileHasher& hasher,
+                                std::vector<char>& buffer) {
+    InstalledFile file;
+    file.relative = relative;
+    const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!held) return file;
+    switch (standingOf(held.get(), path, false, info)) {
+        case Standing::Plain:
+            file.facts = readFileFacts(held.get(), path, hasher, buffer);
+            file.standing = file.facts ? InstalledFile::Standing::Plain : InstalledFile::Standing::Unreadable;
+            break;
+        case Standing::Link:
+            file.standing = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks <= 1
+                                ? InstalledFile::Standing::Link
+                                : InstalledFile::Standing::SecondName;
+            break;
+        default:
+            break;
+    }
+    return file;
+}
+
 }  // namespace
+
+InstalledFile readInstalledFile(const std::wstring& path) {
+    FileHasher hasher;
+    std::vector<char> buffer(kChunk);
+    return readInstalledFile(path, path, hasher, buffer);
+}
+
+InstalledFolder readInstalledFolder(const std::wstring& folder) {
+    InstalledFolder found;
+    const PathFacts facts = pathFacts(folder);
+    if (!facts.exists || !facts.directory || facts.reparsePoint) return found;
+    found.found = true;
+    FileHasher hasher;
+    std::vector<char> buffer(kChunk);
+    const std::wstring name = copiedFolderName(folder), root = withoutTrailingBackslashes(folder);
+    const WalkResult walked = walkFolder(root, [&](const WalkEntry& entry) {
+        const std::wstring relative = name + L"\\" + entry.relative;
+        if (entry.directory && entry.reparsePoint)
+            found.files.push_back({relative, InstalledFile::Standing::Link, std::nullopt});
+        else if (!entry.directory)
+            found.files.push_back(readInstalledFile(root + L"\\" + entry.relative, relative, hasher, buffer));
+        return WalkStep::Continue;
+    });
+    found.listed = walked.listed;
+    return found;
+}
 
 HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
     HeldCopyResult result;

@@ -363,3 +363,55 @@ TEST_F(HeldCopy, RightsSetThroughTheHandle) {
 
 }  // namespace
 }  // namespace qlx
+
+namespace qlx {
+namespace {
+
+const InstalledFile* entryOf(const InstalledFolder& folder, const std::wstring& relative) {
+    for (const InstalledFile& file : folder.files)
+        if (file.relative == relative) return &file;
+    return nullptr;
+}
+
+// What a verify without the distribution reads of an installed folder: every file's facts through its own
+// handle, and links and second names named as such, never read through.
+TEST_F(HeldCopy, TheInstalledFolderReadForAVerify) {
+    installOnce();
+    ASSERT_TRUE(test::writeFile(dir_ + L"\\server\\data\\qlx.ini", "site settings"));
+    ASSERT_TRUE(CreateHardLinkW((dir_ + L"\\server\\second.txt").c_str(), (victim_ + L"\\keep.txt").c_str(), nullptr));
+    const test::PlantedLink linked(victim_, dir_ + L"\\server\\linked");
+    ASSERT_TRUE(linked.made());
+    const InstalledFolder folder = readInstalledFolder(dir_ + L"\\server");
+    ASSERT_TRUE(folder.found);
+    EXPECT_TRUE(folder.listed);
+    struct Case {
+        const wchar_t* relative;
+        InstalledFile::Standing standing;
+        const char* bytes;  // for a plain file
+    } const cases[] = {
+        {L"server\\data\\qlx.ini", InstalledFile::Standing::Plain, "site settings"},
+        {L"server\\qlxserver.exe", InstalledFile::Standing::Plain, "server program"},
+        {L"server\\second.txt", InstalledFile::Standing::SecondName, nullptr},
+        {L"server\\linked", InstalledFile::Standing::Link, nullptr},
+    };
+    for (const Case& c : cases) {
+        const InstalledFile* file = entryOf(folder, c.relative);
+        ASSERT_NE(file, nullptr) << c.relative;
+        EXPECT_EQ(file->standing, c.standing) << c.relative;
+        EXPECT_EQ(file->facts.has_value(), c.bytes != nullptr) << c.relative;
+        if (c.bytes && file->facts) {
+            EXPECT_EQ(sha256Hex(file->facts->sha256), hexOf(c.bytes)) << c.relative;
+            EXPECT_EQ(file->facts->size, std::string(c.bytes).size()) << c.relative;
+        }
+    }
+    EXPECT_EQ(entryOf(folder, L"server\\linked\\keep.txt"), nullptr) << "read through the link";
+    EXPECT_EQ(folder.files.size(), 5u);
+    const InstalledFile one = readInstalledFile(dir_ + L"\\server\\second.txt");
+    EXPECT_EQ(one.standing, InstalledFile::Standing::SecondName);
+    EXPECT_EQ(readInstalledFile(dir_ + L"\\server\\none").standing, InstalledFile::Standing::Unreadable);
+    EXPECT_FALSE(readInstalledFolder(dir_ + L"\\none").found);
+    EXPECT_FALSE(readInstalledFolder(dir_ + L"\\server\\linked").found) << "a linked folder is not an installed one";
+}
+
+}  // namespace
+}  // namespace qlx
