@@ -23,6 +23,8 @@ struct CopyDecider {
     // machine has no file there (or only a link or second name, which the copy removes first).
     virtual FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                               const std::optional<FileFacts>& onMachine) = 0;
+    // The copy had to reset the rights of a folder a user could write: what it holds now may be theirs.
+    virtual void distrust() {}
 };
 
 struct CopiedFile {
@@ -44,6 +46,7 @@ struct HeldCopyResult {
     std::vector<std::wstring> madeFolders;  // relative to the destination directory, made by this copy
     std::vector<std::wstring> notes;        // for the log: a link or second name removed, rights reset, ...
     std::wstring failure;                   // why it stopped, when it did
+<<<<<<< HEAD
     // Folders that stood with rights letting users write only through what they inherit (a drive root's) got
     // the program-folder rights: what a user could write there before is not to be trusted.
     bool rightsReset = false;
@@ -69,6 +72,9 @@ struct InstalledFolder {
     bool found = false;   // the folder is there, a plain folder
     bool listed = false;  // every folder below it could be listed
     std::vector<InstalledFile> files;
+=======
+    bool rightsReset = false;               // a folder's rights were reset to a program folder's
+>>>>>>> main
 };
 
 #ifdef _WIN32

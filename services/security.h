@@ -57,10 +57,10 @@ PathFault programFileFault(const PathFacts& facts);
 #ifdef _WIN32
 
 PathFacts pathFacts(const std::wstring& path);
+// The SID, as text, of the account this process runs as; empty when it cannot be read.
+std::wstring runningAccountSid();
 // The owner test on an open handle (READ_CONTROL), against the account running this program.
 bool hasTrustedOwner(void* handle);
-// The SID of the account running this program, as text; empty when it cannot be read.
-std::wstring runningAccountSid();
 
 // A SECURITY_ATTRIBUTES built from SDDL; get() is null when the descriptor could not be built, and
 // then nothing must be created with it.
