@@ -601,7 +601,12 @@ int scenarioInstall(const Args& args) {
     // What the message must name, in the order the steps run.
     const FailureTexts& t = kFailureTexts[language];
     std::vector<std::wstring> failed;
-    if (holdUninstaller) failed.push_back(t.copyUninstaller + kUninstallerCopy);
+    // A held uninstaller is replaced at the next start: complete but for the restart, nothing failed.
+    const std::wstring restartText =
+        std::wstring(language == 1 ? L"The installation is complete once the computer restarts: files in use are "
+                                     L"replaced then by these steps:"
+                                   : L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:") +
+        L"\r\n" + t.copyUninstaller + kUninstallerCopy;
     clearFor(plan, dir);
     report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
     const std::uint64_t logBefore = fileSize(kLogPath);
@@ -628,8 +633,10 @@ int scenarioInstall(const Args& args) {
     setText(item(dialog, 1008), dir);
     const Run run = runInstall(report, process, dialog, *component, !faults);
     if (!run.box) return report.exitCode();
-    report.equal(run.text, completionText(failed, language),
-                 failed.empty() ? L"completion message" : L"message naming the failed steps");
+    report.equal(run.text, holdUninstaller && failed.empty() ? restartText : completionText(failed, language),
+                 holdUninstaller  ? L"message naming the step a restart completes"
+                 : failed.empty() ? L"completion message"
+                                  : L"message naming the failed steps");
     checkBox(report, process, run.box);
     report.check(IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
                  L"Install and Exit enabled again under the message");
