@@ -51,4 +51,4 @@ wait "$setup_pid" 2>/dev/null || true
 
 echo
 echo "== a DVR system install through the setup program's windows, with the proposed directory and name"
-wine "$build/tests/e2e/qlx_e2e_driver.exe" demo-install "$dist_win\\"
+tests/e2e/demo.sh "$build/tests/e2e/qlx_e2e_driver.exe" "$dist_win\\"
