@@ -6,8 +6,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$(nproc)"
+echo "building the setup program and the sample distribution (output in build/logs/build-win32.log)"
+scripts/build.sh win32
 
 build=$PWD/build/win32
 demo=$build/demo

@@ -8,8 +8,7 @@ jobs=$(nproc)
 status=0
 for preset in host host-asan host-tsan fuzz win32-tests win32; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
+  QLX_JOBS=$jobs scripts/build.sh "$preset"
   ctest --preset "$preset" -j"$jobs" || status=1
 done
 exit $status
