@@ -28,7 +28,7 @@ step() { # what, then the command: its output into the log, and on failure the l
   local what=$1
   shift
   echo "+ $*" >>"$log"
-  if ! DEBIAN_FRONTEND=noninteractive "$@" </dev/null >>"$log" 2>&1; then
+  if ! "$@" </dev/null >>"$log" 2>&1; then
     echo
     echo "deps.sh: $what failed; the last lines of $log:" >&2
     tail -n 25 "$log" >&2
@@ -42,8 +42,10 @@ what=()
 printf 'installing %s; log: %s ...' "$(IFS=,; echo "${what[*]}" | sed 's/,/ and /')" "$log"
 if [ ${#missing[@]} -gt 0 ]; then
   step "adding the i386 architecture" $sudo dpkg --add-architecture i386
-  step "apt-get update" $sudo apt-get update -q
-  step "installing ${missing[*]}" $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Through sudo's own environment: sudo drops the caller's.
+  step "apt-get update" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  step "installing ${missing[*]}" $sudo env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 for loc in "${locales[@]}"; do
   step "making the locale $loc.UTF-8" $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"

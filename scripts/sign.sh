@@ -46,13 +46,21 @@ if [ -n "$pass_file" ]; then
   fi
   [ "$owner" = "$(id -u)" ] || die "the password file $pass_file belongs to another user (uid $owner)"
   IFS= read -r password <"$pass_file" || [ -n "$password" ] || die "the password file $pass_file is empty"
+  password=${password%$'\r'}  # a file written on Windows
   have_password=1
 elif ! openssl pkey -in "$key" -noout -passin pass: >/dev/null 2>&1; then
   if ! { : </dev/tty; } 2>/dev/null; then
     die "the key $key needs a password: give --password-file <file> (mode 0600) or run sign.sh at a terminal"
   fi
+  # Echo off before the prompt shows: what is typed at once must not appear either.
+  tty_mode=$(stty -g </dev/tty)
+  trap 'stty "$tty_mode" </dev/tty 2>/dev/null' EXIT
+  trap 'exit 130' INT TERM
+  stty -echo </dev/tty
   printf 'password of %s: ' "$key" >/dev/tty
-  IFS= read -rs password </dev/tty || true
+  IFS= read -r password </dev/tty || true
+  stty "$tty_mode" </dev/tty
+  trap - EXIT INT TERM
   printf '\n' >/dev/tty
   have_password=1
 fi

@@ -161,9 +161,10 @@ cp unsigned.exe typed.exe
 spied python3 type.py "$sign" typed.exe leaf.crt leaf-locked.key <password.txt >typed.log 2>&1
 code=$?
 check "typed at the terminal, the password signs (exit $code)" '[ $code -eq 0 ] && signs typed.exe'
-check "the typed password is not echoed and never appears on a command line" \
-  'grep -q "password of" typed.log && ! grep -qF -- "$password" typed.log && grep -q "^argv: osslsigncode" spy.log &&
-   ! seen_password'
+check "the typed password is not echoed" 'grep -q "password of" typed.log && ! grep -qF -- "$password" typed.log' ||
+  cat -A typed.log
+check "the typed password never appears on a command line" 'grep -q "^argv: osslsigncode" spy.log && ! seen_password' ||
+  grep -F -- "$password" spy.log
 
 # Refusals: one line, nothing signed, osslsigncode never started.
 printf 'not-the-password\n' >wrong.txt
