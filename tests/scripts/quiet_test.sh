@@ -2,13 +2,16 @@
 # deps.sh and the build in test.sh as a new user meets them, with the package manager and cmake replaced by
 # fakes on PATH that talk as much as the real ones: one line of ours instead of their output, the output in
 # a log, and the output shown when they fail.
+# The scripts run in a copy of the tree's scripts/, so that nothing they write lands in the real build/.
 # Usage: quiet_test.sh <project root> <work folder>
 set -u
-root=$(realpath "$1") work=$2
+source=$(realpath "$1") work=$2
 failed=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi; }
 rm -rf "$work"
-mkdir -p "$work/fakes"
+mkdir -p "$work/fakes" "$work/tree"
+cp -r "$source/scripts" "$work/tree/"
+root=$work/tree
 cd "$work" || exit 1
 
 fake() { # name, then the body
@@ -23,7 +26,8 @@ fake localedef 'exit 0'
 fake apt-get 'for i in $(seq 1000); do echo "Get:$i http://deb.example bookworm/main package-$i"; echo "W: a warning $i"; done
 [ "$1" = install ] && [ -n "${FAKE_APT_FAIL:-}" ] && { echo "E: Unable to locate package $FAKE_APT_FAIL"; exit 100; }
 exit 0'
-fake cmake 'for i in $(seq 124); do echo "[ $((i * 100 / 124))%] Building CXX object thing$i.cpp.o"; done
+fake cmake '[ "$1" = --preset ] && mkdir -p "build/$2"
+for i in $(seq 124); do echo "[ $((i * 100 / 124))%] Building CXX object thing$i.cpp.o"; done
 [ "$1" = --build ] && [ -n "${FAKE_BUILD_FAIL:-}" ] && { echo "thing.cpp:1:1: error: $FAKE_BUILD_FAIL"; exit 2; }
 exit 0'
 fake ctest 'echo "100% tests passed, 0 tests failed out of 3"'
