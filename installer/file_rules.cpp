@@ -96,11 +96,11 @@ RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsRes
 
 void RuleCopyDecider::distrust() {
     m_manifest = nullptr;
-    m_sorted.clear();
     m_rightsReset = true;
 }
 
 const ManifestFile* RuleCopyDecider::listed(std::wstring_view relative) const {
+    if (!m_manifest) return nullptr;  // distrusted: its lookup is not asked again
     const std::optional<std::size_t> at = m_lookup.find(relative);
     return at ? &m_manifest->files[*at] : nullptr;
 }
