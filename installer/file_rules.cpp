@@ -62,9 +62,8 @@ FileDecision decideFile(const FileRuleInput& in) {
 }
 
 const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
-    for (const ManifestFile& f : manifest.files)
-        if (comparePaths(f.path, relative) == 0) return &f;
-    return nullptr;
+    const std::optional<std::size_t> at = FileLookup(manifest.files).find(relative);
+    return at ? &manifest.files[*at] : nullptr;
 }
 
 const wchar_t* fileReasonText(FileReason reason) {
