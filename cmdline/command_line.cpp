@@ -98,7 +98,7 @@ namespace {
 CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
-    bool silent = false, plan = false, verify = false, repair = false;
+    bool silent = false, plan = false, verify = false, repair = false, driver = false, installOption = false;
     std::vector<std::wstring> seen;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
@@ -127,6 +127,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             }
         } else if (key == L"REPAIR" && !value) {
             repair = true;
+        } else if (key == L"DRIVER" && !value) {
+            driver = true;
         } else if (key == L"COMPONENT" && value) {
             for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
                 if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
@@ -142,6 +144,15 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
+    }
+    installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
+    if (driver) {
+        if (verify || repair || installOption || options.planFormat == PlanFormat::Json || (silent && plan))
+            return usageError(UsageError::DriverWithOthers);
+        if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
+        options.mode = RunMode::Driver;
+        options.driverPlanOnly = plan;
+        return options;
     }
     const int modes = silent + plan + verify + repair;
     if (modes > 1) return usageError(UsageError::TwoModes);
@@ -177,7 +188,11 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::NoComponent:
             return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
         case UsageError::LogWithoutSilent:
-            return englishUi ? L"/LOG goes with /S or /REPAIR only." : L"/LOG 只能与 /S 或 /REPAIR 一起使用。";
+            return englishUi ? L"/LOG goes with /S, /REPAIR or /DRIVER only."
+                             : L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。";
+        case UsageError::DriverWithOthers:
+            return englishUi ? L"/DRIVER goes with /S or /PLAN, and /LOG, only."
+                             : L"/DRIVER 只能与 /S 或 /PLAN 以及 /LOG 一起使用。";
     }
     return {};
 }
@@ -199,6 +214,8 @@ std::wstring usageText(bool englishUi) {
                L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
+               L"  /DRIVER     with /S or /PLAN, without /COMPONENT: the capture card's driver for this machine,\r\n"
+               L"              waited for (exit code 0: every installer ended with 0, 3: not)\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
@@ -220,6 +237,8 @@ std::wstring usageText(bool englishUi) {
            L"  /LOG        与 /S 或 /REPAIR 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
+           L"  /DRIVER     与 /S 或 /PLAN 一起使用, 不带 /COMPONENT: 安装本机采集卡的驱动程序并等待其结束\r\n"
+           L"              (退出代码 0: 每个安装程序都以 0 结束, 3: 否则)\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"
