@@ -87,13 +87,6 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    if (options.mode == RunMode::Driver && options.driverPlanOnly) {
-        const UnattendedOutcome outcome = printDriverPlan(driverLaunches(
-            preselectedCard(environmentInfo()), environmentInfo(), systemDirectory(), setupProgramFolder()));
-        show(outcome.output, MB_OK | MB_ICONINFORMATION);
-        return outcome.exitCode;
-    }
-
     const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
@@ -123,7 +116,8 @@ int runCommandLine(const CommandLineOptions& options) {
         const UnattendedOutcome outcome =
             runDriverUnattended(driverLaunches(preselectedCard(environmentInfo()), environmentInfo(), systemDirectory(),
                                                setupProgramFolder()),
-                                win32ProgramStarter(), silent ? nullptr : &box, log.get());
+                                options.driverPlanOnly ? nullptr : &win32ProgramStarter(),
+                                silent || options.driverPlanOnly ? nullptr : &box, log.get());
         show(outcome.output, MB_OK);
         return outcome.exitCode;
     }

@@ -4,65 +4,35 @@
 
 namespace qlx {
 
-namespace {
-
-struct Lines {
-    std::wstring output;
-    LineSink* log;
-    void add(const std::wstring& text) {
-        output += text + L"\r\n";
-        if (log) log->writeLine(text);
-    }
-};
-
-std::wstring exitCodeText(std::uint32_t code) { return L"exit code " + decimalText(code); }
-
-}  // namespace
-
-UnattendedOutcome printDriverPlan(const DriverLaunches& launches) {
-    Lines lines{{}, nullptr};
-    UnattendedOutcome outcome;
-    if (launches.warning) lines.add(L"warning: " + *launches.warning);
-    if (launches.refusal) {
-        lines.add(L"refused (exit code 2): " + *launches.refusal);
-        outcome.exitCode = kExitRefused;
-    } else {
-        std::size_t n = 0;
-        if (launches.batch) lines.add(decimalText(++n) + L". run-batch " + launches.batch->commandLine);
-        lines.add(decimalText(++n) + L". run-installer " + launches.installer.application);
-    }
-    outcome.output = std::move(lines.output);
-    return outcome;
-}
-
-UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramStarter& starter, Prompter* prompter,
+UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramStarter* starter, Prompter* prompter,
                                       LineSink* log) {
-    Lines lines{{}, log};
     UnattendedOutcome outcome;
+    const auto add = [&](std::wstring line) {
+        append(outcome.output, {line, L"\r\n"});
+        if (log) log->writeLine(line);
+    };
+    // Each program waited for, its code after its line; true when it ended with 0.
+    const auto run = [&](const wchar_t* kind, const ProgramLaunch& launch, const std::wstring& shown) {
+        std::wstring line = joined({kind, shown});
+        const auto code = starter ? starter->runToEnd(launch) : std::nullopt;
+        if (starter) append(line, {L": ", code ? joined({L"exit code ", decimalText(*code)}) : L"not started"});
+        add(std::move(line));
+        return code && *code == 0;
+    };
     if (launches.warning) {
-        lines.add(L"warning: " + *launches.warning);
-        if (prompter) prompter->warn(*launches.warning);
+        add(joined({L"warning: ", launches.warning}));
+        if (prompter) prompter->warn(launches.warning);
     }
     if (launches.refusal) {
-        lines.add(L"refused (exit code 2): " + *launches.refusal);
+        add(joined({L"refused (exit code 2): ", launches.refusal}));
         outcome.exitCode = kExitRefused;
-        outcome.output = std::move(lines.output);
         return outcome;
     }
-    if (launches.batch) {
-        const auto code = starter.runToEnd(*launches.batch);
-        lines.add(code ? L"batch " + launches.batch->commandLine + L": " + exitCodeText(*code)
-                       : L"batch " + launches.batch->commandLine + L": could not be started");
-    }
-    const std::wstring& installer = launches.installer.application;
-    const auto code = starter.runToEnd(launches.installer);
-    lines.add(code ? L"installer " + installer + L": " + exitCodeText(*code)
-                   : L"installer " + installer + L": could not be started");
-    const bool installed = code && *code == 0;
+    if (launches.batch) run(L"run-batch ", *launches.batch, launches.batch->commandLine);
+    const bool installed = run(L"run-installer ", launches.installer, launches.installer.application);
+    if (!starter) return outcome;
     outcome.exitCode = installed ? kExitInstalled : kExitStepsFailed;
-    lines.add(installed ? std::wstring(L"driver installed: every installer ended with 0 (exit code 0)")
-                        : L"driver not installed: an installer did not end with 0 (exit code 3)");
-    outcome.output = std::move(lines.output);
+    add(installed ? L"driver installed (exit code 0)" : L"driver not installed (exit code 3)");
     return outcome;
 }
 

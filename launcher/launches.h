@@ -47,8 +47,8 @@ struct Prompter {
 // refusal nothing is started: the setup folder is unknown, or the batch path cannot be passed safely
 // (then after the warning).
 struct DriverLaunches {
-    std::optional<std::wstring> warning;
-    std::optional<std::wstring> refusal;
+    const wchar_t* warning = nullptr;
+    const wchar_t* refusal = nullptr;
     std::optional<ProgramLaunch> batch;
     ProgramLaunch installer;
 };

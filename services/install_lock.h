@@ -59,9 +59,6 @@ std::uint32_t installLockWait(const std::optional<std::wstring>& variable);
 // Only SYSTEM and Administrators may own the lock.
 bool trustedLockOwner(const std::wstring& ownerSid);
 
-// The lines of a run's log (its steps are logged in English too).
-std::wstring lockWaitingLine(std::uint32_t waitMs);
-std::wstring lockOutcomeLine(LockOutcome outcome, std::uint32_t waitMs);
 // What a run that did not get the lock says, in the UI language; empty when it got it.
 std::wstring lockRefusalText(LockOutcome outcome, bool englishUi);
 

@@ -16,21 +16,31 @@ using CreateNamespaceFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR
 using OpenNamespaceFn = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
 using CloseNamespaceFn = BOOLEAN(WINAPI*)(HANDLE, ULONG);
 
-template <typename Fn>
-Fn kernelFunction(const char* name) {
-    const HMODULE kernel = GetModuleHandleW(L"kernel32");
-    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
-}
-
 // XP has none of these: there the lock is the global mutex.
 struct NamespaceFunctions {
-    CreateBoundaryFn createBoundary = kernelFunction<CreateBoundaryFn>("CreateBoundaryDescriptorW");
-    AddSidFn addSid = kernelFunction<AddSidFn>("AddSIDToBoundaryDescriptor");
-    DeleteBoundaryFn deleteBoundary = kernelFunction<DeleteBoundaryFn>("DeleteBoundaryDescriptor");
-    CreateNamespaceFn create = kernelFunction<CreateNamespaceFn>("CreatePrivateNamespaceW");
-    OpenNamespaceFn open = kernelFunction<OpenNamespaceFn>("OpenPrivateNamespaceW");
-    CloseNamespaceFn close = kernelFunction<CloseNamespaceFn>("ClosePrivateNamespace");
-    bool present() const { return createBoundary && addSid && deleteBoundary && create && open && close; }
+    NamespaceFunctions() {
+        const HMODULE kernel = GetModuleHandleW(L"kernel32");
+        const char* const names[] = {"CreateBoundaryDescriptorW", "AddSIDToBoundaryDescriptor",
+                                     "DeleteBoundaryDescriptor",  "CreatePrivateNamespaceW",
+                                     "OpenPrivateNamespaceW",     "ClosePrivateNamespace"};
+        void* found[6] = {};
+        for (int i = 0; i < 6; ++i)
+            if (!kernel || !(found[i] = reinterpret_cast<void*>(GetProcAddress(kernel, names[i])))) return;
+        createBoundary = reinterpret_cast<CreateBoundaryFn>(found[0]);
+        addSid = reinterpret_cast<AddSidFn>(found[1]);
+        deleteBoundary = reinterpret_cast<DeleteBoundaryFn>(found[2]);
+        create = reinterpret_cast<CreateNamespaceFn>(found[3]);
+        open = reinterpret_cast<OpenNamespaceFn>(found[4]);
+        close = reinterpret_cast<CloseNamespaceFn>(found[5]);
+    }
+    // Set only when every one is there.
+    bool present() const { return close != nullptr; }
+    CreateBoundaryFn createBoundary = nullptr;
+    AddSidFn addSid = nullptr;
+    DeleteBoundaryFn deleteBoundary = nullptr;
+    CreateNamespaceFn create = nullptr;
+    OpenNamespaceFn open = nullptr;
+    CloseNamespaceFn close = nullptr;
 };
 
 bool ownerTrusted(HANDLE object) {

@@ -102,10 +102,10 @@ int scenarioLock() {
         report.skip(L"the install lock", L"the holder stands in for the lock of systems without private namespaces");
         return report.exitCode();
     }
-    const std::wstring busyText = english() ? L"Another install of the DVR software is running on this computer."
-                                            : L"本机正在运行另一个 DVR 软件的安装程序。";
+    const std::wstring busyText = english() ? L"Another install is running on this computer; nothing was changed."
+                                            : L"另一个安装程序正在运行，未做任何更改。";
     const std::wstring foreignText = english() ? L"made by an account other than SYSTEM or Administrators"
-                                               : L"是由 SYSTEM 和 Administrators 以外的帐户创建的";
+                                               : L"安装锁由 SYSTEM 和 Administrators 以外的帐户创建";
 
     // Side by side: the second waits for the first, and neither finds the uninstaller held by the other.
     std::vector<std::wstring> dirs;
@@ -133,7 +133,7 @@ int scenarioLock() {
                          tag + L": /S " + std::to_wstring(i + 1) + L" exits 0, every step done",
                          L"exit code " + std::to_wstring(code) + L", log:" + shown(lines));
             waited += std::any_of(lines.begin(), lines.end(), [](const std::wstring& l) {
-                return l.starts_with(L"another install of this program");
+                return l.starts_with(L"another install is running: waiting");
             });
         }
     }
@@ -166,12 +166,10 @@ int scenarioLock() {
                 report.check(r.output.find(busyText) != std::wstring::npos, m + L": the output says why",
                              escaped(r.output));
                 const std::vector<std::wstring> lines = logLines(log);
-                report.check(
-                    has(lines, L"another install of this program is running: waiting for it to end, up to 2 s") &&
-                        !lines.empty() &&
-                        lines.back() ==
-                            L"another install is still running after waiting up to 2 s: nothing done (exit code 1618)",
-                    m + L": the log says it waited, then gave up", L"log:" + shown(lines));
+                report.check(has(lines, L"another install is running: waiting for its end, up to 2 s") &&
+                                 !lines.empty() &&
+                                 lines.back() == L"another install still running: nothing done (exit code 1618)",
+                             m + L": the log says it waited, then gave up", L"log:" + shown(lines));
                 report.check(!fileExists(dir) && fileSize(kUninstallLog) == logBefore &&
                                  readBytes(kUninstaller) == uninstallerBefore,
                              m + L": nothing changed (install directory, uninstall log, uninstaller)");
@@ -189,7 +187,7 @@ int scenarioLock() {
             options.stopWhen = [&] {
                 const std::vector<std::wstring> lines = logLines(log);
                 if (std::any_of(lines.begin(), lines.end(), [](const std::wstring& l) {
-                        return l.starts_with(L"another install of this program");
+                        return l.starts_with(L"another install is running: waiting");
                     }))
                     holder.release();
                 return false;
@@ -198,9 +196,8 @@ int scenarioLock() {
                 run(L"/S /COMPONENT=cms \"/DIR=" + kCmdWork + L"waited\" \"/LOG=" + log + L"\"", options);
             const std::vector<std::wstring> lines = logLines(log);
             report.equal(r.exitCode, 0, L"the holder ended during the wait: exit code 0");
-            report.check(
-                has(lines, L"the other install has ended: going on") && !lines.empty() && lines.back() == kInstalled,
-                L"the log says it waited, then installed", L"log:" + shown(lines));
+            report.check(has(lines, L"the other install has ended") && !lines.empty() && lines.back() == kInstalled,
+                         L"the log says it waited, then installed", L"log:" + shown(lines));
         }
     }
     {
@@ -216,7 +213,7 @@ int scenarioLock() {
                 L"a lock of another owner: its own message", escaped(r.output));
             const std::vector<std::wstring> lines = logLines(log);
             report.check(
-                !lines.empty() && lines.back().starts_with(L"the install lock exists with an owner other than"),
+                !lines.empty() && lines.back().starts_with(L"install lock owned by neither SYSTEM nor Administrators"),
                 L"a lock of another owner: the log says so", L"log:" + shown(lines));
             report.check(!fileExists(kCmdWork + L"foreign"), L"a lock of another owner: nothing installed");
         }
@@ -230,11 +227,9 @@ int scenarioLock() {
             const SetupRun r = run(L"/S /COMPONENT=cms \"/DIR=" + kCmdWork + L"abandoned\" \"/LOG=" + log + L"\"");
             const std::vector<std::wstring> lines = logLines(log);
             report.equal(r.exitCode, 0, L"an abandoned lock: exit code 0");
-            report.check(
-                has(lines,
-                    L"the install lock was left behind by a program that ended during its install: taken over") &&
-                    !lines.empty() && lines.back() == kInstalled,
-                L"an abandoned lock: taken over, logged, installed", L"log:" + shown(lines));
+            report.check(has(lines, L"install lock left by a program that ended during its install: taken over") &&
+                             !lines.empty() && lines.back() == kInstalled,
+                         L"an abandoned lock: taken over, logged, installed", L"log:" + shown(lines));
         }
     }
     return report.exitCode();
@@ -253,9 +248,9 @@ int scenarioDriver(const std::wstring& pci, const std::wstring& usb, bool batch)
     report.equal(plan.exitCode, 0, L"/PLAN /DRIVER: exit code 0");
     checkQuiet(report, plan, L"/PLAN /DRIVER");
     const std::vector<std::wstring> planned = linesOf(plan.output);
-    report.check(!planned.empty() && planned.back().ends_with(L". run-installer " + kDist + pci) &&
+    report.check(!planned.empty() && planned.back().ends_with(L"run-installer " + kDist + pci) &&
                      batch == std::any_of(planned.begin(), planned.end(),
-                                          [&](const std::wstring& l) { return l.find(L". run-batch ") != l.npos; }),
+                                          [&](const std::wstring& l) { return l.starts_with(L"run-batch "); }),
                  L"/PLAN /DRIVER names " + pci + (batch ? L" after the batch" : L", no batch"),
                  L"output:" + shown(planned));
     report.check(!fileExists(kTrace), L"/PLAN /DRIVER starts nothing");
@@ -289,7 +284,7 @@ int scenarioDriver(const std::wstring& pci, const std::wstring& usb, bool batch)
                      c.what + L": started " + (c.batch ? L"the batch, then " : L"") + c.installer,
                      L"started:" + shown(started()));
         const std::wstring code = c.exitVariable.empty() ? L"0" : c.exitVariable;
-        const std::wstring installerLine = L"installer " + kDist + c.installer + L": exit code " + code;
+        const std::wstring installerLine = L"run-installer " + kDist + c.installer + L": exit code " + code;
         const std::vector<std::wstring> lines = logLines(log);
         report.check(has(lines, installerLine) && r.output.find(installerLine) != std::wstring::npos,
                      c.what + L": the installer's own code in the output and the log", L"log:" + shown(lines));

@@ -91,20 +91,16 @@ TEST(InstallLock, CommandLineRunsLogTheWaitAndEndWith1618WithoutTheLock) {
         {{A::Taken}, true, {}},
         {{A::Busy, A::Taken},
          true,
-         {L"another install of this program is running: waiting for it to end, up to 3 s",
-          L"the other install has ended: going on"}},
-        {{A::Abandoned},
-         true,
-         {L"the install lock was left behind by a program that ended during its install: taken over"}},
+         {L"another install is running: waiting for its end, up to 3 s", L"the other install has ended"}},
+        {{A::Abandoned}, true, {L"install lock left by a program that ended during its install: taken over"}},
         {{A::Busy, A::Busy},
          false,
-         {L"another install of this program is running: waiting for it to end, up to 3 s",
-          L"another install is still running after waiting up to 3 s: nothing done (exit code 1618)"}},
+         {L"another install is running: waiting for its end, up to 3 s",
+          L"another install still running: nothing done (exit code 1618)"}},
         {{A::ForeignOwner},
          false,
-         {L"the install lock exists with an owner other than SYSTEM or Administrators: nothing done (exit code "
-          L"1618)"}},
-        {{A::Unavailable}, false, {L"the install lock could not be made: nothing done (exit code 1618)"}},
+         {L"install lock owned by neither SYSTEM nor Administrators: nothing done (exit code 1618)"}},
+        {{A::Unavailable}, false, {L"install lock cannot be made: nothing done (exit code 1618)"}},
     };
     for (const Case& c : cases) {
         ScriptedLock lock(c.script);
@@ -116,6 +112,11 @@ TEST(InstallLock, CommandLineRunsLogTheWaitAndEndWith1618WithoutTheLock) {
             EXPECT_EQ(refused->exitCode, 1618);
         }
     }
+    ScriptedLock unlimited({A::Busy, A::Taken});
+    test::Lines log;
+    EXPECT_FALSE(lockForRun(unlimited, kInstallLockNoLimit, true, &log));
+    EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"another install is running: waiting for its end",
+                                                    L"the other install has ended"}));
 }
 
 TEST(InstallLock, EachRefusalSaysWhyInTheUiLanguage) {
@@ -123,9 +124,9 @@ TEST(InstallLock, EachRefusalSaysWhyInTheUiLanguage) {
         A attempt;
         const wchar_t *english, *chinese;
     } cases[] = {
-        {A::Busy, L"Another install of the DVR software is running", L"正在运行另一个"},
+        {A::Busy, L"Another install is running on this computer", L"另一个安装程序正在运行"},
         {A::ForeignOwner, L"made by an account other than SYSTEM or Administrators", L"以外的帐户创建"},
-        {A::Unavailable, L"could not be made", L"无法创建"},
+        {A::Unavailable, L"cannot be made", L"无法创建"},
     };
     for (const auto& c : cases) {
         for (const bool english : {true, false}) {
@@ -133,7 +134,7 @@ TEST(InstallLock, EachRefusalSaysWhyInTheUiLanguage) {
             const auto refused = lockForRun(lock, 0, english, nullptr);
             ASSERT_TRUE(refused);
             EXPECT_NE(refused->output.find(english ? c.english : c.chinese), std::wstring::npos) << refused->output;
-            EXPECT_NE(refused->output.find(english ? L"Nothing was changed" : L"未做任何更改"), std::wstring::npos);
+            EXPECT_NE(refused->output.find(english ? L"nothing was changed" : L"未做任何更改"), std::wstring::npos);
         }
     }
     for (const O held : {O::Taken, O::Waited, O::Abandoned}) EXPECT_EQ(lockRefusalText(held, true), L"");

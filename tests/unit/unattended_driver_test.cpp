@@ -82,33 +82,35 @@ TEST(DriverSwitch, GoesWithSilentOrPlanAndLogOnly) {
 }
 
 TEST(DriverSwitch, WaitsForEachProgramAndExits0OnlyWhenTheInstallerEndedWith0) {
-    const std::wstring batchOk = L"batch " + kBatchLine + L": exit code 0";
+    const std::wstring batchOk = L"run-batch " + kBatchLine + L": exit code 0";
     struct Case {
         std::map<std::wstring, std::uint32_t> codes;
         int exitCode;
         std::wstring batchLine, installerLine;
     } const cases[] = {
-        {{{kCmd, 0}, {kX64, 0}}, 0, batchOk, L"installer " + kX64 + L": exit code 0"},
+        {{{kCmd, 0}, {kX64, 0}}, 0, batchOk, L"run-installer " + kX64 + L": exit code 0"},
         // The batch stops nothing, as in the menu; its code is told all the same.
-        {{{kCmd, 1}, {kX64, 0}}, 0, L"batch " + kBatchLine + L": exit code 1", L"installer " + kX64 + L": exit code 0"},
-        {{{kCmd, 0}, {kX64, 1603}}, 3, batchOk, L"installer " + kX64 + L": exit code 1603"},
-        {{{kCmd, 0}, {kX64, 3010}}, 3, batchOk, L"installer " + kX64 + L": exit code 3010"},
-        {{{kCmd, 0}}, 3, batchOk, L"installer " + kX64 + L": could not be started"},
-        {{{kX64, 0}}, 0, L"batch " + kBatchLine + L": could not be started", L"installer " + kX64 + L": exit code 0"},
+        {{{kCmd, 1}, {kX64, 0}},
+         0,
+         L"run-batch " + kBatchLine + L": exit code 1",
+         L"run-installer " + kX64 + L": exit code 0"},
+        {{{kCmd, 0}, {kX64, 1603}}, 3, batchOk, L"run-installer " + kX64 + L": exit code 1603"},
+        {{{kCmd, 0}, {kX64, 3010}}, 3, batchOk, L"run-installer " + kX64 + L": exit code 3010"},
+        {{{kCmd, 0}}, 3, batchOk, L"run-installer " + kX64 + L": not started"},
+        {{{kX64, 0}}, 0, L"run-batch " + kBatchLine + L": not started", L"run-installer " + kX64 + L": exit code 0"},
     };
     const std::wstring warning = L"warning: you is 64 bit os should restart after install and then install drivers";
     for (const Case& c : cases) {
         CodedStarter starter;
         starter.codes = c.codes;
         test::Lines log;
-        const UnattendedOutcome outcome =
-            runDriverUnattended(driverLaunches(CardPci, machine(OsClass7, 1), kSystem, kSetup), starter, nullptr, &log);
+        const UnattendedOutcome outcome = runDriverUnattended(
+            driverLaunches(CardPci, machine(OsClass7, 1), kSystem, kSetup), &starter, nullptr, &log);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.installerLine;
         EXPECT_EQ(starter.calls, (std::vector<std::wstring>{L"run " + kCmd, L"run " + kX64}))
             << "never one not waited for";
-        const std::wstring last = c.exitCode == 0
-                                      ? L"driver installed: every installer ended with 0 (exit code 0)"
-                                      : L"driver not installed: an installer did not end with 0 (exit code 3)";
+        const std::wstring last =
+            c.exitCode == 0 ? L"driver installed (exit code 0)" : L"driver not installed (exit code 3)";
         EXPECT_EQ(log.lines, (std::vector<std::wstring>{warning, c.batchLine, c.installerLine, last}));
         EXPECT_EQ(outcome.output,
                   warning + L"\r\n" + c.batchLine + L"\r\n" + c.installerLine + L"\r\n" + last + L"\r\n");
@@ -118,7 +120,7 @@ TEST(DriverSwitch, WaitsForEachProgramAndExits0OnlyWhenTheInstallerEndedWith0) {
 TEST(DriverSwitch, TheWarningInABoxOnlyWhenAPersonStartedItAndARefusalStartsNothing) {
     CodedStarter boxed;
     boxed.codes = {{kCmd, 0}, {kX64, 0}};
-    runDriverUnattended(driverLaunches(CardPci, machine(OsClassVista, 1), kSystem, kSetup), boxed, &boxed, nullptr);
+    runDriverUnattended(driverLaunches(CardPci, machine(OsClassVista, 1), kSystem, kSetup), &boxed, &boxed, nullptr);
     ASSERT_EQ(boxed.calls.size(), 3u);
     EXPECT_EQ(boxed.calls[0], L"warn you is 64 bit os should restart after install and then install drivers");
 
@@ -126,7 +128,7 @@ TEST(DriverSwitch, TheWarningInABoxOnlyWhenAPersonStartedItAndARefusalStartsNoth
         CodedStarter starter;
         test::Lines log;
         const UnattendedOutcome outcome =
-            runDriverUnattended(driverLaunches(CardPci, machine(OsClass7, 1), kSystem, setup), starter, nullptr, &log);
+            runDriverUnattended(driverLaunches(CardPci, machine(OsClass7, 1), kSystem, setup), &starter, nullptr, &log);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(starter.calls.empty());
         ASSERT_FALSE(log.lines.empty());
@@ -140,15 +142,15 @@ TEST(DriverSwitch, PlanNamesWhatTheMenuWouldStartForThisMachine) {
         std::wstring output;
     } const cases[] = {
         {machine(OsClass7, 1),
-         L"warning: you is 64 bit os should restart after install and then install drivers\r\n1. run-batch " +
-             kBatchLine + L"\r\n2. run-installer " + kX64 + L"\r\n"},
-        {machine(OsClass7, 1, 1), L"1. run-installer D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe\r\n"},
-        {machine(OsClassXp, 0), L"1. run-installer D:\\DVR Setup\\driver\\xp\\qlx_Install.exe\r\n"},
-        {machine(OsClass2003, 1, 1), L"1. run-installer D:\\DVR Setup\\driver\\win2003\\usb\\drvInstall.exe\r\n"},
+         L"warning: you is 64 bit os should restart after install and then install drivers\r\nrun-batch " + kBatchLine +
+             L"\r\nrun-installer " + kX64 + L"\r\n"},
+        {machine(OsClass7, 1, 1), L"run-installer D:\\DVR Setup\\driver\\x64\\usb\\drvInstall.exe\r\n"},
+        {machine(OsClassXp, 0), L"run-installer D:\\DVR Setup\\driver\\xp\\qlx_Install.exe\r\n"},
+        {machine(OsClass2003, 1, 1), L"run-installer D:\\DVR Setup\\driver\\win2003\\usb\\drvInstall.exe\r\n"},
     };
     for (const Case& c : cases) {
-        const UnattendedOutcome outcome =
-            printDriverPlan(driverLaunches(preselectedCard(c.machine), c.machine, kSystem, kSetup));
+        const UnattendedOutcome outcome = runDriverUnattended(
+            driverLaunches(preselectedCard(c.machine), c.machine, kSystem, kSetup), nullptr, nullptr, nullptr);
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.output, c.output);
     }

@@ -795,9 +795,8 @@ int scenarioRefuse(const Args& args) {
     {
         // Another install holds the machine's install lock (tests/standins): Install says so, changes nothing.
         const wchar_t* const anotherInstall[2] = {
-            L"本机正在运行另一个 DVR 软件的安装程序。未做任何更改，请等它结束后再试。",
-            L"Another install of the DVR software is running on this computer. Nothing was changed; try again when it "
-            L"has ended."};
+            L"另一个安装程序正在运行，未做任何更改。请等它结束后再试。",
+            L"Another install is running on this computer; nothing was changed. Try again when it has ended."};
         const std::wstring ready = kWork + L"traces\\lock-holder.ready",
                            release = kWork + L"traces\\lock-holder.release";
         CreateDirectoryW((kWork + L"traces").c_str(), nullptr);
