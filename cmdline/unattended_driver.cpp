@@ -1,6 +1,6 @@
 #include "cmdline/unattended_driver.h"
 
-#include "installer/install_texts.h"
+#include "services/strings.h"
 
 namespace qlx {
 

@@ -16,7 +16,7 @@ namespace qlx {
 InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = false);
 
 // Performs the steps with the installation services; one instance is one install run.
-class Win32InstallHost final : public InstallHost {
+class Win32InstallHost final : public InstallHost, public VerifyHost {
 public:
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;

@@ -1,5 +1,7 @@
 #include "installer/install_plan.h"
 
+#include "installer/work_items.h"
+
 #include <array>
 
 #include "services/distribution.h"
@@ -121,27 +123,9 @@ void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account,
         account.specialFolderPath(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop);
 }
 
-bool stepCanFail(const InstallStep& s) {
-    return s.kind != StepKind::BeginShortcutPlan && s.kind != StepKind::EndShortcutPlan;
-}
+bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 
-std::wstring createdPath(const InstallStep& s) {
-    switch (s.kind) {
-        case StepKind::CopyFolder:
-            return copiedFolderPath(s.path, s.destination);
-        case StepKind::CopyFile:
-            return s.destination;
-        case StepKind::WriteShortcut:
-            return s.shortcut.linkPath();
-        case StepKind::MakeDirectoryTree:
-        case StepKind::AppendRecord:
-            return s.path;
-        case StepKind::BeginShortcutPlan:
-        case StepKind::EndShortcutPlan:
-            break;
-    }
-    return {};
-}
+std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }
 
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
     switch (type) {

@@ -7,6 +7,7 @@
 
 #include "cmdline/plan_listing.h"
 #include "cmdline/unattended.h"
+#include "tests/support/recording_host.h"
 #include "installer/install_verify.h"
 #include "tests/unit/fake_unattended.h"
 
@@ -134,6 +135,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          [](RecordingInstallHost& h) {
              h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
                               {K::Size, kServer + L"\\data\\b.bin", 10, 300, 0, 0, 0},
+                              {K::Size, kServer + L"\\data\\big.bin", 4294967318ULL, 22, 0, 0, 0},
                               {K::Content, kServer + L"\\c.exe", 0, 0, 17, 0x41, 0x42},
                               {K::Unreadable, kServer + L"\\d.ini", 0, 0, 0, 0, 0},
                               {K::MissingFolder, kServer + L"\\empty", 0, 0, 0, 0, 0},
@@ -143,6 +145,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          VerifyOutcome::Differs,
          {{kServer + L"\\a.dll", L"file", L"", L"", 0},
           {kServer + L"\\data\\b.bin", L"size", L"10", L"300", 0},
+          {kServer + L"\\data\\big.bin", L"size", L"4294967318", L"22", 0},
           {kServer + L"\\c.exe", L"content", L"0x41", L"0x42", 17},
           {kServer + L"\\d.ini", L"file", L"unreadable", L"", 0},
           {kServer + L"\\empty", L"folder", L"", L"", 0}}},
@@ -269,7 +272,7 @@ TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
         undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
         const size_t before = host.calls.size();
 
-        const RepairReport report = repairInstall(plan, host);
+        const RepairReport report = repairInstall(plan, host, host);
         const std::wstring copyFile = L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting";
         const std::vector<std::wstring> verify{L"begin", L"end", L"begin", L"end"};
         std::vector<std::wstring> expected = verify;  // the first verify's apartments
@@ -290,7 +293,7 @@ TEST(InstallRepair, AppendsAMissingRecordOnceAndAPresentOneNever) {
     RecordingInstallHost host = installed(plan);
     const std::string logBefore = *host.readUninstallLog();
     undo(host, callOf(StepKind::AppendRecord, kServer + L"\\"));  // recorded twice by the plan
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     std::vector<std::wstring> appended;
     for (const StepResult& r : report.repair.steps)
         if (listedStep(r.step)) appended.push_back(stepLine(r.step));
@@ -298,7 +301,7 @@ TEST(InstallRepair, AppendsAMissingRecordOnceAndAPresentOneNever) {
     EXPECT_TRUE(report.after.asPlanned());
     EXPECT_EQ(host.readUninstallLog()->size(), logBefore.size() - 256) << "one record back of the two taken";
 
-    const RepairReport again = repairInstall(plan, host);
+    const RepairReport again = repairInstall(plan, host, host);
     EXPECT_TRUE(again.before.asPlanned());
     EXPECT_TRUE(again.repair.steps.empty()) << "nothing to do, not even a shortcut plan's apartment";
 }
@@ -309,7 +312,7 @@ TEST(InstallRepair, NeverAppendsToALogThatIsNotWholeRecords) {
     undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
     undo(host, callOf(StepKind::WriteShortcut, L"C:\\P\\qlx\\N36chanel.lnk"));
     host.logTail = 3;
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     for (const StepResult& r : report.repair.steps) EXPECT_NE(r.step.kind, StepKind::AppendRecord);
     EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing record C:\\P\\qlx"});
     EXPECT_FALSE(report.after.asPlanned());
@@ -321,7 +324,7 @@ TEST(InstallRepair, AStepThatFailsAgainIsStillNotOk) {
     undo(host, [](const Call& c) { return c.kind == StepKind::CopyFolder; });
     // The first verify opens two apartments (4 calls); the repair's copy is the call after them.
     host.failAt = {host.calls.size() + 4};
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     EXPECT_EQ(report.repair.failureCount(), 1u);
     EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing copy-folder .\\cms into C:\\qlxdvr"});
 }
@@ -408,7 +411,7 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
     host.failAt = {host.calls.size() + 4};  // the uninstaller's copy, after the first verify's apartments
     Lines log;
     const auto options = parseCommandLine({L"/REPAIR", L"/COMPONENT=cms", L"/DIR=C:\\qlxdvr", L"/NAME=N"});
-    const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, &log);
+    const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, host, &log);
     const std::vector<std::wstring> expected{
         L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
         L"found missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
@@ -429,10 +432,10 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
 
     Lines second;
     host.failAt.clear();
-    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &second).exitCode, kExitInstalled);
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, host, &second).exitCode, kExitInstalled);
     EXPECT_EQ(second.lines.back(), L"repaired, every step as planned (exit code 0)");
     Lines third;
-    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &third).exitCode, kExitInstalled);
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, host, &third).exitCode, kExitInstalled);
     EXPECT_EQ(third.lines, (std::vector<std::wstring>{L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
                                                       L"nothing to repair, every step as planned (exit code 0)"}));
 }
