@@ -14,10 +14,14 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
     // Each program waited for, its code after its line; true when it ended with 0.
     const auto run = [&](const wchar_t* kind, const ProgramLaunch& launch, const std::wstring& shown) {
         std::wstring line = joined({kind, shown});
-        const auto code = starter ? starter->runToEnd(launch) : std::nullopt;
-        if (starter) append(line, {L": ", code ? joined({L"exit code ", decimalText(*code)}) : L"not started"});
+        bool endedWith0 = false;
+        if (starter) {
+            const std::optional<std::uint32_t> code = starter->runToEnd(launch);
+            endedWith0 = code == 0u;
+            append(line, {L": ", code ? joined({L"exit code ", decimalText(code.value_or(0))}) : L"not started"});
+        }
         add(std::move(line));
-        return code && *code == 0;
+        return endedWith0;
     };
     if (launches.warning) {
         add(joined({L"warning: ", launches.warning}));

@@ -6,32 +6,36 @@ namespace qlx {
 
 namespace {
 
-const wchar_t* outcomeLine(LockOutcome outcome) {
+// The log's line for what the run found; "" when it took the lock at once.
+std::wstring outcomeLine(LockOutcome outcome) {
+    const wchar_t* refused = nullptr;
     switch (outcome) {
         case LockOutcome::Taken:
-            break;
+            return {};
         case LockOutcome::Waited:
             return L"the other install has ended";
         case LockOutcome::Abandoned:
             return L"install lock left by a program that ended during its install: taken over";
         case LockOutcome::Busy:
-            return L"another install still running: nothing done (exit code 1618)";
+            refused = L"another install still running";
+            break;
         case LockOutcome::ForeignOwner:
-            return L"install lock owned by neither SYSTEM nor Administrators: nothing done (exit code 1618)";
+            refused = L"install lock owned by neither SYSTEM nor Administrators";
+            break;
         case LockOutcome::Unavailable:
-            return L"install lock cannot be made: nothing done (exit code 1618)";
+            refused = L"install lock cannot be made";
+            break;
     }
-    return nullptr;
+    return joined({refused, L": nothing done (exit code 1618)"});
 }
 
 struct LogNotice final : LockWaitNotice {
     explicit LogNotice(LineSink* log) : log(log) {}
     void waiting(std::uint32_t waitMs) override {
-        if (log)
-            log->writeLine(waitMs == kInstallLockNoLimit
-                               ? std::wstring(L"another install is running: waiting for its end")
-                               : joined({L"another install is running: waiting for its end, up to ",
-                                         decimalText((waitMs + 999) / 1000), L" s"}));
+        if (!log) return;
+        std::wstring line = L"another install is running: waiting for its end";
+        if (waitMs != kInstallLockNoLimit) append(line, {L", up to ", decimalText((waitMs + 999) / 1000), L" s"});
+        log->writeLine(line);
     }
     LineSink* log;
 };
@@ -41,7 +45,7 @@ struct LogNotice final : LockWaitNotice {
 std::optional<UnattendedOutcome> lockForRun(InstallLock& lock, std::uint32_t waitMs, bool englishUi, LineSink* log) {
     LogNotice notice(log);
     const LockOutcome outcome = acquireInstallLock(lock, waitMs, &notice);
-    if (const wchar_t* line = outcomeLine(outcome); log && line) log->writeLine(line);
+    if (const std::wstring line = outcomeLine(outcome); log && !line.empty()) log->writeLine(line);
     if (lockHeld(outcome)) return std::nullopt;
     UnattendedOutcome refused;
     refused.exitCode = kExitAnotherInstall;
