@@ -21,7 +21,7 @@ const std::wstring kUninstallLog = L"C:\\qlxunistall.config";
 const std::wstring kUninstaller = L"C:\\uninstall.exe";
 const std::wstring kTrace = L"C:\\qlx_trace.log";
 const std::wstring kInstalled = L"installed, every step done (exit code 0)";
-// Without the lock about one pair in four fails here: both write the same shortcut at once.
+// Without the lock two or three of eight pairs fail here: both replace the uninstaller or write a shortcut at once.
 constexpr int kRounds = 8;
 
 bool english() { return GetSystemDefaultLangID() != 2052; }
@@ -111,23 +111,33 @@ int scenarioLock() {
     std::vector<std::wstring> dirs;
     int waited = 0;
     for (int round = 0; round < kRounds; ++round) {
-        Process a, b;
         const std::wstring tag = L"pair-" + std::to_wstring(round);
         std::wstring logs[2];
-        Process* processes[2] = {&a, &b};
+        PROCESS_INFORMATION processes[2] = {};
+        // Both made suspended and let go together, so that their steps meet.
         for (int i = 0; i < 2; ++i) {
             const std::wstring dir = kCmdWork + tag + (i ? L"-b" : L"-a");
             logs[i] = dir + L".log";
             DeleteFileW(logs[i].c_str());
             dirs.push_back(dir);
-            report.require(processes[i]->start(kDist + kExe, kDist,
-                                               L" /S /COMPONENT=dvr \"/DIR=" + dir + L"\" \"/LOG=" + logs[i] + L"\""),
+            const std::wstring exe = kDist + kExe;
+            std::wstring commandLine =
+                L"\"" + exe + L"\" /S /COMPONENT=dvr \"/DIR=" + dir + L"\" \"/LOG=" + logs[i] + L"\"";
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            report.require(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                          nullptr, kDist.c_str(), &startup, &processes[i]) != FALSE,
                            tag + L": start /S");
         }
+        for (const PROCESS_INFORMATION& p : processes)
+            if (p.hThread) ResumeThread(p.hThread);
         for (int i = 0; i < 2; ++i) {
             DWORD code = 0xFFFFFFFF;
-            report.check(processes[i]->waitForEnd(180000), tag + L": /S " + std::to_wstring(i + 1) + L" ends");
-            GetExitCodeProcess(processes[i]->handle(), &code);
+            const HANDLE process = processes[i].hProcess;
+            report.check(process && WaitForSingleObject(process, 180000) == WAIT_OBJECT_0,
+                         tag + L": /S " + std::to_wstring(i + 1) + L" ends");
+            if (process) GetExitCodeProcess(process, &code);
+            if (process && code == STILL_ACTIVE) TerminateProcess(process, 99);
             const std::vector<std::wstring> lines = logLines(logs[i]);
             report.check(code == 0 && !lines.empty() && lines.back() == kInstalled,
                          tag + L": /S " + std::to_wstring(i + 1) + L" exits 0, every step done",
@@ -135,6 +145,10 @@ int scenarioLock() {
             waited += std::any_of(lines.begin(), lines.end(), [](const std::wstring& l) {
                 return l.starts_with(L"another install is running: waiting");
             });
+        }
+        for (const PROCESS_INFORMATION& p : processes) {
+            if (p.hThread) CloseHandle(p.hThread);
+            if (p.hProcess) CloseHandle(p.hProcess);
         }
     }
     say(L"   " + std::to_wstring(waited) + L" of " + std::to_wstring(kRounds) +
