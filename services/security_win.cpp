@@ -15,6 +15,8 @@ std::wstring sidText(PSID sid) {
     return result;
 }
 
+}  // namespace
+
 std::wstring runningAccountSid() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
@@ -24,8 +26,6 @@ std::wstring runningAccountSid() {
     CloseHandle(token);
     return read ? sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) : std::wstring();
 }
-
-}  // namespace
 
 bool hasTrustedOwner(void* handle) {
     PSID owner = nullptr;

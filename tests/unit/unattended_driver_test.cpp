@@ -51,21 +51,21 @@ TEST(DriverSwitch, GoesWithSilentOrPlanAndLogOnly) {
     struct Case {
         Args args;
         UsageError error;
-        bool planOnly, silent;
+        bool planOnly, silent;  // silent: nothing of ours in a window (/S and /PLAN say so)
     } const cases[] = {
         {{L"/DRIVER"}, UsageError::None, false, false},
         {{L"/driver", L"/S"}, UsageError::None, false, true},
         {{L"/S", L"/Driver", L"/LOG=C:\\d.log"}, UsageError::None, false, true},
-        {{L"/PLAN", L"/DRIVER"}, UsageError::None, true, false},
-        {{L"/PLAN=text", L"/DRIVER"}, UsageError::None, true, false},
-        {{L"/PLAN=json", L"/DRIVER"}, UsageError::DriverWithOthers, false, false},
+        {{L"/PLAN", L"/DRIVER"}, UsageError::None, true, true},
+        {{L"/PLAN=text", L"/DRIVER"}, UsageError::None, true, true},
+        {{L"/PLAN=json", L"/DRIVER"}, UsageError::DriverWithOthers, false, true},
         {{L"/DRIVER", L"/S", L"/PLAN"}, UsageError::DriverWithOthers, false, true},
-        {{L"/DRIVER", L"/VERIFY"}, UsageError::DriverWithOthers, false, false},
+        {{L"/DRIVER", L"/VERIFY"}, UsageError::DriverWithOthers, false, true},
         {{L"/DRIVER", L"/REPAIR"}, UsageError::DriverWithOthers, false, true},
         {{L"/DRIVER", L"/S", L"/COMPONENT=dvr"}, UsageError::DriverWithOthers, false, true},
         {{L"/DRIVER", L"/DIR=C:\\x"}, UsageError::DriverWithOthers, false, false},
         {{L"/DRIVER", L"/ALLUSERS"}, UsageError::DriverWithOthers, false, false},
-        {{L"/PLAN", L"/DRIVER", L"/LOG=C:\\d.log"}, UsageError::LogWithoutSilent, false, false},
+        {{L"/PLAN", L"/DRIVER", L"/LOG=C:\\d.log"}, UsageError::LogWithoutSilent, false, true},
         {{L"/DRIVER=1"}, UsageError::UnknownArgument, false, false},
         {{L"/DRIVER", L"/driver"}, UsageError::GivenTwice, false, false},
     };
