@@ -5,7 +5,7 @@
 #include "services/folder.h"
 #include "services/folder_rights_win.h"
 #include "services/handles_win.h"
-#include "services/held_copy.h"
+#include "services/held_copy_win.h"
 #include "services/program_file.h"
 #include "services/security.h"
 
@@ -64,7 +64,8 @@ bool removeLinkItself(const std::wstring& path) {
 
 class HeldCopy {
 public:
-    HeldCopy(CopyDecider& decider, HeldCopyResult& result) : m_decider(decider), m_result(result) {}
+    HeldCopy(CopyDecider& decider, HandleRights& rights, HeldCopyResult& result)
+        : m_decider(decider), m_rights(rights), m_result(result) {}
 
     bool run(const std::wstring& source, const std::wstring& destination) {
         if (!m_hasher.ok()) return fail(L"no SHA-256 provider");
@@ -124,7 +125,7 @@ private:
     // (unless that is a site's grant further up), kept and reported when the site granted it.
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
                 FolderRights& verdict) {
-        const auto rights = rightsOfHandle(held);
+        const auto rights = m_rights.read(held);
         if (!rights) return fail(L"cannot read the rights of " + path);
         verdict = *rights;
         if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
@@ -133,8 +134,9 @@ private:
             verdict = FolderRights::SiteGrant;
             return true;
         }
-        if (!setRightsOfHandle(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
+        if (!m_rights.reset(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
         m_result.rightsReset = true;
+        m_decider.distrust();
         m_result.notes.push_back(L"rights reset to a program folder's: " + path);
         return true;
     }
@@ -328,7 +330,7 @@ private:
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
                 return fail(L"nothing to leave at " + target);
             }
-            if (resetRights && !setRightsOfHandle(machine.get(), kProgramFileSddl)) {
+            if (resetRights && !m_rights.reset(machine.get(), kProgramFileSddl)) {
                 record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
                 return fail(L"cannot set the rights of " + target);
             }
@@ -356,6 +358,7 @@ private:
     }
 
     CopyDecider& m_decider;
+    HandleRights& m_rights;
     HeldCopyResult& m_result;
     FileHasher m_hasher;
     std::vector<char> m_buffer = std::vector<char>(kChunk);
@@ -416,11 +419,17 @@ InstalledFolder readInstalledFolder(const std::wstring& folder) {
     return found;
 }
 
-HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
+HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider,
+                              HandleRights& rights) {
     HeldCopyResult result;
-    HeldCopy copy(decider, result);
+    HeldCopy copy(decider, rights, result);
     result.whole = copy.run(source, destination);
     return result;
+}
+
+HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
+    HandleRights rights;
+    return copyFolderHeld(source, destination, decider, rights);
 }
 
 }  // namespace qlx
