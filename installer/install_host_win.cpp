@@ -56,8 +56,7 @@ bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
 
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
 
-HeldCopyResult Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
-                                            CopyDecider&) {
+HeldCopyResult Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination, CopyDecider&) {
     HeldCopyResult copy;
     copy.whole = m_folder.CopyFolder(source, destination) == 1;
     return copy;
@@ -78,7 +77,8 @@ std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring&) { retu
 
 bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
     if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return replaceProgramFile(source, target) != Placement::Failed;
+    // A pending restart is not yet an uninstaller in place: the step says so until the run reports restarts.
+    return replaceProgramFile(source, target) == Placement::Placed;
 }
 
 void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }
