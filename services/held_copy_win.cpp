@@ -141,6 +141,16 @@ private:
         return true;
     }
 
+    bool settleKept(HANDLE file, const std::wstring& path, const std::wstring& relative) {
+        const auto rights = m_rights.read(file);
+        if (!rights) return fail(L"cannot read the rights of " + path);
+        if (*rights == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
+        if (*rights != FolderRights::Reset) return true;
+        if (!m_rights.reset(file, kProgramFileSddl)) return fail(L"cannot set the rights of " + path);
+        m_result.notes.push_back(L"rights reset to a program file's: " + path);
+        return true;
+    }
+
     bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth,
                    bool underGrant) {
         if (depth > kMaxWalkDepth) return fail(L"folders nested too deep below " + source);
@@ -330,9 +340,10 @@ private:
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
                 return fail(L"nothing to leave at " + target);
             }
-            if (resetRights && !m_rights.reset(machine.get(), kProgramFileSddl)) {
+            // Windows carries the folder's reset down to what inherits; a kept file is judged as a folder is.
+            if (resetRights && !settleKept(machine.get(), target, relative)) {
                 record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
-                return fail(L"cannot set the rights of " + target);
+                return false;
             }
             record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
             return true;
