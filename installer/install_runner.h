@@ -10,19 +10,11 @@
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
 #include "services/program_file.h"
+#include "services/removal.h"
 #include "services/install_manifest.h"
 #include "services/shortcut.h"
 
 namespace qlx {
-
-// What a removal came to.
-enum class Removal {
-    Removed,
-    Absent,          // nothing there: nothing to do
-    Kept,            // a folder not empty, a link that points elsewhere now: not ours to remove
-    PendingRestart,  // in use: goes at the next start
-    Failed,
-};
 
 // What the runner asks of the platform to uninstall. `base` is a folder the path lies in: every level from
 // there down is held and checked while the path goes. Lines for the log go to `notes`.
