@@ -162,10 +162,12 @@ TEST(UninstallRecord, LogWithoutDropsWholeRecordsOnly) {
         }
         return log;
     };
-    const std::string log = bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\qlxdvr\\CMS",
-                                     L"C:\\qlxdvr\\CMS\\", L"C:\\qlxdvr\\播放器\\"});
-    EXPECT_EQ(logWithout(log, {L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\not\\there"}),
-              bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS", L"C:\\qlxdvr\\播放器\\"}));
+    const std::string log =
+        bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\qlxdvr\\CMS", L"C:\\qlxdvr\\CMS\\",
+                 L"C:\\qlxdvr\\播放器\\", L"C:\\qlxdvr\\server\\data\\recordings\\"});
+    EXPECT_EQ(logWithout(log, {L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\qlxdvr\\server\\data\\recordings"}),
+              bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS", L"C:\\qlxdvr\\播放器\\",
+                       L"C:\\qlxdvr\\server\\data\\recordings\\"}));
     EXPECT_EQ(logWithout(log, {L"C:\\qlxdvr\\播放器\\"})->size(), log.size() - kUninstallRecordSize);
     EXPECT_EQ(logWithout(log + "x", {L"C:\\P\\qlx"}), std::nullopt) << "a cut log is not rewritten";
 }
