@@ -111,6 +111,51 @@ Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) 
     return Removal::PendingRestart;
 }
 
+// The handle's final path is not the name opened: a link the system did not show as one (wine shows a Linux
+// link to a file as a plain file, and removes what it leads to when asked to remove it by name or handle).
+bool leadsElsewhere(HANDLE file, const std::wstring& path) {
+    using FinalPath = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    static const auto finalPath = reinterpret_cast<FinalPath>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (!finalPath) return false;  // before Vista no file link is anything but a reparse point
+    std::wstring final(1024, L'\0');
+    const DWORD n = finalPath(file, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (n == 0 || n >= final.size()) return true;  // it cannot be told: not taken as the same
+    final.resize(n);
+    if (final.starts_with(L"\\\\?\\UNC\\"))
+        final = L"\\" + final.substr(7);
+    else if (final.starts_with(L"\\\\?\\"))
+        final = final.substr(4);
+    return !equalNoCase(final, path);
+}
+
+// A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
+// name itself, never what it led to), and then goes through its own handle.
+Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
+    const std::wstring stem = path + L".removing" + decimalText(GetCurrentProcessId()) + L"-";
+    std::wstring staged;
+    unique_file made;
+    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
+        staged = stem + decimalText(attempt);
+        made = unique_file(
+            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    if (!made) return Removal::Failed;
+    made.reset();
+    if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD error = ERROR_SUCCESS;
+        const unique_file ours = openForRemoval(staged, error);
+        if (ours && !leadsElsewhere(ours.get(), staged)) removeThroughHandle(ours.get());
+        notes.push_back(L"cannot take the name of the link " + path);
+        return Removal::Failed;
+    }
+    DWORD error = ERROR_SUCCESS;
+    const unique_file ours = openForRemoval(path, error);
+    if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
+    notes.push_back(L"removed the link " + path + L" itself (not what it led to)");
+    return Removal::Removed;
+}
+
 bool inUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
 
 // The plain file at path (its folders held), removed through its own handle.
@@ -123,7 +168,7 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
         return Removal::Kept;
     }
     DWORD error = ERROR_SUCCESS;
-    const unique_file file = openForRemoval(path, error);
+    unique_file file = openForRemoval(path, error);
     if (!file) {
         if (missing(error)) return Removal::Absent;
         return inUse(error) ? atNextStart(path, notes) : Removal::Failed;
@@ -131,7 +176,9 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
     BY_HANDLE_FILE_INFORMATION info;
     switch (standingOf(file.get(), path, false, info)) {
         case Standing::Plain:
-            break;
+            if (!leadsElsewhere(file.get(), path)) break;
+            file.reset();
+            return replaceThenRemove(path, notes);
         case Standing::Link:
             if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 return removeOtherName(path, nullptr, L"link", notes);
@@ -169,16 +216,11 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
         const Hold held = levels.hold(folder, base, notes);
         if (held != Hold::Held) return fromHold(held);
     }
-    // Held against renames while it is looked into and removed.
-    const unique_file self(CreateFileW(folder.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Held against renames while it is looked into; the listing needs a handle without delete access.
+    unique_file self = openHeldFolder(folder);
     if (!self) {
         const DWORD error = GetLastError();
         if (missing(error)) return Removal::Absent;
-        const DWORD named = GetFileAttributesW(folder.c_str());
-        if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT))
-            return removeOtherName(folder, nullptr, L"link", notes);
         notes.push_back(L"cannot hold the folder " + folder);
         return Removal::Failed;
     }
@@ -187,7 +229,8 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
         case Standing::Plain:
             break;
         case Standing::Link:
-            return removeOtherName(folder, self.get(), L"link", notes);
+            self.reset();
+            return removeOtherName(folder, nullptr, L"link", notes);
         case Standing::NotAFolder:
             notes.push_back(L"kept " + folder + L": a file stands where the folder was");
             return Removal::Kept;
@@ -196,19 +239,30 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     }
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    bool empty = true;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") empty = false;
-        } while (empty && FindNextFileW(find, &found));
-        FindClose(find);
+    if (find == INVALID_HANDLE_VALUE) {
+        notes.push_back(L"cannot list the folder " + folder);
+        return Removal::Failed;
     }
+    bool empty = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") empty = false;
+    } while (empty && FindNextFileW(find, &found));
+    FindClose(find);
     if (!empty) {
         notes.push_back(L"kept " + folder + L": it holds what the install did not bring");
         return Removal::Kept;
     }
-    return removeThroughHandle(self.get()) ? Removal::Removed : Removal::Failed;
+    self.reset();
+    const unique_file removing(CreateFileW(folder.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!removing || standingOf(removing.get(), folder, true, info) != Standing::Plain ||
+        !removeThroughHandle(removing.get())) {
+        notes.push_back(L"cannot remove the folder " + folder + L" (" + decimalText(GetLastError()) + L")");
+        return Removal::Failed;
+    }
+    return Removal::Removed;
 }
 
 Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileName, const std::wstring& target,
@@ -224,7 +278,7 @@ Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileN
         // Read before the delete handle is open: the shell's reader shares no delete.
         const std::optional<ShortcutFields> fields = readShortcut(path);
         DWORD error = ERROR_SUCCESS;
-        const unique_file file = openForRemoval(path, error);
+        unique_file file = openForRemoval(path, error);
         if (!file) return missing(error) ? Removal::Absent : Removal::Failed;
         BY_HANDLE_FILE_INFORMATION info;
         const Standing standing = standingOf(file.get(), path, false, info);
@@ -232,6 +286,10 @@ Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileN
             return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                        ? removeOtherName(path, nullptr, L"link", notes)
                        : removeOtherName(path, file.get(), L"second name", notes);
+        if (standing == Standing::Plain && leadsElsewhere(file.get(), path)) {
+            file.reset();
+            return replaceThenRemove(path, notes);
+        }
         if (standing == Standing::Plain) {
             if (!fields || !equalNoCase(fields->target, target)) {
                 notes.push_back(L"kept " + path + L": it points at " + (fields ? fields->target : L"nothing") +
