@@ -136,11 +136,15 @@ check_templates() { # templates: fails when a shared file differs from its check
 }
 
 # A prefix's own screen DPI, everywhere wine reads it: the user's desktop settings, wine's font
-# settings and the hardware profile's fonts key.
+# settings and the hardware profile's fonts key. Its desktop grows with it (1024x768 at 96 DPI), as a
+# screen of that DPI would, so that the scaled dialogs fit.
 set_dpi() { # dir dpi
-  local dir=$1 value
+  local dir=$1 value size
   value=$(printf 'dword:%08x' "$2")
-  sed -i 's/^"LogPixels"=dword:[0-9a-f]*$/"LogPixels"='"$value"'/' "$dir/user.reg" "$dir/system.reg" &&
+  size=$((1024 * $2 / 96))x$((768 * $2 / 96))
+  sed -i 's/^"Default"="1024x768"$/"Default"="'"$size"'"/' "$dir/user.reg" &&
+    grep -q -x '"Default"="'"$size"'"' "$dir/user.reg" &&
+    sed -i 's/^"LogPixels"=dword:[0-9a-f]*$/"LogPixels"='"$value"'/' "$dir/user.reg" "$dir/system.reg" &&
     sed -i '/^\[Control Panel\\\\Desktop\] /,/^$/{/^"LogPixels"=/d;/^#time=/a\
 "LogPixels"='"$value"'
 }' "$dir/user.reg" &&

@@ -803,8 +803,9 @@ int scenarioRefuse(const Args& args) {
 
 int scenarioInstallShot(const Args& args) {
     Report report;
-    const int language = args.size() == 1 ? languageIndex(args[0]) : -1;
-    if (language < 0) return say(L"usage: install-shot <en|zh>"), 2;
+    const int language = args.size() == 1 || args.size() == 2 ? languageIndex(args[0]) : -1;
+    if (language < 0) return say(L"usage: install-shot <en|zh> [picture tag]"), 2;
+    const std::wstring pictures = args.size() == 2 ? args[1] + L"-" + args[0] : args[0];
     const ComponentTexts& dvr = kComponents[0];
     Process process;
     HWND launcher = nullptr;
@@ -841,7 +842,14 @@ int scenarioInstallShot(const Args& args) {
     ReleaseDC(nullptr, screen);
     RECT area{};
     GetWindowRect(dialog, &area);
-    holdForPicture(report, L"install-" + args[0], area);
+    // wine's X11 side never shows a window that lies wholly inside its owner's rectangle (it stays black on the
+    // display, whatever it paints): at 192 DPI the dialog does. The main menu moves aside for the pictures.
+    RECT owner{};
+    GetWindowRect(launcher, &owner);
+    if (area.left >= owner.left && area.top >= owner.top && area.right <= owner.right && area.bottom <= owner.bottom)
+        SetWindowPos(launcher, nullptr, owner.left - (owner.right - area.right) - 8, owner.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    holdForPicture(report, L"install-" + pictures, area);
 
     const std::wstring dir = kWork + L"shot install";
     removeTree(dir);
@@ -852,7 +860,7 @@ int scenarioInstallShot(const Args& args) {
     RECT boxArea{};
     GetWindowRect(run.box, &boxArea);
     UnionRect(&area, &area, &boxArea);
-    holdForPicture(report, L"install-done-" + args[0], area);
+    holdForPicture(report, L"install-done-" + pictures, area);
     dismiss(report, run.box);
     click(item(dialog, 1003));
     report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
