@@ -801,6 +801,22 @@ int scenarioRefuse(const Args& args) {
 
 // --- install-shot <en|zh>: the dialog and its completion message for screenshot.sh -------------------------
 
+// wine's X11 side never shows a window that lies wholly inside its owner's rectangle: it stays black on the
+// display whatever it paints (a window filled by its class brush alone does the same; one pixel beyond the owner
+// and it is shown). The message box lies inside the install dialog, and at 192 DPI the dialog inside the main
+// menu. For the pictures the owned window moves right until it sticks out of its owner (moving the owner
+// instead leaves it black).
+void showBesideOwner(HWND owned, HWND owner) {
+    RECT inner{}, outer{};
+    GetWindowRect(owned, &inner);
+    GetWindowRect(owner, &outer);
+    if (inner.left < outer.left || inner.top < outer.top || inner.right > outer.right || inner.bottom > outer.bottom)
+        return;
+    SetWindowPos(owned, nullptr, outer.right - (inner.right - inner.left) + 8, inner.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    sendMessage(owned, WM_NULL);
+}
+
 int scenarioInstallShot(const Args& args) {
     Report report;
     const int language = args.size() == 1 || args.size() == 2 ? languageIndex(args[0]) : -1;
@@ -842,13 +858,8 @@ int scenarioInstallShot(const Args& args) {
     ReleaseDC(nullptr, screen);
     RECT area{};
     GetWindowRect(dialog, &area);
-    // wine's X11 side never shows a window that lies wholly inside its owner's rectangle (it stays black on the
-    // display, whatever it paints): at 192 DPI the dialog does. The main menu moves aside for the pictures.
-    RECT owner{};
-    GetWindowRect(launcher, &owner);
-    if (area.left >= owner.left && area.top >= owner.top && area.right <= owner.right && area.bottom <= owner.bottom)
-        SetWindowPos(launcher, nullptr, owner.left - (owner.right - area.right) - 8, owner.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    showBesideOwner(dialog, launcher);
+    GetWindowRect(dialog, &area);
     holdForPicture(report, L"install-" + pictures, area);
 
     const std::wstring dir = kWork + L"shot install";
@@ -857,8 +868,10 @@ int scenarioInstallShot(const Args& args) {
     Run run = runInstall(report, process, dialog, dvr, false);
     if (!run.box) return report.exitCode();
     report.equal(run.text, kInstallDone[language], L"completion message");
+    showBesideOwner(run.box, dialog);
     RECT boxArea{};
     GetWindowRect(run.box, &boxArea);
+    GetWindowRect(dialog, &area);
     UnionRect(&area, &area, &boxArea);
     holdForPicture(report, L"install-done-" + pictures, area);
     dismiss(report, run.box);
