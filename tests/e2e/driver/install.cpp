@@ -529,7 +529,8 @@ int scenarioInstall(const Args& args) {
     Report report;
     const int language = args.size() >= 2 ? languageIndex(args[0]) : -1;
     const ComponentTexts* component = args.size() >= 2 ? componentOf(args[1]) : nullptr;
-    bool brokenSetup = false, elsewhere = false, holdUninstaller = false, holdLog = false, known = true;
+    bool brokenSetup = false, elsewhere = false, holdUninstaller = false, holdLog = false, mixedScripts = false,
+         known = true;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == L"broken-setup")
             brokenSetup = true;
@@ -539,21 +540,26 @@ int scenarioInstall(const Args& args) {
             holdUninstaller = true;
         else if (args[i] == L"hold-log")
             holdLog = true;
+        else if (args[i] == L"mixed-scripts")
+            mixedScripts = true;
         else
             known = false;
     }
     if (language < 0 || !component || !known)
         return say(L"usage: install <en|zh> <dvr|cms|player> [broken-setup] [elsewhere] [hold-uninstaller] "
-                   L"[hold-log]"),
+                   L"[hold-log] [mixed-scripts]"),
                2;
-    const bool faults = args.size() > 2;
+    const bool faults = args.size() > 2 && !mixedScripts;
     CoInitialize(nullptr);
     const std::wstring setup = brokenSetup ? kBrokenSetup : kSetup;
     const std::wstring cwd = elsewhere ? kEmptyFolder : setup;
     std::wstring tag = component->name;
     for (size_t i = 2; i < args.size(); ++i) tag += L" " + args[i];
-    // A blank in the directory, and Chinese in it for the Chinese UI: the records hold it as UTF-16.
-    const std::wstring dir = kWork + (language == 1 ? L"install " : L"安装 ") + tag;
+    // A blank in the directory, and Chinese in it for the Chinese UI: the records hold it as UTF-16. mixed-scripts:
+    // Simplified Chinese, Japanese and Korean at once, which no single ANSI code page spells.
+    const std::wstring dir = kWork + (mixedScripts ? std::wstring(L"监控 監視システム 감시 ") + component->name
+                                      : language == 1 ? L"install " + tag
+                                                      : L"安装 " + tag);
     const std::wstring name = component->shortcutName[language];
     const Places places = placesFor(dir, name, language == 1);
     const ExpectedInstall plan = expectedInstall(*component, places);
@@ -621,7 +627,7 @@ int scenarioInstall(const Args& args) {
         report.check(uninstaller == readBytes(setup + L"server\\uninstall.exe") && !uninstaller.empty(),
                      kUninstallerCopy + L" is the distribution's server\\uninstall.exe");
     // The name field got an "x" while the worker ran; the shortcuts carry the name as it was at Install.
-    checkShortcuts(report, plan);
+    checkShortcuts(report, plan, mixedScripts);
     if (holdLog)
         report.equal(static_cast<long long>(fileSize(kLogPath)), static_cast<long long>(logBefore),
                      L"the held log did not change");
