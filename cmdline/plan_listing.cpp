@@ -2,13 +2,14 @@
 
 #include "cmdline/command_line.h"
 #include "installer/install_texts.h"
+#include "installer/work_items.h"
+#include "services/strings.h"
 #include "services/shortcut.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 
 namespace {
-
-std::wstring orNone(const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; }
 
 std::wstring jsonString(const std::wstring& text) {
     std::wstring out = L"\"";
@@ -41,24 +42,21 @@ std::wstring jsonString(const std::wstring& text) {
 
 std::wstring jsonOptional(const std::optional<std::wstring>& value) { return value ? jsonString(*value) : L"null"; }
 
-const wchar_t* kindName(StepKind kind) {
-    switch (kind) {
-        case StepKind::MakeDirectoryTree:
-            return L"make-dir";
-        case StepKind::CopyFolder:
-            return L"copy-folder";
-        case StepKind::CopyFile:
-            return L"copy-file";
-        case StepKind::BeginShortcutPlan:
-            return L"begin-plan";
-        case StepKind::EndShortcutPlan:
-            return L"end-plan";
-        case StepKind::WriteShortcut:
-            return L"shortcut";
-        case StepKind::AppendRecord:
-            return L"record";
+std::wstring jsonField(const ListedField& f) {
+    std::wstring value;
+    switch (f.type) {
+        case ListedField::Type::Text:
+        case ListedField::Type::OptionalText:
+            value = jsonOptional(f.text);
+            break;
+        case ListedField::Type::Flag:
+            value = f.number ? L"true" : L"false";
+            break;
+        case ListedField::Type::Number:
+            value = decimalText(f.number);
+            break;
     }
-    return L"";
+    return joined({L", \"", f.name, L"\": ", value});
 }
 
 const wchar_t* scopeName(ShortcutScope scope) {
@@ -82,10 +80,9 @@ std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"nu
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
     if (!log.present) return joined({L"missing uninstall log ", path});
     if (!log.whole())
-        return joined({L"differs uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size)),
-                       L" bytes, not whole 256-byte records"});
-    return joined(
-        {L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
+        return joined(
+            {L"differs uninstall log ", path, L": ", decimalText(log.size), L" bytes, not whole 256-byte records"});
+    return joined({L"ok uninstall log ", path, L": ", decimalText(log.size / kUninstallRecordSize), L" records"});
 }
 
 }  // namespace
@@ -95,31 +92,14 @@ std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
                    request.shortcutName, L"\""});
 }
 
-bool listedStep(const InstallStep& s) {
-    return s.kind != StepKind::BeginShortcutPlan && s.kind != StepKind::EndShortcutPlan;
-}
+bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 
-std::wstring stepLine(const InstallStep& s) {
-    std::wstring line = kindName(s.kind);
-    line += L' ';
-    switch (s.kind) {
-        case StepKind::CopyFolder:
-            line += s.path + L" into " + s.destination;
-            break;
-        case StepKind::CopyFile:
-            line += s.path + L" to " + s.destination + (s.failIfExists ? L" unless it exists" : L" overwriting");
-            break;
-        case StepKind::WriteShortcut:
-            line += s.shortcut.linkPath();
-            break;
-        default:
-            line += s.path;
-    }
-    return line;
-}
+std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), L" ", workItem(s).line(s)}); }
 
 const wchar_t* outcomeWord(const StepResult& r) {
-    if (r.done) return L"ok";
+    if (r.outcome == StepOutcome::Present) return L"present";
+    if (r.outcome == StepOutcome::PendingRestart) return L"pending-restart";
+    if (r.done()) return L"ok";
     if (r.step.folderUnknown) return L"skipped";
     return L"FAILED";
 }
@@ -133,13 +113,8 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
         if (!listedStep(s)) continue;
         text += decimalText(++n) + L". " + stepLine(s);
         if (s.folderUnknown) text += L" (not done: the system gives no such folder)";
-        text += L"\r\n";
-        if (s.kind != StepKind::WriteShortcut) continue;
-        text += L"    target: " + s.shortcut.target + L"\r\n";
-        text += L"    working directory: " + orNone(s.shortcut.workingDirectory) + L"\r\n";
-        text += L"    description: " + orNone(s.shortcut.description) + L"\r\n";
-        text += L"    hotkey: Ctrl+F12 (" + hexText(kShortcutHotkey, 4) + L"), show command: " +
-                decimalText(kShortcutShowCommand) + L"\r\n";
+        text += L"\r\n" + workItem(s).detail(s);
+        if (r.outcome == StepOutcome::Present) text += L"    present: the uninstall log holds it already\r\n";
     }
     if (refusal) text += L"Refused: " + *refusal + L"\r\n";
     return text;
@@ -147,7 +122,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
 
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-install-plan/1", request, englishUi, refusal);
+    std::wstring json = jsonHead(L"qlx-install-plan/2", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
     if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
     json += L"  \"steps\": [";
@@ -159,30 +134,12 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         if (s.kind == StepKind::EndShortcutPlan) plan.clear();
         if (!listedStep(s)) continue;
         json += n ? L",\n    {" : L"\n    {";
-        json += L"\"step\": " + decimalText(++n) + L", \"kind\": " + jsonString(kindName(s.kind));
-        switch (s.kind) {
-            case StepKind::CopyFolder:
-                json += L", \"source\": " + jsonString(s.path) + L", \"destination\": " + jsonString(s.destination) +
-                        L", \"creates\": " + jsonString(createdPath(s));
-                break;
-            case StepKind::CopyFile:
-                json += L", \"source\": " + jsonString(s.path) + L", \"destination\": " + jsonString(s.destination) +
-                        L", \"failIfExists\": " + (s.failIfExists ? L"true" : L"false");
-                break;
-            case StepKind::WriteShortcut:
-                json += L", \"path\": " + jsonString(s.shortcut.linkPath()) + L", \"folder\": " +
-                        jsonString(s.shortcut.folder) + L", \"fileName\": " + jsonString(s.shortcut.fileName) +
-                        L", \"target\": " + jsonString(s.shortcut.target) + L", \"workingDirectory\": " +
-                        jsonOptional(s.shortcut.workingDirectory) + L", \"description\": " +
-                        jsonOptional(s.shortcut.description) + L", \"hotkey\": " + decimalText(kShortcutHotkey) +
-                        L", \"showCommand\": " + decimalText(kShortcutShowCommand);
-                break;
-            default:
-                json += L", \"path\": " + jsonString(s.path);
-        }
+        json += L"\"step\": " + decimalText(++n) + L", \"kind\": " + jsonString(workItem(s).kindName());
+        for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
         json += L", \"failureReported\": " + std::wstring(stepCanFail(s) ? L"true" : L"false");
         if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
         if (s.folderUnknown) json += L", \"folderUnknown\": true";
+        if (r.outcome == StepOutcome::Present) json += L", \"present\": true";
         json += L"}";
     }
     json += n ? L"\n  ]\n}\n" : L"]\n}\n";
@@ -194,9 +151,14 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
+    if (!f.counts && f.field == L"source")
+        return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
+    if (!f.counts)
+        return joined({f.item, L": kept, ", f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
+                       L" (counts as planned)"});
     if (f.missing()) return joined({f.field, L" missing: ", f.item});
     std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
-    if (f.field == L"content") append(line, {L" at byte ", decimalText(static_cast<std::size_t>(f.offset))});
+    if (f.field == L"content") append(line, {L" at byte ", decimalText(f.offset)});
     if (!f.planned.empty() || f.field != L"file") append(line, {L", planned ", shown(f.planned)});
     return line;
 }
@@ -235,7 +197,7 @@ std::wstring verifyText(const InstallRequest& request, const VerifyReport& repor
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-verify/1", request, englishUi, refusal);
+    std::wstring json = jsonHead(L"qlx-verify/2", request, englishUi, refusal);
     const LogVerdict& log = report.log;
     append(json,
            {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
@@ -246,22 +208,21 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
                       !log.present  ? L"missing"
                       : log.whole() ? L"ok"
                                     : L"differs",
-                      L"\", \"size\": ", decimalText(static_cast<std::size_t>(log.size)), L"}"});
+                      L"\", \"size\": ", decimalText(log.size), L"}"});
     json += L",\n  \"steps\": [";
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
         if (refusal || !listedStep(s)) continue;
         append(json, {n ? L",\n    {\"step\": " : L"\n    {\"step\": ", decimalText(n + 1), L", \"kind\": \"",
-                      kindName(s.kind), L"\", \"path\": ", jsonString(createdPath(s)), L", \"outcome\": \"",
+                      workItem(s).kindName(), L"\", \"path\": ", jsonString(createdPath(s)), L", \"outcome\": \"",
                       verdictWord(v.outcome), L"\", \"findings\": ["});
         ++n;
         const wchar_t* separator = L"{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
             append(json, {separator, jsonString(f.item), L", \"field\": ", jsonString(f.field), L", \"found\": ",
                           jsonOrNull(f.found), L", \"planned\": ", jsonOrNull(f.planned)});
-            if (f.field == L"content")
-                append(json, {L", \"offset\": ", decimalText(static_cast<std::size_t>(f.offset))});
+            if (f.field == L"content") append(json, {L", \"offset\": ", decimalText(f.offset)});
             json += L"}";
             separator = L", {\"item\": ";
         }

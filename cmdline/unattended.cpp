@@ -1,6 +1,7 @@
 #include "cmdline/unattended.h"
 
 #include "installer/install_texts.h"
+#include "services/strings.h"
 #include "installer/install_verify.h"
 #include "installer/install_worker.h"
 #include "cmdline/plan_listing.h"
@@ -40,9 +41,12 @@ struct RepairLines {
     }
 };
 
-// A repaired step logged as the install logs it, under the number /PLAN gives it.
-struct RepairObserver final : StepObserver {
-    RepairObserver(const std::vector<InstallStep>& plan, RepairLines& lines) : plan(plan), lines(lines) {}
+// What the repair found, then each repaired step logged as the install logs it, under the number /PLAN
+// gives it.
+struct RepairLog final : RepairObserver {
+    RepairLog(const std::vector<InstallStep>& plan, RepairLines& lines, const std::wstring& logPath)
+        : plan(plan), lines(lines), logPath(logPath) {}
+    void found(const VerifyReport& before) override { lines.add(verdictLines(before, logPath, false, L"found ")); }
     void stepPerformed(const StepResult& r) override {
         while (at < plan.size() && !(plan[at] == r.step)) ++at;
         if (listedStep(r.step))
@@ -50,6 +54,7 @@ struct RepairObserver final : StepObserver {
     }
     const std::vector<InstallStep>& plan;
     RepairLines& lines;
+    const std::wstring& logPath;
     std::size_t at = 0;
 };
 
@@ -119,11 +124,11 @@ UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi
 }
 
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
-                            DistributionProbe& distribution) {
+                            DistributionProbe& distribution, const std::optional<std::string>& log) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const auto refusal = refusalOf(request, environment, plan, distribution);
-    ListingInstallHost listing;
+    ListingInstallHost listing(log);
     const InstallReport planned = runInstallSteps(plan, listing);
     UnattendedOutcome outcome;
     outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
@@ -163,7 +168,7 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
 }
 
 UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                  DistributionProbe& distribution, InstallHost& host) {
+                                  DistributionProbe& distribution, VerifyHost& host) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const auto refusal = refusalOf(request, environment, plan, distribution);
@@ -178,7 +183,8 @@ UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const Insta
 }
 
 UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                 DistributionProbe& distribution, InstallHost& host, LineSink* log) {
+                                 DistributionProbe& distribution, InstallHost& host, VerifyHost& questions,
+                                 LineSink* log) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
@@ -191,11 +197,10 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
         outcome.output = std::move(lines.output);
         return outcome;
     }
-    const VerifyReport before = verifyInstall(plan, host);
-    lines.add(verdictLines(before, logPath, false, L"found "));
-    RepairObserver observer(plan, lines);
-    runInstallSteps(repairSteps(before), host, &observer);
-    const VerifyReport after = verifyInstall(plan, host);
+    RepairLog observer(plan, lines, logPath);
+    const RepairReport report = repairInstall(plan, host, questions, &observer);
+    const VerifyReport& before = report.before;
+    const VerifyReport& after = report.after;
     lines.add(verdictLines(after, logPath, false, L"still "));
     outcome.exitCode = after.asPlanned() ? kExitInstalled : kExitStepsFailed;
     lines.add(before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")

@@ -46,8 +46,9 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi);
 
 // /PLAN: the recording host's list of the install; nothing is changed.
+// `log`: the uninstall log as it stands, whose records the listing marks as present.
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
-                            DistributionProbe& distribution);
+                            DistributionProbe& distribution, const std::optional<std::string>& log = std::nullopt);
 
 // /S: checks, then every step through the host, each logged as it is done.
 UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
@@ -55,11 +56,12 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
 
 // /VERIFY: the machine against every step of the plan, through the host's questions; nothing is changed.
 UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                  DistributionProbe& distribution, InstallHost& host);
+                                  DistributionProbe& distribution, VerifyHost& host);
 
 // /REPAIR: verify, do again through the host what is not ok, verify again; what it found, did and
 // still finds goes to the output and to the log, line by line.
 UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
-                                 DistributionProbe& distribution, InstallHost& host, LineSink* log);
+                                 DistributionProbe& distribution, InstallHost& host, VerifyHost& questions,
+                                 LineSink* log);
 
 }  // namespace qlx

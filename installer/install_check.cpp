@@ -4,6 +4,7 @@
 
 #include "installer/install_target.h"
 #include "installer/install_texts.h"
+#include "installer/work_items.h"
 #include "services/folder.h"
 #include "services/paths.h"
 #include "services/shortcut.h"
@@ -15,34 +16,11 @@ namespace {
 
 bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-// Code units on Windows: a character beyond the BMP counts twice.
-std::size_t units(const std::wstring& path) {
-    const auto utf16 = toUtf16(path);
-    return utf16 ? utf16->size() : path.size();
-}
-
-wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-// Where the folder names begin: past "X:\" or "\\server\share\".
-std::size_t firstFolderAt(const std::wstring& d) {
-    if (d.size() >= 3 && d[1] == L':') return 3;
-    const auto share = d.find(L'\\', 2);
-    const auto afterShare = share == std::wstring::npos ? std::wstring::npos : d.find(L'\\', share + 1);
-    return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
-}
-
 }  // namespace
 
-bool isReservedDeviceName(std::wstring_view name) {
-    // Windows takes the part before the first dot, trailing blanks dropped: "nul.txt" and "COM1 " too.
-    std::wstring base(name.substr(0, name.find(L'.')));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    for (wchar_t& c : base) c = upper(c);
-    for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-        if (base == reserved) return true;
-    // The port number may also be 0 or a superscript one, two or three.
-    const auto portDigit = [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; };
-    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && portDigit(base[3]);
+std::size_t pathUnits(const std::wstring& path) {
+    const auto utf16 = toUtf16(path);
+    return utf16 ? utf16->size() : path.size();
 }
 
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
@@ -102,35 +80,7 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
 
     for (const InstallStep& s : plan) {
         if (s.folderUnknown) continue;  // not performed; reported as failed
-        std::vector<std::wstring> paths;
-        std::size_t limit = kMaxShellPath;
-        switch (s.kind) {
-            case StepKind::MakeDirectoryTree:
-                paths = {s.path};
-                break;
-            case StepKind::CopyFolder: {
-                // The deepest file of the folder as it will land under the install directory.
-                const std::wstring deepest = distribution.deepestEntry(s.path);
-                paths = {s.destination};
-                if (!deepest.empty()) paths.push_back(withoutTrailingBackslashes(s.destination) + L"\\" + deepest);
-                break;
-            }
-            case StepKind::WriteShortcut:
-                limit = kMaxLinkPath;
-                paths = {s.shortcut.linkPath(), s.shortcut.target};
-                if (s.shortcut.workingDirectory) paths.push_back(*s.shortcut.workingDirectory);
-                break;
-            case StepKind::AppendRecord:
-                if (!makeUninstallRecord(s.path))
-                    return pathTooLongText(english, s.path, units(s.path), kUninstallRecordUnits);
-                break;
-            case StepKind::CopyFile:
-            case StepKind::BeginShortcutPlan:
-            case StepKind::EndShortcutPlan:
-                break;
-        }
-        for (const std::wstring& path : paths)
-            if (units(path) > limit) return pathTooLongText(english, path, units(path), limit);
+        if (auto refusal = workItem(s).check(s, distribution, english)) return refusal;
     }
     return installTargetFault(request, plan, distribution, english);
 }

@@ -24,15 +24,14 @@ struct DistributionProbe {
     virtual std::wstring linkBelow(const std::wstring&) { return {}; }
 };
 
+// Code units on Windows: a character beyond the BMP counts twice.
+std::size_t pathUnits(const std::wstring& path);
+
 // "X:\..." or "\\server\share...": a directory that does not depend on the current one.
 bool isFullInstallDirectory(const std::wstring& directory);
 // Not empty and free of characters that a file name cannot hold; a trailing blank stays allowed,
 // since a link file name never ends in the shortcut name.
 bool isValidShortcutName(const std::wstring& name);
-
-// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and COM/LPT with a superscript 1-3, whatever the
-// case and extension: a file or folder of that name is a device to Windows.
-bool isReservedDeviceName(std::wstring_view name);
 
 // What is wrong with a full directory's spelling: a \\.\ or \\?\ prefix, a character no path holds (a
 // slash too), a "." or ".." folder, a folder name that Windows would silently shorten (a trailing blank

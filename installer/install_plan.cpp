@@ -1,5 +1,7 @@
 #include "installer/install_plan.h"
 
+#include "installer/work_items.h"
+
 #include <array>
 
 #include "services/distribution.h"
@@ -121,27 +123,9 @@ void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account,
         account.specialFolderPath(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop);
 }
 
-bool stepCanFail(const InstallStep& s) {
-    return s.kind != StepKind::BeginShortcutPlan && s.kind != StepKind::EndShortcutPlan;
-}
+bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 
-std::wstring createdPath(const InstallStep& s) {
-    switch (s.kind) {
-        case StepKind::CopyFolder:
-            return copiedFolderPath(s.path, s.destination);
-        case StepKind::CopyFile:
-            return s.destination;
-        case StepKind::WriteShortcut:
-            return s.shortcut.linkPath();
-        case StepKind::MakeDirectoryTree:
-        case StepKind::AppendRecord:
-            return s.path;
-        case StepKind::BeginShortcutPlan:
-        case StepKind::EndShortcutPlan:
-            break;
-    }
-    return {};
-}
+std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }
 
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
     switch (type) {
@@ -181,7 +165,21 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(environment.setupFolder), uninstaller));
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
+    // Last, so that it lists what the run did: the next repair and the uninstall read it.
+    InstallStep manifest = step(StepKind::WriteManifest,
+                                manifestPath(withoutTrailingBackslashes(request.installDir),
+                                             manifestComponentOf(request.type)),
+                                withoutTrailingBackslashes(request.installDir));
+    manifest.component = request.type;
+    manifest.shortcutName = request.shortcutName;
+    plan.push_back(std::move(manifest));
     return plan;
+}
+
+ManifestComponent manifestComponentOf(InstallType type) {
+    return type == InstallCmsClient ? ManifestComponent::Cms
+           : type == InstallPlayer  ? ManifestComponent::Player
+                                    : ManifestComponent::Dvr;
 }
 
 }  // namespace qlx

@@ -8,18 +8,22 @@
 
 #include "installer/install_plan.h"
 #include "services/copy_compare.h"
+#include "services/held_copy.h"
+#include "services/install_manifest.h"
 #include "services/shortcut.h"
 
 namespace qlx {
 
-// What the runner asks of the platform; each call reports whether it was done.
+// What the runner asks of the platform to install; each call reports whether it was done.
 struct InstallHost {
     virtual ~InstallHost() = default;
     // A question, not a step: whether a shortcut may start the program at path as it stands (a plain
     // file of one link, owned by SYSTEM, Administrators or the account running the setup).
     virtual bool isTrustedProgram(const std::wstring& path) = 0;
     virtual bool makeDirectoryTree(const std::wstring& path) = 0;
-    virtual bool copyFolder(const std::wstring& source, const std::wstring& destination) = 0;
+    // Each file of the folder as the decider says; what each file came to, for the log and the manifest.
+    virtual HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                                      CopyDecider& decider) = 0;
     // Puts a copy of source at target in place of what is there, in one move.
     virtual bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
     // The COM apartment of one shortcut plan, on the calling thread.
@@ -27,21 +31,47 @@ struct InstallHost {
     virtual void endShortcutPlan() = 0;
     virtual bool writeShortcut(const ShortcutEntry& shortcut) = 0;
     virtual bool appendRecord(const std::wstring& path) = 0;
+    // The uninstall log's bytes before the run: a record it holds is not appended again.
+    virtual std::optional<std::string> readUninstallLog() = 0;
+    // The manifest an earlier run left, accepted only as its rules say.
+    virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
+    // Writes it in one move, with the setup program's own version in it.
+    virtual bool writeManifest(const std::wstring& path, InstallManifest manifest) = 0;
+};
 
-    // Questions of a verify; none of them changes anything.
+// What a verify asks of the platform; none of it changes anything.
+struct VerifyHost {
+    virtual ~VerifyHost() = default;
+    // The COM apartment of one shortcut plan, for reading its links.
+    virtual void beginShortcutPlan() = 0;
+    virtual void endShortcutPlan() = 0;
     virtual CopyComparison compareFolder(const std::wstring& source, const std::wstring& copy) = 0;
     virtual CopyComparison compareFile(const std::wstring& source, const std::wstring& copy) = 0;
     // Nothing when there is no link file the shell can load. Inside a shortcut plan's apartment.
     virtual std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) = 0;
     virtual bool directoryExists(const std::wstring& path) = 0;
+    // Whether a folder of the distribution is at hand (relative ones against the current directory).
+    virtual bool sourceFolderExists(const std::wstring& source) = 0;
+    // A file's facts, read through a handle that follows no link; nothing when there is no plain file.
+    virtual std::optional<FileFacts> fileFacts(const std::wstring& path) = 0;
+    virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
     // The uninstall log's bytes; nothing when there is no log.
     virtual std::optional<std::string> readUninstallLog() = 0;
 };
 
+enum class StepOutcome {
+    Failed,
+    Done,
+    Present,         // nothing to do: a record the uninstall log held before the run
+    PendingRestart,  // done but for a file in use, which the next start puts in place
+};
+
 struct StepResult {
     InstallStep step;
-    bool done = false;
-    bool failed() const { return !done && stepCanFail(step); }
+    StepOutcome outcome = StepOutcome::Failed;
+    std::vector<std::wstring> notes;  // lines for the log: a file kept, a link removed
+    bool done() const { return outcome != StepOutcome::Failed; }
+    bool failed() const { return !done() && stepCanFail(step); }
 };
 
 struct InstallReport {
@@ -69,81 +99,29 @@ inline constexpr std::size_t kFailedStepsNamed = 5;
 // The system's own completion text when every step was done; otherwise what failed.
 std::wstring completionMessage(const InstallReport& report, bool englishUi);
 
-// Performs nothing and answers every step done: what /PLAN performs a plan on to list it. A verify's
-// questions find nothing. The recording host below answers the same with no failures asked of it,
-// and its verify side, which only the tests need, stays out of the exe.
+// Performs nothing and answers every step done: what /PLAN performs a plan on to list it. It reads the
+// log it is given, so that the listing shows the records that are there already.
 class ListingInstallHost final : public InstallHost {
 public:
+    explicit ListingInstallHost(std::optional<std::string> log = std::nullopt) : m_log(std::move(log)) {}
     bool isTrustedProgram(const std::wstring&) override { return true; }
     bool makeDirectoryTree(const std::wstring&) override { return true; }
-    bool copyFolder(const std::wstring&, const std::wstring&) override { return true; }
+    HeldCopyResult copyFolder(const std::wstring&, const std::wstring&, CopyDecider&) override {
+        HeldCopyResult done;
+        done.whole = true;
+        return done;
+    }
     bool copyFile(const std::wstring&, const std::wstring&, bool) override { return true; }
     void beginShortcutPlan() override {}
     void endShortcutPlan() override {}
     bool writeShortcut(const ShortcutEntry&) override { return true; }
     bool appendRecord(const std::wstring&) override { return true; }
-    CopyComparison compareFolder(const std::wstring&, const std::wstring&) override { return {}; }
-    CopyComparison compareFile(const std::wstring&, const std::wstring&) override { return {}; }
-    std::optional<ShortcutFields> readShortcut(const std::wstring&) override { return std::nullopt; }
-    bool directoryExists(const std::wstring&) override { return false; }
-    std::optional<std::string> readUninstallLog() override { return std::nullopt; }
-};
-
-// Performs nothing: lists each call it gets and answers each with success, except the calls whose
-// index (counted from 0 over all calls, plan brackets included) is in failAt. A verify reads the
-// machine that the successful calls made; a test damages it by editing `calls` (before any call
-// fails) or `differences`.
-class RecordingInstallHost final : public InstallHost {
-public:
-    struct Call {
-        StepKind kind;
-        std::wstring path;
-        std::wstring destination;
-        bool failIfExists = false;
-        ShortcutEntry shortcut;
-        bool operator==(const Call&) const = default;
-    };
-
-    std::vector<Call> calls;
-    std::vector<std::size_t> failAt;
-    std::vector<std::wstring> untrustedPrograms;  // what isTrustedProgram denies; it is not a call
-    std::vector<std::wstring> missingSources;     // what a compare finds missing in the distribution
-    std::vector<FileDifference> differences;      // of the copies; a successful copy over them clears them
-    std::size_t logTail = 0;                      // bytes behind the last whole record of the log
-
-    bool isTrustedProgram(const std::wstring& path) override;
-    bool makeDirectoryTree(const std::wstring& path) override {
-        return take({StepKind::MakeDirectoryTree, path, {}, false, {}});
-    }
-    bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
-    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
-    void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
-    void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
-    bool writeShortcut(const ShortcutEntry& shortcut) override {
-        return take({StepKind::WriteShortcut, {}, {}, false, shortcut});
-    }
-    bool appendRecord(const std::wstring& path) override { return take({StepKind::AppendRecord, path, {}, false, {}}); }
-    CopyComparison compareFolder(const std::wstring& source, const std::wstring& copy) override {
-        return comparison(source, copy, true);
-    }
-    CopyComparison compareFile(const std::wstring& source, const std::wstring& copy) override {
-        return comparison(source, copy, false);
-    }
-    std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
-    bool directoryExists(const std::wstring& path) override { return made(path, StepKind::MakeDirectoryTree); }
-    std::optional<std::string> readUninstallLog() override;
+    std::optional<std::string> readUninstallLog() override { return m_log; }
+    ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
+    bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
 
 private:
-    bool take(Call call);
-    bool done(std::size_t call) const;
-    // The differences below a copy are gone once it is made again.
-    bool mended(const std::wstring& copy, bool folder);
-    static bool below(const std::wstring& path, const std::wstring& copy, bool folder);
-    // The last successful call that made `path`; null for none.
-    const Call* lastMaking(const std::wstring& path) const;
-    bool made(const std::wstring& path, StepKind kind) const;
-    CopyComparison comparison(const std::wstring& source, const std::wstring& copy, bool folder);
-    std::vector<std::size_t> m_failed;  // the calls that failed when they were made
+    std::optional<std::string> m_log;
 };
 
 }  // namespace qlx

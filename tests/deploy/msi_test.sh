@@ -95,6 +95,14 @@ echo "measured: msiexec /x exits $code"
 check "msiexec /x exits 0 ($code) and the product is no longer registered" '[ "$code" = 0 ] && ! registered'
 check "msiexec /x leaves the installed component and never reruns the setup" \
   '[ -f "$unix_work/CMS 文件/cms/cms_qlx.exe" ] && [ "$(wc -l <"$unix_work/cms.log")" = "$before" ]'
+# The package's install steps (the actions that start the setup with /S), read in msiexec's own log:
+# each starts on /i, none on /x.
+started() { lines "$unix_work/$1" | grep -qx "Action start [0-9:]*: $2\."; }
+install_steps=$(awk -F'\t' '$4 ~ / \/S / { print $1 }' <<<"$actions")
+each_started() { [ -n "$install_steps" ] && for a in $install_steps; do started "$1" "$a" || return 1; done; }
+none_started() { for a in $install_steps; do ! started "$1" "$a" || return 1; done; }
+check "the install steps ($(echo $install_steps)) start on msiexec /i" 'each_started cms-msi.log'
+check "msiexec /x starts no install step" 'none_started remove-msi.log'
 
 # --- the program's own defaults: no property given, the log in the temporary folder ---
 temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)

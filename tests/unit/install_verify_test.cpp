@@ -7,6 +7,7 @@
 
 #include "cmdline/plan_listing.h"
 #include "cmdline/unattended.h"
+#include "tests/support/recording_host.h"
 #include "installer/install_verify.h"
 #include "tests/unit/fake_unattended.h"
 
@@ -99,6 +100,7 @@ TEST(InstallVerify, NothingInstalledIsMissingEverywhere) {
                                  L"missing shortcut C:\\D\\N.lnk",
                                  L"missing record C:\\D\\N.lnk",
                                  L"missing shortcut C:\\P\\qlx\\uninstall.lnk",
+                                 L"missing write-manifest C:\\qlxdvr\\qlx-cms.manifest",
                              }));
 }
 
@@ -110,6 +112,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         const wchar_t* step;
         VerifyOutcome outcome;
         std::vector<VerifyFinding> findings;
+        const wchar_t* alsoMissing = nullptr;  // a second step the damage takes with it
     };
     using K = FileDifference::Kind;
     const Case cases[] = {
@@ -125,15 +128,21 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          L"copy-folder .\\driver into C:\\qlxdvr",
          VerifyOutcome::Missing,
          {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
-        {"the distribution lacks the folder",
-         [](RecordingInstallHost& h) { h.missingSources = {L".\\server"}; },
+        {"the distribution lacks the folder and the manifest is gone",
+         [](RecordingInstallHost& h) {
+             h.missingSources = {L".\\server"};
+             h.manifest.reset();
+             h.manifestFault = ManifestFault::Untrusted;
+         },
          L"copy-folder .\\server into C:\\qlxdvr",
          VerifyOutcome::Missing,
-         {{L".\\server", L"source folder", L"", L"", 0}}},
+         {{L".\\server", L"source folder", L"", L"", 0}},
+         L"write-manifest C:\\qlxdvr\\qlx-dvr.manifest"},
         {"files of a copy missing, cut short, changed",
          [](RecordingInstallHost& h) {
              h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
                               {K::Size, kServer + L"\\data\\b.bin", 10, 300, 0, 0, 0},
+                              {K::Size, kServer + L"\\data\\big.bin", 4294967318ULL, 22, 0, 0, 0},
                               {K::Content, kServer + L"\\c.exe", 0, 0, 17, 0x41, 0x42},
                               {K::Unreadable, kServer + L"\\d.ini", 0, 0, 0, 0, 0},
                               {K::MissingFolder, kServer + L"\\empty", 0, 0, 0, 0, 0},
@@ -143,6 +152,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          VerifyOutcome::Differs,
          {{kServer + L"\\a.dll", L"file", L"", L"", 0},
           {kServer + L"\\data\\b.bin", L"size", L"10", L"300", 0},
+          {kServer + L"\\data\\big.bin", L"size", L"4294967318", L"22", 0},
           {kServer + L"\\c.exe", L"content", L"0x41", L"0x42", 17},
           {kServer + L"\\d.ini", L"file", L"unreadable", L"", 0},
           {kServer + L"\\empty", L"folder", L"", L"", 0}}},
@@ -208,7 +218,11 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         RecordingInstallHost host = installed(plan);
         c.damage(host);
         const VerifyReport report = verifyInstall(plan, host);
-        ASSERT_EQ(notOk(report).size(), 1u) << "only the damaged step, found " << notOk(report).size();
+        ASSERT_EQ(notOk(report).size(), c.alsoMissing ? 2u : 1u)
+            << "only the damaged step, found " << notOk(report).size();
+        if (c.alsoMissing) {
+            EXPECT_EQ(verdictOf(report, c.alsoMissing).outcome, VerifyOutcome::Missing);
+        }
         const StepVerdict& v = verdictOf(report, c.step);
         EXPECT_EQ(v.outcome, c.outcome);
         EXPECT_EQ(v.findings, c.findings);
@@ -249,7 +263,12 @@ std::vector<std::wstring> callsFrom(const RecordingInstallHost& host, size_t fro
     std::vector<std::wstring> out;
     for (size_t i = from; i < host.calls.size(); ++i) {
         const Call& c = host.calls[i];
-        const InstallStep asStep{c.kind, c.path, c.destination, c.failIfExists, c.shortcut, false};
+        InstallStep asStep;
+        asStep.kind = c.kind;
+        asStep.path = c.path;
+        asStep.destination = c.destination;
+        asStep.failIfExists = c.failIfExists;
+        asStep.shortcut = c.shortcut;
         out.push_back(c.kind == StepKind::BeginShortcutPlan ? L"begin"
                       : c.kind == StepKind::EndShortcutPlan ? L"end"
                                                             : stepLine(asStep));
@@ -269,13 +288,15 @@ TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
         undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
         const size_t before = host.calls.size();
 
-        const RepairReport report = repairInstall(plan, host);
+        const RepairReport report = repairInstall(plan, host, host);
         const std::wstring copyFile = L"copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting";
         const std::vector<std::wstring> verify{L"begin", L"end", L"begin", L"end"};
         std::vector<std::wstring> expected = verify;  // the first verify's apartments
         for (const std::wstring& line :
              {L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile, std::wstring(L"begin"),
-              std::wstring(L"record C:\\P\\qlx"), std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
+              std::wstring(L"record C:\\P\\qlx"), std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end"),
+              L"write-manifest C:\\qlxdvr\\qlx-" + std::wstring(type == InstallDvrSystem ? L"dvr" : L"cms") +
+                  L".manifest"})
             expected.push_back(line);
         expected.insert(expected.end(), verify.begin(), verify.end());  // the second verify's
         EXPECT_EQ(callsFrom(host, before), expected);
@@ -290,15 +311,16 @@ TEST(InstallRepair, AppendsAMissingRecordOnceAndAPresentOneNever) {
     RecordingInstallHost host = installed(plan);
     const std::string logBefore = *host.readUninstallLog();
     undo(host, callOf(StepKind::AppendRecord, kServer + L"\\"));  // recorded twice by the plan
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     std::vector<std::wstring> appended;
     for (const StepResult& r : report.repair.steps)
         if (listedStep(r.step)) appended.push_back(stepLine(r.step));
-    EXPECT_EQ(appended, std::vector<std::wstring>{L"record C:\\qlxdvr\\server\\"});
+    EXPECT_EQ(appended, (std::vector<std::wstring>{L"record C:\\qlxdvr\\server\\",
+                                                   L"write-manifest C:\\qlxdvr\\qlx-dvr.manifest"}));
     EXPECT_TRUE(report.after.asPlanned());
     EXPECT_EQ(host.readUninstallLog()->size(), logBefore.size() - 256) << "one record back of the two taken";
 
-    const RepairReport again = repairInstall(plan, host);
+    const RepairReport again = repairInstall(plan, host, host);
     EXPECT_TRUE(again.before.asPlanned());
     EXPECT_TRUE(again.repair.steps.empty()) << "nothing to do, not even a shortcut plan's apartment";
 }
@@ -309,7 +331,7 @@ TEST(InstallRepair, NeverAppendsToALogThatIsNotWholeRecords) {
     undo(host, callOf(StepKind::AppendRecord, L"C:\\P\\qlx"));
     undo(host, callOf(StepKind::WriteShortcut, L"C:\\P\\qlx\\N36chanel.lnk"));
     host.logTail = 3;
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     for (const StepResult& r : report.repair.steps) EXPECT_NE(r.step.kind, StepKind::AppendRecord);
     EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing record C:\\P\\qlx"});
     EXPECT_FALSE(report.after.asPlanned());
@@ -321,7 +343,7 @@ TEST(InstallRepair, AStepThatFailsAgainIsStillNotOk) {
     undo(host, [](const Call& c) { return c.kind == StepKind::CopyFolder; });
     // The first verify opens two apartments (4 calls); the repair's copy is the call after them.
     host.failAt = {host.calls.size() + 4};
-    const RepairReport report = repairInstall(plan, host);
+    const RepairReport report = repairInstall(plan, host, host);
     EXPECT_EQ(report.repair.failureCount(), 1u);
     EXPECT_EQ(notOk(report.after), std::vector<std::wstring>{L"missing copy-folder .\\cms into C:\\qlxdvr"});
 }
@@ -357,13 +379,14 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
               L"missing 9. record C:\\D\\N.lnk\r\n"
               L"    record missing: C:\\D\\N.lnk\r\n"
               L"ok 10. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
+              L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n"
               L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
               L"not as planned: 2 steps are not ok (exit code 4)\r\n");
 
     const UnattendedOutcome json = verify(L"/VERIFY=json");
     EXPECT_EQ(json.exitCode, kExitDiffers);
     for (const wchar_t* part :
-         {L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
+         {L"{\n  \"schema\": \"qlx-verify/2\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
           L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
           L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
           L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"make-dir\", \"path\": \"C:\\\\qlxdvr\", "
@@ -376,7 +399,9 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
           L"null}]},\n",
           L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": "
           L"\"ok\", "
-          L"\"findings\": []}\n  ]\n}\n"})
+          L"\"findings\": []},\n",
+          L"    {\"step\": 11, \"kind\": \"write-manifest\", \"path\": \"C:\\\\qlxdvr\\\\qlx-cms.manifest\", "
+          L"\"outcome\": \"ok\", \"findings\": []}\n  ]\n}\n"})
         EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
 
     host.differences.clear();
@@ -408,7 +433,7 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
     host.failAt = {host.calls.size() + 4};  // the uninstaller's copy, after the first verify's apartments
     Lines log;
     const auto options = parseCommandLine({L"/REPAIR", L"/COMPONENT=cms", L"/DIR=C:\\qlxdvr", L"/NAME=N"});
-    const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, &log);
+    const UnattendedOutcome outcome = repairSilently(options, kEnvironment, distribution, host, host, &log);
     const std::vector<std::wstring> expected{
         L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
         L"found missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
@@ -417,6 +442,7 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
         L"found     file missing: C:\\D\\N.lnk",
         L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
         L"ok 8. shortcut C:\\D\\N.lnk",
+        L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
         L"still missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
         L"still     file missing: C:\\uninstall.exe",
         L"not repaired: 1 steps still not ok (exit code 3)",
@@ -429,10 +455,10 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
 
     Lines second;
     host.failAt.clear();
-    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &second).exitCode, kExitInstalled);
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, host, &second).exitCode, kExitInstalled);
     EXPECT_EQ(second.lines.back(), L"repaired, every step as planned (exit code 0)");
     Lines third;
-    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, &third).exitCode, kExitInstalled);
+    EXPECT_EQ(repairSilently(options, kEnvironment, distribution, host, host, &third).exitCode, kExitInstalled);
     EXPECT_EQ(third.lines, (std::vector<std::wstring>{L"repair cms into \"C:\\qlxdvr\", shortcut name \"N\"",
                                                       L"nothing to repair, every step as planned (exit code 0)"}));
 }

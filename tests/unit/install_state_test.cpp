@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "install_dialog/install_state.h"
+#include "tests/support/recording_host.h"
 #include "installer/install_texts.h"
 #include "installer/install_worker.h"
 

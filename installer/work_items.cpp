@@ -1,0 +1,393 @@
+#include "installer/work_items.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "installer/file_rules.h"
+#include "installer/install_check.h"
+#include "installer/install_runner.h"
+#include "installer/install_texts.h"
+#include "installer/install_verify.h"
+#include "services/folder.h"
+#include "services/strings.h"
+#include "services/shortcut.h"
+#include "services/uninstall_log.h"
+
+namespace qlx {
+
+namespace {
+
+StepOutcome done(bool performed) { return performed ? StepOutcome::Done : StepOutcome::Failed; }
+
+// Paths that must fit `limit` UTF-16 units.
+std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> paths, std::size_t limit,
+                                    bool englishUi) {
+    for (const std::wstring* path : paths)
+        if (pathUnits(*path) > limit) return pathTooLongText(englishUi, *path, pathUnits(*path), limit);
+    return std::nullopt;
+}
+
+// The path below the install directory, or nothing when it is not below it.
+std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::wstring& directory) {
+    if (path.size() <= directory.size() + 1 || path[directory.size()] != L'\\' ||
+        !equalNoCase(path.substr(0, directory.size()), directory))
+        return std::nullopt;
+    return path.substr(directory.size() + 1);
+}
+
+// A file that is not the distribution's but stays: listed, and counted as planned.
+void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
+          const FileFacts* planned) {
+    const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
+    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : fileReasonText(d.reason),
+                          d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
+}
+
+void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& source, const std::wstring& copy,
+               bool folder, const JudgeContext& context, const std::wstring& installDir) {
+    if (!c.sourceFound) return v.add(VerifyOutcome::Missing, source, folder ? L"source folder" : L"source file");
+    if (!c.copyFound) return v.add(VerifyOutcome::Missing, copy, folder ? L"folder" : L"file");
+    const InstallManifest* manifest = context.manifest.manifest ? &*context.manifest.manifest : nullptr;
+    for (const FileDifference& d : c.differences) {
+        using Kind = FileDifference::Kind;
+        const auto facts = std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
+        if (facts != c.facts.end()) {
+            const auto relative = belowDirectory(d.path, installDir);
+            const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
+            const FileDecision decision =
+                decideFile({relative ? *relative : d.path, &facts->planned, &facts->found, listed});
+            if (decision.verdict == FileVerdict::Kept) {
+                keep(v, d.path, decision, facts->found, &facts->planned);
+                continue;
+            }
+        }
+        const bool content = d.kind == Kind::Content;
+        v.add(VerifyOutcome::Differs, d.path,
+              d.kind == Kind::Size            ? L"size"
+              : content                       ? L"content"
+              : d.kind == Kind::MissingFolder ? L"folder"
+                                              : L"file",
+              d.kind == Kind::Size         ? decimalText(d.size)
+              : content                    ? hexText(d.byte, 2)
+              : d.kind == Kind::Unreadable ? L"unreadable"
+                                           : L"",
+              d.kind == Kind::Size ? decimalText(d.plannedSize)
+              : content            ? hexText(d.plannedByte, 2)
+                                   : L"",
+              d.offset);
+    }
+}
+
+class MakeDirectoryItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"make-dir"; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        return done(host.makeDirectoryTree(s.path));
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (!c.host.directoryExists(s.path)) v.add(VerifyOutcome::Missing, s.path, L"folder");
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.path}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"create the folder " : L"创建文件夹 ") + s.path;
+    }
+};
+
+// The files of a copied folder against the manifest alone: the distribution is not at hand.
+void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest& manifest, const std::wstring& copy,
+                          const std::wstring& installDir) {
+    const auto folder = belowDirectory(copy, installDir);
+    if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
+    v.findings.push_back({copy, L"source", L"the install manifest", L"", 0, false});
+    for (const ManifestFile& f : manifest.files) {
+        if (!belowDirectory(installDir + L"\\" + f.path, copy)) continue;
+        const std::wstring path = installDir + L"\\" + f.path;
+        const std::optional<FileFacts> found = c.host.fileFacts(path);
+        const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
+        if (d.verdict == FileVerdict::Missing)
+            v.add(VerifyOutcome::Missing, path, L"file");
+        else if (d.verdict == FileVerdict::Differs)
+            v.add(VerifyOutcome::Differs, path, L"sha256", sha256Hex(found->sha256), sha256Hex(f.sha256));
+        else if (d.verdict == FileVerdict::Kept) {
+            FileFacts planned;
+            planned.version = f.version;
+            keep(v, path, d, *found, &planned);
+        }
+    }
+}
+
+class CopyFolderItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"copy-folder"; }
+    RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
+    std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        RuleCopyDecider decider(run.previous ? &*run.previous : nullptr, run.rightsReset);
+        HeldCopyResult copy = host.copyFolder(s.path, s.destination, decider);
+        // What a user could write before a reset is not trusted for the rest of the run either.
+        if (copy.rightsReset) run.rightsReset = true;
+        for (const RuleCopyDecider::Decided& d : decider.decided())
+            if (d.decision.verdict == FileVerdict::Kept)
+                run.notes.push_back(joined({L"kept ", d.relative, L" (", fileReasonText(d.decision.reason), L")"}));
+        run.notes.insert(run.notes.end(), copy.notes.begin(), copy.notes.end());
+        bool pending = false;
+        for (CopiedFile& f : copy.files) {
+            pending = pending || f.outcome == CopiedFile::Outcome::PendingRestart;
+            run.copied.push_back(std::move(f));
+        }
+        run.madeFolders.insert(run.madeFolders.end(), copy.madeFolders.begin(), copy.madeFolders.end());
+        if (!copy.whole) return StepOutcome::Failed;
+        return pending ? StepOutcome::PendingRestart : StepOutcome::Done;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        const std::wstring installDir = withoutTrailingBackslashes(s.destination);
+        if (c.againstManifest) return judgeAgainstManifest(v, c, *c.manifest.manifest, created(s), installDir);
+        judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true, c, installDir);
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
+                                      bool englishUi) const override {
+        // The deepest file of the folder as it will land under the install directory.
+        const std::wstring deepest = distribution.deepestEntry(s.path);
+        const std::wstring landed =
+            deepest.empty() ? s.destination : withoutTrailingBackslashes(s.destination) + L"\\" + deepest;
+        return tooLong({&s.destination, &landed}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return englishUi ? L"copy " + s.path + L" into " + s.destination : L"复制 " + s.path + L" 到 " + s.destination;
+    }
+    std::wstring line(const InstallStep& s) const override { return s.path + L" into " + s.destination; }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}, {L"creates", {}, created(s)}};
+    }
+};
+
+class CopyFileItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"copy-file"; }
+    std::wstring created(const InstallStep& s) const override { return s.destination; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        const bool placed = host.copyFile(s.path, s.destination, s.failIfExists);
+        if (placed) run.placed.push_back(s.destination);
+        return done(placed);
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        // Without the distribution there is nothing to compare the uninstaller with: that it is there is all.
+        if (c.againstManifest) {
+            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
+            return;
+        }
+        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"copy the uninstaller to " : L"复制卸载程序到 ") + s.destination;
+    }
+    std::wstring line(const InstallStep& s) const override {
+        return s.path + L" to " + s.destination + (s.failIfExists ? L" unless it exists" : L" overwriting");
+    }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"source", {}, s.path},
+                {L"destination", {}, s.destination},
+                {L"failIfExists", ListedField::Type::Flag, {}, s.failIfExists}};
+    }
+};
+
+// The brackets of a shortcut plan: its COM apartment, on the calling thread.
+class ShortcutPlanBracket final : public WorkItem {
+public:
+    explicit constexpr ShortcutPlanBracket(bool opens) : m_opens(opens) {}
+    const wchar_t* kindName() const override { return m_opens ? L"begin-plan" : L"end-plan"; }
+    bool listed() const override { return false; }
+    RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
+    std::wstring created(const InstallStep&) const override { return {}; }
+    StepOutcome perform(const InstallStep&, InstallHost& host, RunState&) const override {
+        m_opens ? host.beginShortcutPlan() : host.endShortcutPlan();
+        return StepOutcome::Done;
+    }
+    void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
+        m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool) const override { return s.path; }
+
+private:
+    bool m_opens;
+};
+
+class ShortcutItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"shortcut"; }
+    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (s.targetOutsideInstall &&
+            std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
+            !host.isTrustedProgram(s.shortcut.target))
+            return StepOutcome::Failed;
+        if (!host.writeShortcut(s.shortcut)) return StepOutcome::Failed;
+        run.shortcuts.push_back({s.shortcut.linkPath(), s.shortcut.target});
+        return StepOutcome::Done;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        const std::wstring link = s.shortcut.linkPath();
+        const auto found = c.host.readShortcut(link);
+        // A file there that the shell cannot load as a link is no shortcut either.
+        if (!found) return v.add(VerifyOutcome::Missing, link, L"file");
+        const auto field = [&](const wchar_t* name, const std::wstring& value, const std::wstring& planned) {
+            if (value != planned) v.add(VerifyOutcome::Differs, link, name, value, planned);
+        };
+        field(L"target", found->target, s.shortcut.target);
+        field(L"workingDirectory", found->workingDirectory, s.shortcut.workingDirectory.value_or(L""));
+        field(L"description", found->description, s.shortcut.description.value_or(L""));
+        if (found->showCommand != kShortcutShowCommand)
+            v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
+                  decimalText(kShortcutShowCommand));
+        if (found->hotkey != kShortcutHotkey)
+            v.add(VerifyOutcome::Differs, link, L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        const std::wstring link = s.shortcut.linkPath();
+        const std::wstring none;
+        return tooLong({&link, &s.shortcut.target, s.shortcut.workingDirectory ? &*s.shortcut.workingDirectory : &none},
+                       kMaxLinkPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"write the shortcut " : L"创建快捷方式 ") + s.shortcut.linkPath();
+    }
+    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        using Type = ListedField::Type;
+        return {{L"path", {}, s.shortcut.linkPath()},
+                {L"folder", {}, s.shortcut.folder},
+                {L"fileName", {}, s.shortcut.fileName},
+                {L"target", {}, s.shortcut.target},
+                {L"workingDirectory", Type::OptionalText, s.shortcut.workingDirectory},
+                {L"description", Type::OptionalText, s.shortcut.description},
+                {L"hotkey", Type::Number, {}, kShortcutHotkey},
+                {L"showCommand", Type::Number, {}, kShortcutShowCommand}};
+    }
+    std::wstring detail(const InstallStep& s) const override {
+        const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
+        return joined({L"    target: ", s.shortcut.target, L"\r\n    working directory: ",
+                       orNone(s.shortcut.workingDirectory), L"\r\n    description: ", orNone(s.shortcut.description),
+                       L"\r\n    hotkey: Ctrl+F12 (", hexText(kShortcutHotkey, 4), L"), show command: ",
+                       decimalText(kShortcutShowCommand), L"\r\n"});
+    }
+};
+
+class RecordItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"record"; }
+    RepairRole repairRole() const override { return RepairRole::OncePerPath; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
+        const StepOutcome outcome =
+            logHoldsRecord(run.logBefore, s.path) ? StepOutcome::Present : done(host.appendRecord(s.path));
+        if (outcome != StepOutcome::Failed && std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
+            run.records.push_back(s.path);
+        return outcome;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (!logHoldsRecord(c.log, s.path)) v.add(VerifyOutcome::Missing, s.path, L"record");
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        if (makeUninstallRecord(s.path)) return std::nullopt;
+        return pathTooLongText(englishUi, s.path, pathUnits(s.path), kUninstallRecordUnits);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return englishUi ? L"record " + s.path + L" in the uninstall log" : L"写入卸载记录 " + s.path;
+    }
+};
+
+// What the install left, for the next repair and the uninstall; written last.
+class ManifestItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"write-manifest"; }
+    RepairRole repairRole() const override { return RepairRole::Always; }
+    void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
+        if (found.manifest) run.previous = std::move(found.manifest);
+    }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        InstallManifest current;
+        current.component = manifestComponentOf(s.component);
+        current.directory = s.destination;
+        current.shortcutName = s.shortcutName;
+        current.shortcuts = run.shortcuts;
+        current.records = run.records;
+        for (const ManifestShortcut& link : run.shortcuts) {
+            const std::wstring folder = link.link.substr(0, link.link.rfind(L'\\'));
+            if (std::find(current.shortcutFolders.begin(), current.shortcutFolders.end(), folder) ==
+                current.shortcutFolders.end())
+                current.shortcutFolders.push_back(folder);
+        }
+        current.madeFolders = run.madeFolders;
+        // Nothing an earlier run listed is trusted once a user could have written where it lies.
+        const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
+        return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (!c.manifest.manifest)
+            v.add(VerifyOutcome::Missing, s.path, L"manifest",
+                  c.manifest.fault == ManifestFault::None || c.manifest.fault == ManifestFault::Missing
+                      ? std::wstring()
+                      : toWide(manifestFaultName(c.manifest.fault)));
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.path}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"write the install manifest " : L"写入安装清单 ") + s.path;
+    }
+};
+
+}  // namespace
+
+bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& path) {
+    const auto record = makeUninstallRecord(path);
+    if (!record || !log) return false;
+    for (std::size_t at = 0; at + kUninstallRecordSize <= log->size(); at += kUninstallRecordSize)
+        if (std::memcmp(log->data() + at, record->data(), kUninstallRecordSize) == 0) return true;
+    return false;
+}
+
+namespace {
+
+const MakeDirectoryItem makeDirectory;
+const CopyFolderItem copyFolder;
+const CopyFileItem copyFile;
+const ShortcutPlanBracket begin(true), end(false);
+const ShortcutItem shortcut;
+const RecordItem record;
+const ManifestItem manifest;
+
+}  // namespace
+
+const WorkItem& workItem(StepKind kind) {
+    switch (kind) {
+        case StepKind::MakeDirectoryTree:
+            return makeDirectory;
+        case StepKind::CopyFolder:
+            return copyFolder;
+        case StepKind::CopyFile:
+            return copyFile;
+        case StepKind::BeginShortcutPlan:
+            return begin;
+        case StepKind::EndShortcutPlan:
+            return end;
+        case StepKind::WriteShortcut:
+            return shortcut;
+        case StepKind::WriteManifest:
+            return manifest;
+        case StepKind::AppendRecord:
+            break;
+    }
+    return record;
+}
+
+}  // namespace qlx

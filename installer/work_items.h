@@ -1,0 +1,93 @@
+// Each step kind in one place: how a step of it is performed, judged by a verify, checked before an
+// install, named in a report and listed. A new kind is one more work item.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/install_plan.h"
+#include "services/held_copy.h"
+#include "services/install_manifest.h"
+
+namespace qlx {
+
+struct InstallHost;
+enum class StepOutcome;
+struct VerifyHost;
+struct StepVerdict;
+struct DistributionProbe;
+
+// What one run has done so far that a later step depends on.
+struct RunState {
+    std::vector<std::wstring> placed;      // files this run has put in place
+    std::optional<std::string> logBefore;  // the uninstall log as the run found it
+    std::optional<InstallManifest> previous;  // the trusted manifest an earlier run left
+    bool rightsReset = false;                 // a folder's rights had to be reset: trust nothing found
+    // What the manifest of this run lists.
+    std::vector<CopiedFile> copied;
+    std::vector<std::wstring> madeFolders;
+    std::vector<ManifestShortcut> shortcuts;
+    std::vector<std::wstring> records;
+    std::vector<std::wstring> notes;  // of the step being performed, for its log lines
+};
+
+// What a verify's judgement reads besides the host.
+struct JudgeContext {
+    VerifyHost& host;
+    const std::optional<std::string>& log;  // the uninstall log's bytes, read once
+    const ManifestRead& manifest;           // the component's manifest, read once
+    bool againstManifest = false;  // none of the component's folders is at hand: judged by the manifest alone
+};
+
+// One field of a listed step, as the JSON plan gives it.
+struct ListedField {
+    enum class Type { Text, OptionalText, Flag, Number };
+    const wchar_t* name;
+    Type type = Type::Text;
+    std::optional<std::wstring> text;
+    std::uint64_t number = 0;  // Number, and Flag as 0 or 1
+};
+
+// How a step takes part in a repair.
+enum class RepairRole {
+    Plain,      // done again when not as planned
+    OpensPlan,  // a shortcut plan's bracket, done again with the first of its steps that is
+    ClosesPlan,
+    OncePerPath,  // a record: done again once however often the plan holds it
+    Always,       // the manifest: written at the end of every repair
+    CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
+};
+
+class WorkItem {
+public:
+    virtual ~WorkItem() = default;
+    // The word every listing gives the kind: "copy-folder".
+    virtual const wchar_t* kindName() const = 0;
+    // Plan brackets are how the host works, not something the install does: not listed, never failed.
+    virtual bool listed() const { return true; }
+    virtual RepairRole repairRole() const { return RepairRole::Plain; }
+    // The one path the step makes exist.
+    virtual std::wstring created(const InstallStep& s) const { return s.path; }
+    // Before the first step of a run: what the step needs to know of the machine as the run found it.
+    virtual void prepare(const InstallStep&, InstallHost&, RunState&) const {}
+    virtual StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
+    virtual void judge(const InstallStep& s, JudgeContext& context, StepVerdict& verdict) const = 0;
+    // Why the install must not start because of this step (a path that would not fit); nothing when it may.
+    virtual std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
+                                              bool englishUi) const = 0;
+    // The step as a report names it, in the UI language.
+    virtual std::wstring name(const InstallStep& s, bool englishUi) const = 0;
+    // What follows the kind word on the step's line, the same in every language.
+    virtual std::wstring line(const InstallStep& s) const { return s.path; }
+    // The JSON plan's fields after "step" and "kind".
+    virtual std::vector<ListedField> fields(const InstallStep& s) const { return {{L"path", {}, s.path}}; }
+    // Lines below the step in the text plan, each ending in CRLF.
+    virtual std::wstring detail(const InstallStep&) const { return {}; }
+};
+
+const WorkItem& workItem(StepKind kind);
+inline const WorkItem& workItem(const InstallStep& step) { return workItem(step.kind); }
+
+}  // namespace qlx

@@ -1,0 +1,94 @@
+// A test double of the machine: records every call of an install and answers a verify from what
+// the successful calls made.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/install_runner.h"
+
+namespace qlx {
+
+// Performs nothing: lists each call it gets and answers each with success, except the calls whose
+// index (counted from 0 over all calls, plan brackets included) is in failAt. A verify reads the
+// machine that the successful calls made; a test damages it by editing `calls` (before any call
+// fails) or `differences`.
+class RecordingInstallHost final : public InstallHost, public VerifyHost {
+public:
+    struct Call {
+        StepKind kind;
+        std::wstring path;
+        std::wstring destination;
+        bool failIfExists = false;
+        ShortcutEntry shortcut;
+        bool operator==(const Call&) const = default;
+    };
+
+    std::vector<Call> calls;
+    std::vector<std::size_t> failAt;
+    std::vector<std::wstring> untrustedPrograms;  // what isTrustedProgram denies; it is not a call
+    std::vector<std::wstring> missingSources;     // what a compare finds missing in the distribution
+    std::vector<FileDifference> differences;      // of the copies; a successful copy over them clears them
+    std::size_t logTail = 0;                      // bytes behind the last whole record of the log
+
+    // Files, for the copy's decisions: the distribution's, by the folder copied from and the path below the
+    // install directory, and the machine's, by full path. A copy asks its decider of each and writes
+    // what it says; a compare and fileFacts read them.
+    struct SourceFile {
+        std::wstring source;    // ".\\server"
+        std::wstring relative;  // "server\\data\\qlx.ini"
+        FileFacts facts;
+    };
+    std::vector<SourceFile> sourceFiles;
+    std::map<std::wstring, FileFacts> machineFiles;
+    bool resetsRights = false;  // every copy reports that it reset a folder's rights
+    // The manifest the last writeManifest left; readManifest gives it, or `manifestFault` without one.
+    std::optional<InstallManifest> manifest;
+    ManifestFault manifestFault = ManifestFault::Missing;
+
+    bool isTrustedProgram(const std::wstring& path) override;
+    bool makeDirectoryTree(const std::wstring& path) override {
+        return take({StepKind::MakeDirectoryTree, path, {}, false, {}});
+    }
+    HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                              CopyDecider& decider) override;
+    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
+    void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
+    void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
+    bool writeShortcut(const ShortcutEntry& shortcut) override {
+        return take({StepKind::WriteShortcut, {}, {}, false, shortcut});
+    }
+    bool appendRecord(const std::wstring& path) override { return take({StepKind::AppendRecord, path, {}, false, {}}); }
+    CopyComparison compareFolder(const std::wstring& source, const std::wstring& copy) override {
+        return comparison(source, copy, true);
+    }
+    CopyComparison compareFile(const std::wstring& source, const std::wstring& copy) override {
+        return comparison(source, copy, false);
+    }
+    std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
+    bool directoryExists(const std::wstring& path) override { return made(path, StepKind::MakeDirectoryTree); }
+    bool sourceFolderExists(const std::wstring& source) override {
+        return std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end();
+    }
+    std::optional<std::string> readUninstallLog() override;
+    ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) override;
+    bool writeManifest(const std::wstring& path, InstallManifest written) override;
+    std::optional<FileFacts> fileFacts(const std::wstring& path) override;
+
+private:
+    bool take(Call call);
+    bool done(std::size_t call) const;
+    // The differences below a copy are gone once it is made again.
+    bool mended(const std::wstring& copy, bool folder);
+    static bool below(const std::wstring& path, const std::wstring& copy, bool folder);
+    // The last successful call that made `path`; null for none.
+    const Call* lastMaking(const std::wstring& path) const;
+    bool made(const std::wstring& path, StepKind kind) const;
+    CopyComparison comparison(const std::wstring& source, const std::wstring& copy, bool folder);
+    std::vector<std::size_t> m_failed;  // the calls that failed when they were made
+};
+
+}  // namespace qlx
