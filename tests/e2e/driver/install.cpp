@@ -817,7 +817,7 @@ int scenarioRefuse(const Args& args) {
 // display whatever it paints (a window filled by its class brush alone does the same; one pixel beyond the owner
 // and it is shown). The message box lies inside the install dialog, and at 192 DPI the dialog inside the main
 // menu. For the pictures the owned window moves right until it sticks out of its owner (moving the owner
-// instead leaves it black).
+// instead left the message box black).
 void showBesideOwner(HWND owned, HWND owner) {
     RECT inner{}, outer{};
     GetWindowRect(owned, &inner);
