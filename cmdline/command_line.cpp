@@ -84,8 +84,11 @@ const wchar_t* componentSwitchName(InstallType type) {
 
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
-    for (const std::wstring& argument : arguments)
-        if (sameIgnoringCase(argument, L"/S") || sameIgnoringCase(argument, L"/REPAIR")) options.silentAsked = true;
+    for (const std::wstring& argument : arguments) {
+        const std::wstring name = argument.substr(0, argument.find(L'='));
+        for (const wchar_t* mode : {L"/S", L"/PLAN", L"/VERIFY", L"/REPAIR"})
+            if (sameIgnoringCase(name, mode)) options.silentAsked = true;
+    }
     return options;
 }
 
@@ -139,6 +142,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.logFile = value;
         } else if (key == L"ALLUSERS" && !value) {
             options.allUsers = true;
+        } else if (key == L"NORESTART" && !value) {
+            options.noRestart = true;
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
@@ -186,7 +191,7 @@ std::wstring usageText(bool englishUi) {
     if (englishUi)
         return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
                L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
-               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS]\r\n"
+               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/NORESTART]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
@@ -199,6 +204,7 @@ std::wstring usageText(bool englishUi) {
                L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
+               L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
@@ -207,7 +213,7 @@ std::wstring usageText(bool englishUi) {
                L"            4 /VERIFY: not as planned.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
-           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS]\r\n"
+           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/NORESTART]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
@@ -220,6 +226,7 @@ std::wstring usageText(bool englishUi) {
            L"  /LOG        与 /S 或 /REPAIR 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
+           L"  /NORESTART  可以指定; 安装程序从不重新启动计算机\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"

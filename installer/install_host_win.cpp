@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include <vector>
-
 #include "installer/install_host_win.h"
+#include "services/dir_walk.h"
 #include "services/dirtree.h"
 #include "services/paths.h"
 #include "services/program_file.h"
@@ -14,25 +13,15 @@ namespace qlx {
 
 namespace {
 
-// The longer of `best` and the deepest path below `relative` (spelled from `spelled`).
-void walk(const std::wstring& relative, const std::wstring& spelled, std::wstring& best, int depth) {
-    if (spelled.size() > best.size()) best = spelled;
-    if (depth > 64) return;
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((relative + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = spelled + L"\\" + name;
-        // A linked folder is not followed: it could lead back into itself.
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            walk(relative + L"\\" + name, child, best, depth + 1);
-        else if (child.size() > best.size())
-            best = child;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+// The deepest path below `folder`, spelled from `spelled`.
+std::wstring deepestBelow(const std::wstring& folder, const std::wstring& spelled) {
+    std::wstring best = spelled;
+    walkFolder(folder, [&](const WalkEntry& entry) {
+        const std::wstring child = spelled + L"\\" + entry.relative;
+        if (child.size() > best.size()) best = child;
+        return WalkStep::Continue;
+    });
+    return best;
 }
 
 // The file version of this program's own version resource; 0 without one.
@@ -89,7 +78,7 @@ std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring&) { retu
 
 bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
     if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return replaceProgramFile(source, target);
+    return replaceProgramFile(source, target) != Placement::Failed;
 }
 
 void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }
@@ -138,34 +127,19 @@ std::optional<std::string> Win32InstallHost::readUninstallLog() {
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    std::wstring best;
-    walk(folder, copiedFolderName(folder), best, 0);
-    return best;
+    return deepestBelow(folder, copiedFolderName(folder));
 }
 
 PathFacts Win32DistributionProbe::facts(const std::wstring& path) { return pathFacts(path); }
 
 std::wstring Win32DistributionProbe::linkBelow(const std::wstring& folder) {
-    std::vector<std::wstring> pending{folder};
-    while (!pending.empty()) {
-        const std::wstring at = pending.back();
-        pending.pop_back();
-        WIN32_FIND_DATAW entry;
-        const HANDLE find = FindFirstFileW((at + L"\\*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        std::wstring link;
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                link = at + L"\\" + name;
-            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                pending.push_back(at + L"\\" + name);
-        } while (link.empty() && FindNextFileW(find, &entry));
-        FindClose(find);
-        if (!link.empty()) return link;
-    }
-    return {};
+    std::wstring link;
+    walkFolder(folder, [&](const WalkEntry& entry) {
+        if (!entry.reparsePoint) return WalkStep::Continue;
+        link = folder + L"\\" + entry.relative;
+        return WalkStep::Stop;
+    });
+    return link;
 }
 
 }  // namespace qlx
