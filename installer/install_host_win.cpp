@@ -7,6 +7,7 @@
 #include "services/program_file.h"
 #include "services/security.h"
 #include "services/shortcut.h"
+#include "services/strings.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {
@@ -22,6 +23,26 @@ std::wstring deepestBelow(const std::wstring& folder, const std::wstring& spelle
         return WalkStep::Continue;
     });
     return best;
+}
+
+// The renames the system performs at its next start, as the registry holds them.
+std::wstring pendingFileRenames() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    std::wstring moves;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ && size >= sizeof(wchar_t)) {
+        moves.resize(size / sizeof(wchar_t));
+        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(moves.data()),
+                             &size) != ERROR_SUCCESS)
+            moves.clear();
+        moves.resize(std::min<std::size_t>(moves.size(), size / sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    return moves;
 }
 
 // The file version of this program's own version resource; 0 without one.
@@ -57,10 +78,8 @@ bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
 
 HeldCopyResult Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
-                                            CopyDecider&) {
-    HeldCopyResult copy;
-    copy.whole = m_folder.CopyFolder(source, destination) == 1;
-    return copy;
+                                            CopyDecider& decider) {
+    return copyFolderHeld(source, destination, decider);
 }
 
 ManifestRead Win32InstallHost::readManifest(const std::wstring& installDir, ManifestComponent component) {
@@ -74,11 +93,31 @@ bool Win32InstallHost::writeManifest(const std::wstring& path, InstallManifest m
 
 bool Win32InstallHost::sourceFolderExists(const std::wstring& source) { return directoryExists(source); }
 
-std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring&) { return std::nullopt; }
+bool Win32InstallHost::pendingReplacement(const std::wstring& path) {
+    const std::wstring moves = pendingFileRenames();
+    // Pairs of names, each ending in a zero: "\??\<staged>", then "!\??\<target>" ("!": over what is there).
+    for (std::size_t at = 0, pair = 0; at < moves.size(); ++pair) {
+        const std::size_t end = std::min(moves.find(L'\0', at), moves.size());
+        std::wstring_view name(moves.data() + at, end - at);
+        if (pair % 2 == 1) {
+            if (name.starts_with(L"!")) name.remove_prefix(1);
+            if (name.starts_with(L"\\??\\")) name.remove_prefix(4);
+            if (!name.empty() && equalNoCase(name, path)) return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
 
-bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
-    if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return replaceProgramFile(source, target) != Placement::Failed;
+std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring& path) {
+    InstalledFile file = readInstalledFile(path);
+    if (file.standing != InstalledFile::Standing::Plain) return std::nullopt;
+    return file.facts;
+}
+
+Placement Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
+    if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Placement::Failed;
+    return replaceProgramFile(source, target);
 }
 
 void Win32InstallHost::beginShortcutPlan() { m_apartment.emplace(); }

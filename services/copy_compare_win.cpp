@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "services/copy_compare.h"
+#include "services/held_copy.h"
 #include "services/dir_walk.h"
 
 namespace qlx {
@@ -111,6 +112,17 @@ void compareTrees(const std::wstring& source, const std::wstring& copy, std::vec
     });
 }
 
+// What the file rules judge a file that differs by, both sides, each read through a checked handle.
+void addFacts(CopyComparison& c, const std::wstring& source, const std::wstring& copy) {
+    for (const FileDifference& d : c.differences) {
+        if (d.kind != FileDifference::Kind::Size && d.kind != FileDifference::Kind::Content) continue;
+        const InstalledFile found = readInstalledFile(d.path);
+        const InstalledFile planned = readInstalledFile(source + d.path.substr(copy.size()));
+        if (found.standing == InstalledFile::Standing::Plain && planned.facts)
+            c.facts.push_back({d.path, *found.facts, *planned.facts});
+    }
+}
+
 }  // namespace
 
 CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
@@ -119,6 +131,7 @@ CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring&
     c.copyFound = isDirectory(copy);
     Chunks chunks;
     if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks);
+    addFacts(c, source, copy);
     return c;
 }
 
@@ -128,6 +141,7 @@ CopyComparison compareFileCopy(const std::wstring& source, const std::wstring& c
     c.copyFound = isFile(copy);
     Chunks chunks;
     if (c.sourceFound && c.copyFound) compareFiles(source, copy, c.differences, chunks);
+    addFacts(c, source, copy);
     return c;
 }
 

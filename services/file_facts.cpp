@@ -1,3 +1,4 @@
+#include "services/strings.h"
 #include "services/file_facts.h"
 
 namespace qlx {
@@ -44,7 +45,7 @@ std::optional<Sha256> sha256FromHex(std::wstring_view hex) {
 std::wstring versionText(FileVersion version) {
     std::wstring text;
     for (int shift = 48; shift >= 0; shift -= 16) {
-        text += std::to_wstring((version >> shift) & 0xFFFF);
+        text += decimalText((version >> shift) & 0xFFFF);
         if (shift) text += L'.';
     }
     return text;

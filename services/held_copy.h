@@ -46,7 +46,6 @@ struct HeldCopyResult {
     std::vector<std::wstring> madeFolders;  // relative to the destination directory, made by this copy
     std::vector<std::wstring> notes;        // for the log: a link or second name removed, rights reset, ...
     std::wstring failure;                   // why it stopped, when it did
-<<<<<<< HEAD
     // Folders that stood with rights letting users write only through what they inherit (a drive root's) got
     // the program-folder rights: what a user could write there before is not to be trusted.
     bool rightsReset = false;
@@ -72,9 +71,6 @@ struct InstalledFolder {
     bool found = false;   // the folder is there, a plain folder
     bool listed = false;  // every folder below it could be listed
     std::vector<InstalledFile> files;
-=======
-    bool rightsReset = false;               // a folder's rights were reset to a program folder's
->>>>>>> main
 };
 
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/strings.h"
 #include "services/dir_walk.h"
 #include "services/file_facts_win.h"
 #include "services/folder.h"
@@ -135,6 +136,7 @@ private:
         }
         if (!setRightsOfHandle(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
         m_result.rightsReset = true;
+        m_decider.distrust();  // what a user could write there before is the user's, not the install's
         m_result.notes.push_back(L"rights reset to a program folder's: " + path);
         return true;
     }
@@ -191,7 +193,7 @@ private:
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-            return fail(L"cannot read the file " + target + L" (" + std::to_wstring(error) + L")");
+            return fail(L"cannot read the file " + target + L" (" + decimalText(error) + L")");
         }
         BY_HANDLE_FILE_INFORMATION info;
         switch (standingOf(held.get(), target, false, info)) {
