@@ -1,5 +1,7 @@
 #include "cmdline/command_line.h"
 
+#include "installer/install_check.h"
+
 namespace qlx {
 
 namespace {
@@ -137,6 +139,11 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.shortcutName = value;
         } else if (key == L"LOG" && value && !value->empty()) {
             options.logFile = value;
+        } else if (key == L"SOURCE" && value) {
+            // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
+            if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                return usageError(UsageError::BadSource, argument);
+            options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
         } else if (key == L"ALLUSERS" && !value) {
             options.allUsers = true;
         } else {
@@ -178,6 +185,9 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
             return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
         case UsageError::LogWithoutSilent:
             return englishUi ? L"/LOG goes with /S or /REPAIR only." : L"/LOG 只能与 /S 或 /REPAIR 一起使用。";
+        case UsageError::BadSource:
+            return englishUi ? L"/SOURCE takes the full path of the distribution's root folder: " + a
+                             : L"/SOURCE 必须是安装文件根文件夹的完整路径: " + a;
     }
     return {};
 }
@@ -186,7 +196,7 @@ std::wstring usageText(bool englishUi) {
     if (englishUi)
         return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
                L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
-               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS]\r\n"
+               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/SOURCE=<folder>]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
@@ -199,6 +209,9 @@ std::wstring usageText(bool englishUi) {
                L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
+               L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
+               L"              from (default: the current directory): start the program from the distribution's\r\n"
+               L"              root or give /SOURCE=\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
@@ -207,7 +220,7 @@ std::wstring usageText(bool englishUi) {
                L"            4 /VERIFY: not as planned.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
-           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS]\r\n"
+           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/SOURCE=<文件夹>]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
@@ -220,6 +233,8 @@ std::wstring usageText(bool englishUi) {
            L"  /LOG        与 /S 或 /REPAIR 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
+           L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
+           L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"

@@ -37,6 +37,7 @@ enum class UsageError {
     NothingToDo,
     NoComponent,
     LogWithoutSilent,
+    BadSource,
 };
 
 struct CommandLineOptions {
@@ -46,6 +47,8 @@ struct CommandLineOptions {
     std::optional<std::wstring> installDir;
     std::optional<std::wstring> shortcutName;
     std::optional<std::wstring> logFile;
+    // /SOURCE: the distribution's root as a full path, with a trailing backslash; else the current directory.
+    std::optional<std::wstring> sourceFolder;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
     // /S or /REPAIR was among the arguments, even on a bad command line: then nothing is ever shown in a window.
