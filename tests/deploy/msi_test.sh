@@ -62,6 +62,12 @@ check "its type is 2 (a program in the Binary table), deferred, without imperson
 check "the program it carries is the distribution's setup program, byte for byte" 'cmp -s "$unix_work/carried.exe" "$c/$full/QLX_DVR_SETUP.exe"'
 check "the setup between InstallInitialize and RegisterProduct" \
   '[ -n "$(at QlxRunSetup)" ] && [ "$(at QlxRunSetup)" -gt "$(at InstallInitialize)" ] && [ "$(at QlxRunSetup)" -lt "$(at RegisterProduct)" ]'
+# Advertising and an administrative image would end with 0 and nothing installed; wine implements neither
+# (msiexec /j gives 120, /a 1626 whatever the package holds), so the rows that refuse them are read back.
+refused_in() { msiinfo export "$msi" "$1" | tr -d '\r' | awk -F'\t' '$1 == "QlxNoSetupRun" && $2 == "" && $3 < 1500 { found = 1 } END { exit !found }'; }
+for table in AdvtExecuteSequence AdminExecuteSequence; do
+  check "$table refuses before InstallInitialize" 'refused_in $table && [ "$(row QlxNoSetupRun | cut -f2)" = 19 ]'
+done
 check "per machine (ALLUSERS=1), hidden from Programs and Features (ARPSYSTEMCOMPONENT=1)" \
   '[ "$(property "$msi" ALLUSERS)" = 1 ] && [ "$(property "$msi" ARPSYSTEMCOMPONENT)" = 1 ]'
 check "a product code per component and version, an upgrade code per component" \
@@ -95,7 +101,8 @@ while IFS='|' read -r how name value; do
   fi
   check "$name=$value: the install fails ($code), says why, and runs no setup" \
     'failed_code "$code" && msi_log "$log" | grep -qxF "Property(S): QLXREFUSED = $name must hold no quote (\") and must not end in a backslash: $value" &&
-     [ ! -f "$unix_work/quote.log" ] && [ ! -e "$unix_work/quoted" ] && ! registered "$product_player"'
+     ! msi_log "$log" | grep -q "^Action start [0-9:]*: QlxRunSetup\.$" && [ ! -f "$unix_work/quote.log" ] &&
+     [ ! -e "$unix_work/quoted" ] && ! registered "$product_player"'
 done <<EOF
 api|QLXDIR|$work\\quoted" /S "x
 msiexec|QLXDIR|$work\\quoted\\
@@ -198,14 +205,6 @@ echo "measured: the old scheme's package exits $code_old, the DVR system's over 
 check "the old scheme's package is replaced by the new one" \
   '[ "$code_old" = 0 ] && [ "$code" = 0 ] && ! registered "$old_scheme" && registered "$product_dvr"'
 msiexec_code /x "$product_dvr" /qn >/dev/null
-
-# --- installs that never run the setup end with an error, never 0 ---
-code=$(msiexec_code /jm "$(package dvr)" /qn /l*v "$work\\advertise-msi.log")
-echo "measured: msiexec /jm exits $code"
-check "advertising fails ($code) and leaves nothing registered" '[ "$code" != 0 ] && [ "$(state "$product_dvr")" != advertised ] && ! registered "$product_dvr"'
-code=$(msiexec_code /a "$(package dvr)" /qn "TARGETDIR=$work\\admin" /l*v "$work\\admin-msi.log")
-echo "measured: msiexec /a exits $code"
-check "an administrative image fails ($code)" '[ "$code" != 0 ]'
 
 # --- the program's own defaults: no property given, the log in the Windows folder's Logs ---
 code=$(msiexec_code /i "$(package dvr)" /qn /l*v "$work\\default-msi.log")
