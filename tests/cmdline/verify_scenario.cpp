@@ -254,9 +254,10 @@ std::wstring trimmed(std::wstring text) {
 int scenarioExamples() {
     Report report;
     const std::wstring dir = L"C:\\qlxdvr";
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring repairLog = std::wstring(temp) + L"qlx-repair.log";
+    // %SystemRoot%\Logs: only administrators write there, unlike the temporary folder.
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring repairLog = std::wstring(windows) + L"\\Logs\\qlx-repair.log";
     DeleteFileW(repairLog.c_str());
     qlx::test::removeTree(dir);
     SetEnvironmentVariableW(L"QLX_DIST", L"C:\\QLX Setup");
