@@ -88,7 +88,7 @@ int runCommandLine(const CommandLineOptions& options) {
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;
         const UnattendedOutcome outcome = options.mode == RunMode::Plan
-                                              ? printPlan(options, environment, distribution)
+                                              ? printPlan(options, environment, distribution, host.readUninstallLog())
                                               : verifyInstalled(options, environment, distribution, host);
         show(outcome.output, MB_OK | MB_ICONINFORMATION);
         return outcome.exitCode;

@@ -3,7 +3,9 @@
 #include "cmdline/command_line.h"
 #include "installer/install_texts.h"
 #include "installer/work_items.h"
+#include "services/strings.h"
 #include "services/shortcut.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 
@@ -51,7 +53,7 @@ std::wstring jsonField(const ListedField& f) {
             value = f.number ? L"true" : L"false";
             break;
         case ListedField::Type::Number:
-            value = decimalText(static_cast<std::size_t>(f.number));
+            value = decimalText(f.number);
             break;
     }
     return joined({L", \"", f.name, L"\": ", value});
@@ -78,10 +80,9 @@ std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"nu
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
     if (!log.present) return joined({L"missing uninstall log ", path});
     if (!log.whole())
-        return joined({L"differs uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size)),
-                       L" bytes, not whole 256-byte records"});
-    return joined(
-        {L"ok uninstall log ", path, L": ", decimalText(static_cast<std::size_t>(log.size / 256)), L" records"});
+        return joined(
+            {L"differs uninstall log ", path, L": ", decimalText(log.size), L" bytes, not whole 256-byte records"});
+    return joined({L"ok uninstall log ", path, L": ", decimalText(log.size / kUninstallRecordSize), L" records"});
 }
 
 }  // namespace
@@ -96,7 +97,9 @@ bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), L" ", workItem(s).line(s)}); }
 
 const wchar_t* outcomeWord(const StepResult& r) {
-    if (r.done) return L"ok";
+    if (r.outcome == StepOutcome::Present) return L"present";
+    if (r.outcome == StepOutcome::PendingRestart) return L"pending-restart";
+    if (r.done()) return L"ok";
     if (r.step.folderUnknown) return L"skipped";
     return L"FAILED";
 }
@@ -111,6 +114,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
         text += decimalText(++n) + L". " + stepLine(s);
         if (s.folderUnknown) text += L" (not done: the system gives no such folder)";
         text += L"\r\n" + workItem(s).detail(s);
+        if (r.outcome == StepOutcome::Present) text += L"    present: the uninstall log holds it already\r\n";
     }
     if (refusal) text += L"Refused: " + *refusal + L"\r\n";
     return text;
@@ -135,6 +139,7 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         json += L", \"failureReported\": " + std::wstring(stepCanFail(s) ? L"true" : L"false");
         if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
         if (s.folderUnknown) json += L", \"folderUnknown\": true";
+        if (r.outcome == StepOutcome::Present) json += L", \"present\": true";
         json += L"}";
     }
     json += n ? L"\n  ]\n}\n" : L"]\n}\n";
@@ -148,7 +153,7 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 std::wstring findingLine(const VerifyFinding& f) {
     if (f.missing()) return joined({f.field, L" missing: ", f.item});
     std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
-    if (f.field == L"content") append(line, {L" at byte ", decimalText(static_cast<std::size_t>(f.offset))});
+    if (f.field == L"content") append(line, {L" at byte ", decimalText(f.offset)});
     if (!f.planned.empty() || f.field != L"file") append(line, {L", planned ", shown(f.planned)});
     return line;
 }
@@ -198,7 +203,7 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
                       !log.present  ? L"missing"
                       : log.whole() ? L"ok"
                                     : L"differs",
-                      L"\", \"size\": ", decimalText(static_cast<std::size_t>(log.size)), L"}"});
+                      L"\", \"size\": ", decimalText(log.size), L"}"});
     json += L",\n  \"steps\": [";
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
@@ -212,8 +217,7 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
         for (const VerifyFinding& f : v.findings) {
             append(json, {separator, jsonString(f.item), L", \"field\": ", jsonString(f.field), L", \"found\": ",
                           jsonOrNull(f.found), L", \"planned\": ", jsonOrNull(f.planned)});
-            if (f.field == L"content")
-                append(json, {L", \"offset\": ", decimalText(static_cast<std::size_t>(f.offset))});
+            if (f.field == L"content") append(json, {L", \"offset\": ", decimalText(f.offset)});
             json += L"}";
             separator = L", {\"item\": ";
         }

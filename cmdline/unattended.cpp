@@ -1,6 +1,7 @@
 #include "cmdline/unattended.h"
 
 #include "installer/install_texts.h"
+#include "services/strings.h"
 #include "installer/install_verify.h"
 #include "installer/install_worker.h"
 #include "cmdline/plan_listing.h"
@@ -123,11 +124,11 @@ UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi
 }
 
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
-                            DistributionProbe& distribution) {
+                            DistributionProbe& distribution, const std::optional<std::string>& log) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const auto refusal = refusalOf(request, environment, plan, distribution);
-    ListingInstallHost listing;
+    ListingInstallHost listing(log);
     const InstallReport planned = runInstallSteps(plan, listing);
     UnattendedOutcome outcome;
     outcome.exitCode = refusal ? kExitRefused : kExitInstalled;

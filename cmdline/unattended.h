@@ -46,8 +46,9 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi);
 
 // /PLAN: the recording host's list of the install; nothing is changed.
+// `log`: the uninstall log as it stands, whose records the listing marks as present.
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
-                            DistributionProbe& distribution);
+                            DistributionProbe& distribution, const std::optional<std::string>& log = std::nullopt);
 
 // /S: checks, then every step through the host, each logged as it is done.
 UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,

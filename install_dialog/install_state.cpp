@@ -24,6 +24,8 @@ std::optional<std::int32_t> advanceProgress(InstallState& state) {
     return position;
 }
 
+unsigned progressTimerPeriodMs(InstallType type) { return type == InstallDvrSystem ? 40 : 10; }
+
 bool closeRefused(const InstallState& state) { return state.m_bBusy != 0; }
 
 bool installButtonsEnabled(const InstallState& state) { return state.m_phase != InstallPhase::Installing; }

@@ -43,6 +43,8 @@ void initialiseInstallState(InstallState& state, bool englishUi, const std::wstr
 // One timer tick: the bar's new position, or nothing when the bar does not move. The bar runs
 // 0, 1, ... 99 from each Install on; the counter stops at 100.
 std::optional<std::int32_t> advanceProgress(InstallState& state);
+// The timer that paces the bar.
+unsigned progressTimerPeriodMs(InstallType type);
 
 // Exit, Enter, Escape and close requests are refused while a worker may still use the dialog.
 bool closeRefused(const InstallState& state);

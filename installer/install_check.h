@@ -33,10 +33,6 @@ bool isFullInstallDirectory(const std::wstring& directory);
 // since a link file name never ends in the shortcut name.
 bool isValidShortcutName(const std::wstring& name);
 
-// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and COM/LPT with a superscript 1-3, whatever the
-// case and extension: a file or folder of that name is a device to Windows.
-bool isReservedDeviceName(std::wstring_view name);
-
 // What is wrong with a full directory's spelling: a \\.\ or \\?\ prefix, a character no path holds (a
 // slash too), a "." or ".." folder, a folder name that Windows would silently shorten (a trailing blank
 // or dot), or a device's name. Nothing when it is sound.

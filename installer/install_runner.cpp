@@ -4,6 +4,7 @@
 
 #include "installer/install_texts.h"
 #include "installer/work_items.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 
@@ -16,8 +17,11 @@ InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost&
     InstallReport report;
     report.steps.reserve(plan.size());
     RunState run;
+    run.logBefore = host.readUninstallLog();
+    // Records behind a cut one are read shifted: nothing counts as present there, and the appends refuse it.
+    if (run.logBefore && run.logBefore->size() % kUninstallRecordSize != 0) run.logBefore.reset();
     for (const InstallStep& s : plan) {
-        report.steps.push_back({s, !s.folderUnknown && workItem(s).perform(s, host, run)});
+        report.steps.push_back({s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run)});
         if (observer) observer->stepPerformed(report.steps.back());
     }
     return report;

@@ -27,6 +27,8 @@ struct InstallHost {
     virtual void endShortcutPlan() = 0;
     virtual bool writeShortcut(const ShortcutEntry& shortcut) = 0;
     virtual bool appendRecord(const std::wstring& path) = 0;
+    // The uninstall log's bytes before the run: a record it holds is not appended again.
+    virtual std::optional<std::string> readUninstallLog() = 0;
 };
 
 // What a verify asks of the platform; none of it changes anything.
@@ -44,10 +46,18 @@ struct VerifyHost {
     virtual std::optional<std::string> readUninstallLog() = 0;
 };
 
+enum class StepOutcome {
+    Failed,
+    Done,
+    Present,         // nothing to do: a record the uninstall log held before the run
+    PendingRestart,  // done but for a file in use, which the next start puts in place
+};
+
 struct StepResult {
     InstallStep step;
-    bool done = false;
-    bool failed() const { return !done && stepCanFail(step); }
+    StepOutcome outcome = StepOutcome::Failed;
+    bool done() const { return outcome != StepOutcome::Failed; }
+    bool failed() const { return !done() && stepCanFail(step); }
 };
 
 struct InstallReport {
@@ -75,9 +85,11 @@ inline constexpr std::size_t kFailedStepsNamed = 5;
 // The system's own completion text when every step was done; otherwise what failed.
 std::wstring completionMessage(const InstallReport& report, bool englishUi);
 
-// Performs nothing and answers every step done: what /PLAN performs a plan on to list it.
+// Performs nothing and answers every step done: what /PLAN performs a plan on to list it. It reads the
+// log it is given, so that the listing shows the records that are there already.
 class ListingInstallHost final : public InstallHost {
 public:
+    explicit ListingInstallHost(std::optional<std::string> log = std::nullopt) : m_log(std::move(log)) {}
     bool isTrustedProgram(const std::wstring&) override { return true; }
     bool makeDirectoryTree(const std::wstring&) override { return true; }
     bool copyFolder(const std::wstring&, const std::wstring&) override { return true; }
@@ -86,6 +98,10 @@ public:
     void endShortcutPlan() override {}
     bool writeShortcut(const ShortcutEntry&) override { return true; }
     bool appendRecord(const std::wstring&) override { return true; }
+    std::optional<std::string> readUninstallLog() override { return m_log; }
+
+private:
+    std::optional<std::string> m_log;
 };
 
 }  // namespace qlx

@@ -2,18 +2,12 @@
 
 #include "installer/install_check.h"
 #include "installer/install_texts.h"
+#include "services/paths.h"
 
 namespace qlx {
 
 std::vector<std::wstring> folderLevels(const std::wstring& d) {
-    std::size_t begin = 3;  // past "X:\"
-    if (d.size() < 3 || d[1] != L':') {
-        // Past "\\server\share\".
-        const auto share = d.find(L'\\', 2);
-        const auto afterShare = share == std::wstring::npos ? std::wstring::npos : d.find(L'\\', share + 1);
-        if (afterShare == std::wstring::npos) return {};
-        begin = afterShare + 1;
-    }
+    const std::size_t begin = firstFolderAt(d);
     std::vector<std::wstring> levels;
     for (std::size_t i = begin; i <= d.size(); ++i)
         if ((i == d.size() || d[i] == L'\\') && i > begin && d[i - 1] != L'\\') levels.push_back(d.substr(0, i));

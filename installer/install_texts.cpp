@@ -1,5 +1,7 @@
 #include "installer/install_texts.h"
 
+#include "services/strings.h"
+
 namespace qlx {
 
 namespace {
@@ -35,26 +37,6 @@ constexpr TextPair kFailedHeader{L"安装未完成，以下步骤失败:",
 
 }  // namespace
 
-std::wstring decimalText(std::size_t value) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
-std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts) {
-    for (const std::wstring_view part : parts) text.append(part.data(), part.size());
-    return text;
-}
-
-std::wstring hexText(unsigned value, int digits) {
-    std::wstring out = L"0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
-    return out;
-}
-
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }
@@ -62,8 +44,6 @@ const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
 const wchar_t* componentDescription(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrDescription, kCmsDescription, kPlayerDescription), englishUi);
 }
-
-unsigned progressTimerPeriodMs(InstallType type) { return type == InstallDvrSystem ? 40 : 10; }
 
 const wchar_t* installCompleteText(bool englishUi) { return pick(kComplete, englishUi); }
 const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }

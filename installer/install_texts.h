@@ -1,33 +1,19 @@
 // Every text the install dialog shows, in Chinese and English, and its defaults by component.
 #pragma once
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include "services/security.h"
+#include "services/strings.h"
 #include "ui/control_text.h"
 #include "installer/install_types.h"
 
 namespace qlx {
 
-// A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
-std::wstring decimalText(std::size_t value);
-// The parts one after the other at the end of `text`: one call instead of a temporary string for each +.
-std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts);
-inline std::wstring joined(std::initializer_list<std::wstring_view> parts) {
-    std::wstring text;
-    return append(text, parts);
-}
-// "0x" and `digits` capital hexadecimal digits.
-std::wstring hexText(unsigned value, int digits);
-
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 // Shown in control 1011 in both languages.
 const wchar_t* componentDescription(InstallType type, bool englishUi);
-// The timer that paces the progress bar.
-unsigned progressTimerPeriodMs(InstallType type);
 
 const wchar_t* installCompleteText(bool englishUi);
 

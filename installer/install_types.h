@@ -13,7 +13,7 @@ enum InstallType : std::int32_t {
 };
 
 // Sent (synchronously) by the install worker to its dialog when it is done: WM_USER + 91.
-// lParam points at the worker's InstallReport for the length of the call.
+// Both parameters are 0: the report is stored in the dialog before the message is sent.
 inline constexpr std::uint32_t UM_INSTALL_DONE = 0x0400 + 91;
 
 }  // namespace qlx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer/install_runner.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 
@@ -37,7 +38,7 @@ struct StepVerdict {
 struct LogVerdict {
     bool present = false;
     std::uint64_t size = 0;
-    bool whole() const { return size % 256 == 0; }
+    bool whole() const { return size % kUninstallRecordSize == 0; }
 };
 
 struct VerifyReport {

@@ -8,12 +8,15 @@
 #include "installer/install_texts.h"
 #include "installer/install_verify.h"
 #include "services/folder.h"
+#include "services/strings.h"
 #include "services/shortcut.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {
 
 namespace {
+
+StepOutcome done(bool performed) { return performed ? StepOutcome::Done : StepOutcome::Failed; }
 
 // Paths that must fit `limit` UTF-16 units.
 std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> paths, std::size_t limit,
@@ -35,11 +38,11 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
               : content                       ? L"content"
               : d.kind == Kind::MissingFolder ? L"folder"
                                               : L"file",
-              d.kind == Kind::Size         ? decimalText(static_cast<std::size_t>(d.size))
+              d.kind == Kind::Size         ? decimalText(d.size)
               : content                    ? hexText(d.byte, 2)
               : d.kind == Kind::Unreadable ? L"unreadable"
                                            : L"",
-              d.kind == Kind::Size ? decimalText(static_cast<std::size_t>(d.plannedSize))
+              d.kind == Kind::Size ? decimalText(d.plannedSize)
               : content            ? hexText(d.plannedByte, 2)
                                    : L"",
               d.offset);
@@ -49,8 +52,8 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
 class MakeDirectoryItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"make-dir"; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.makeDirectoryTree(s.path);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        return done(host.makeDirectoryTree(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.host.directoryExists(s.path)) v.add(VerifyOutcome::Missing, s.path, L"folder");
@@ -67,8 +70,8 @@ class CopyFolderItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-folder"; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.copyFolder(s.path, s.destination);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        return done(host.copyFolder(s.path, s.destination));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true);
@@ -94,10 +97,10 @@ class CopyFileItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-file"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        const bool done = host.copyFile(s.path, s.destination, s.failIfExists);
-        if (done) run.placed.push_back(s.destination);
-        return done;
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        const bool placed = host.copyFile(s.path, s.destination, s.failIfExists);
+        if (placed) run.placed.push_back(s.destination);
+        return done(placed);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false);
@@ -126,9 +129,9 @@ public:
     bool listed() const override { return false; }
     RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
     std::wstring created(const InstallStep&) const override { return {}; }
-    bool perform(const InstallStep&, InstallHost& host, RunState&) const override {
+    StepOutcome perform(const InstallStep&, InstallHost& host, RunState&) const override {
         m_opens ? host.beginShortcutPlan() : host.endShortcutPlan();
-        return true;
+        return StepOutcome::Done;
     }
     void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
         m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
@@ -146,12 +149,12 @@ class ShortcutItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    bool perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall &&
             std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
             !host.isTrustedProgram(s.shortcut.target))
-            return false;
-        return host.writeShortcut(s.shortcut);
+            return StepOutcome::Failed;
+        return done(host.writeShortcut(s.shortcut));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
@@ -165,8 +168,8 @@ public:
         field(L"workingDirectory", found->workingDirectory, s.shortcut.workingDirectory.value_or(L""));
         field(L"description", found->description, s.shortcut.description.value_or(L""));
         if (found->showCommand != kShortcutShowCommand)
-            v.add(VerifyOutcome::Differs, link, L"showCommand",
-                  decimalText(static_cast<std::size_t>(found->showCommand)), decimalText(kShortcutShowCommand));
+            v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
+                  decimalText(kShortcutShowCommand));
         if (found->hotkey != kShortcutHotkey)
             v.add(VerifyOutcome::Differs, link, L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
     }
@@ -204,8 +207,10 @@ class RecordItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"record"; }
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
-    bool perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return host.appendRecord(s.path);
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
+        if (logHoldsRecord(run.logBefore, s.path)) return StepOutcome::Present;
+        return done(host.appendRecord(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!logHoldsRecord(c.log, s.path)) v.add(VerifyOutcome::Missing, s.path, L"record");

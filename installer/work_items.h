@@ -12,13 +12,15 @@
 namespace qlx {
 
 struct InstallHost;
+enum class StepOutcome;
 struct VerifyHost;
 struct StepVerdict;
 struct DistributionProbe;
 
 // What one run has done so far that a later step depends on.
 struct RunState {
-    std::vector<std::wstring> placed;  // files this run has put in place
+    std::vector<std::wstring> placed;      // files this run has put in place
+    std::optional<std::string> logBefore;  // the uninstall log as the run found it
 };
 
 // What a verify's judgement reads besides the host.
@@ -54,7 +56,7 @@ public:
     virtual RepairRole repairRole() const { return RepairRole::Plain; }
     // The one path the step makes exist.
     virtual std::wstring created(const InstallStep& s) const { return s.path; }
-    virtual bool perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
+    virtual StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
     virtual void judge(const InstallStep& s, JudgeContext& context, StepVerdict& verdict) const = 0;
     // Why the install must not start because of this step (a path that would not fit); nothing when it may.
     virtual std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,

@@ -8,11 +8,14 @@
 #      (bench/: template 102 with its controls, the same manifest and skin, painted the same way)
 #      and a bare skinned dialog, all started in turn by a timer inside wine (bench/startup_timer.cpp);
 #   3. an unattended DVR install (/S) of a generated distribution of 5,000 files and 300 MB,
-#      against cp -r of the same folders, and against wine's own xcopy of them (what any copy
-#      under wine costs); and the engine's own time beyond the copies: the same /S
-#      of a distribution whose component folders hold only the sample stand-ins, so that the
+#      against cp -r of the same folders, wine's own xcopy of them (what any copy under wine
+#      costs), the bare shell copy of them (the same three requests with the install's flags, in a
+#      program of its own: the call the install's copy stands for) and a file-by-file CopyFileW
+#      walk (the floor); and the engine's own time beyond the copies: the same /S of a
+#      distribution whose component folders hold only the sample stand-ins, so that the
 #      difference of the two installs is the copying and the small install is all the rest
-#      (process start, plan, checks, shortcuts, uninstall log, the progress pace);
+#      (process start, plan, checks, shortcuts, uninstall log, the progress pace), against the
+#      look-alike dialog started and ended the same way, from here through wine's loader;
 #   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
 #      look-alike dialog's while it is shown;
 #   5. /VERIFY of that install (every file read back and compared with the distribution's), against
@@ -21,6 +24,11 @@
 # Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
 #                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
+# Wine's desktop: the first window or CoInitialize of a program starts wine's desktop process in the
+# prefix when none runs there, about 0.2-0.25 s of a small /S or /VERIFY. Every program run from here
+# is watched for it, and the notes under the table say in how many runs of each row it came: a figure
+# that includes it is not to be set against one that does not, across rows or runs. cp -r and diff
+# run on Linux; wine's xcopy is not watched.
 set -eu
 cd "$(dirname "$0")/.."
 runs=${QLX_BENCH_RUNS:-5}
@@ -116,7 +124,7 @@ cp -r "$build/sample-dist" "$bench_c/launcher"
 mkdir -p "$bench_c/floor" "$bench_c/bare"
 cp "$build/bench/qlx_bench_floor.exe" "$bench_c/floor/"
 cp "$build/bench/qlx_bench_bare.exe" "$bench_c/bare/"
-cp "$build/bench/qlx_bench_startup.exe" "$bench_c/"
+cp "$build/bench/qlx_bench_startup.exe" "$build/bench/qlx_bench_copy.exe" "$bench_c/"
 
 # ---- 2. start-up -----------------------------------------------------------------------------
 startup=$out/startup.txt
@@ -134,12 +142,23 @@ else
 fi
 
 # ---- 3. and 4. install and memory ------------------------------------------------------------
+# Whether wine's desktop process (explorer.exe) of this prefix runs.
+desktop_up() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -q 'explorer\.exe' &&
+      tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
 # The peak resident size of the wine process that runs a program started from here, read from
 # /proc while it runs (it is the process itself: wine execs its loader in place, so its command
-# line is the program's); prints "<exit code> <elapsed ms> <VmHWM kB>".
+# line is the program's); prints "<exit code> <elapsed ms> <VmHWM kB> <1 when wine's desktop
+# started during the run, else 0>".
 run_watched() { # dir name args...
   local dir=$1 name=$2; shift 2
-  local t0 pid peak=0 hwm
+  local t0 pid peak=0 hwm before=0 started=0
+  desktop_up && before=1
   t0=$(now_ns)
   (cd "$dir" && exec wine "$name" "$@") >/dev/null 2>&1 &
   pid=$!
@@ -152,7 +171,9 @@ run_watched() { # dir name args...
   done
   local rc=0
   wait "$pid" || rc=$?
-  echo "$rc $((($(now_ns) - t0) / 1000000)) $peak"
+  local elapsed=$((($(now_ns) - t0) / 1000000))
+  [ "$before" = 0 ] && desktop_up && started=1
+  echo "$rc $elapsed $peak $started"
 }
 
 # Memory floor: the look-alike dialog, shown for 1.5 s and then closed by itself.
@@ -228,7 +249,13 @@ else
     t0=$(now_ns)
     (cd "$full" && wine cmd /c "xcopy /E /I /Q /Y server C:\\bench\\copied\\server && xcopy /E /I /Q /Y driver C:\\bench\\copied\\driver && xcopy /E /I /Q /Y $manual C:\\bench\\copied\\$manual") >/dev/null 2>&1 \
       && echo "xcopy $((($(now_ns) - t0) / 1000000)) $(find "$copy_dir" -type f | wc -l)" >>"$results"
-    rm -rf "$copy_dir"
+    rm -rf "$copy_dir"; sync
+    # the bare shell copy and the CopyFileW walk of the same folders, each a program of its own
+    for how in shell walk; do
+      echo "$how $(run_watched "$full" 'C:\bench\qlx_bench_copy.exe' $how 'C:\bench\copied' server driver "$manual") $(find "$copy_dir" -type f | wc -l)" >>"$results"
+      rm -rf "$copy_dir"; sync
+    done
+    echo "floorstart $(run_watched "$bench_c/floor" qlx_bench_floor.exe 1)" >>"$results"
     clean_install
     echo "full $(unattended "$full") $(find "$install_dir" -type f | wc -l)" >>"$results"
     echo "verify $(run_watched "$full" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
@@ -254,7 +281,13 @@ else
   tiny_ms=$(awk '$1 == "tiny" && $2 == 0 { print $3 }' "$results" | median)
   full_kb=$(awk '$1 == "full" && $2 == 0 { print $4 }' "$results" | median)
   # every file of the three folders must have landed; a short install would flatter the figure
-  short=$(awk -v n="$dist_files" '$1 == "full" && $5 != n { print $5 }' "$results" | sort -u | tr '\n' ' ')
+  short=$(awk -v n="$dist_files" '$1 == "full" && $6 != n { print $6 }' "$results" | sort -u | tr '\n' ' ')
+  # the own programs' copies count only when they exited 0 with every file there
+  shell_ms=$(awk -v n="$dist_files" '$1 == "shell" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
+  walk_ms=$(awk -v n="$dist_files" '$1 == "walk" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
+  floorstart_ms=$(awk '$1 == "floorstart" && $2 == 0 { print $3 }' "$results" | median)
+  # in how many runs of each kind wine's desktop started: "<started>/<runs>"
+  desktop() { awk -v k="$1" '$1 == k { n++; s += $5 } END { printf "%d/%d", s, n }' "$results"; }
   [ -n "$short" ] && failed="$failed installed ${short}of $dist_files files"
   if [ -n "$failed" ]; then
     row "unattended DVR install" "failed: $failed" "" ""
@@ -262,10 +295,13 @@ else
   if [ -n "$full_ms" ]; then
     row "unattended DVR install, $dist_files files" "/S $full_ms ms" "cp -r $cp_ms ms ($((dist_bytes / 1048576)) MB)" "$(ratio "$full_ms" "$cp_ms")"
     row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$full_ms" "$xcopy_ms")"
+    row "" "" "bare shell copy ${shell_ms:-n/a} ms" "$(ratio "$full_ms" "$shell_ms")"
+    row "" "" "CopyFileW walk ${walk_ms:-n/a} ms" "$(ratio "$full_ms" "$walk_ms")"
+    row "  bare shell copy (own program)" "${shell_ms:-n/a} ms" "CopyFileW walk ${walk_ms:-n/a} ms" "$(ratio "$shell_ms" "$walk_ms")"
     copying=$(awk -v a="$full_ms" -v b="$tiny_ms" 'BEGIN { print a - b }')
     row "  its copying (/S full - /S tiny)" "$copying ms" "cp -r $cp_ms ms" "$(ratio "$copying" "$cp_ms")"
     row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
-    row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "one wine start (look-alike) $floor_ms ms" "$(ratio "$tiny_ms" "$floor_ms")"
+    row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "look-alike, started alike ${floorstart_ms:-n/a} ms" "$(ratio "$tiny_ms" "$floorstart_ms")"
     row "peak memory during the install (VmHWM)" "$((full_kb / 1024)) MB" "look-alike dialog $((floor_kb / 1024)) MB" "$(ratio "$full_kb" "$floor_kb")"
     # /VERIFY must find the fresh install as planned (exit code 0), or its time says nothing.
     verify_ms=$(awk '$1 == "verify" && $2 == 0 { print $3 }' "$results" | median)
@@ -290,6 +326,14 @@ echo "runs per figure: $runs, start-ups $startup_rounds (medians); each ratio is
 echo
 printf '%-44s %-26s %-32s %s\n' "figure" "measured" "against" "ratio"
 cat "$table"
+echo
+echo "timed the same way: the install, /VERIFY, the shell copy, the walk and the look-alike's \"started alike\" each"
+echo "from here, wine's loader included; cp -r and diff on Linux; the start-up rows from CreateProcessW inside wine"
+if [ -n "${results:-}" ] && [ -s "$results" ]; then
+  echo "runs in which wine's desktop process started (its start, 0.2-0.25 s, is then in the figure):"
+  echo "  /S full $(desktop full), /S tiny $(desktop tiny), /VERIFY $(desktop verify), shell copy $(desktop shell)," \
+       "walk $(desktop walk), look-alike started alike $(desktop floorstart); cp -r and diff run on Linux, xcopy is not watched"
+fi
 echo
 cat "$size_report"
 echo

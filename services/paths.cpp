@@ -36,6 +36,31 @@ std::wstring driveLetterOf(const std::wstring& systemDirectory) {
     return systemDirectory.substr(0, 1);
 }
 
+namespace {
+
+wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+}  // namespace
+
+bool isReservedDeviceName(std::wstring_view name) {
+    // Windows takes the part before the first dot, trailing blanks dropped: "nul.txt" and "COM1 " too.
+    std::wstring base(name.substr(0, name.find(L'.')));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (wchar_t& c : base) c = upper(c);
+    for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (base == reserved) return true;
+    // The port number may also be 0 or a superscript one, two or three.
+    const auto portDigit = [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; };
+    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && portDigit(base[3]);
+}
+
+std::size_t firstFolderAt(const std::wstring& d) {
+    if (d.size() >= 3 && d[1] == L':') return 3;
+    const auto share = d.find(L'\\', 2);
+    const auto afterShare = share == std::wstring::npos ? std::wstring::npos : d.find(L'\\', share + 1);
+    return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
+}
+
 std::wstring defaultInstallDirectory(const std::wstring& letter) { return letter + dist::kDefaultInstallDir; }
 std::wstring uninstallLogPath(const std::wstring& letter) { return letter + dist::kUninstallLog; }
 std::wstring uninstallerCopyPath(const std::wstring& letter) { return letter + dist::kUninstallerCopy; }

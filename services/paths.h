@@ -2,8 +2,10 @@
 // Paths are joined by plain concatenation: each literal carries its own backslashes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qlx {
 
@@ -29,6 +31,14 @@ std::wstring wholeModulePath(ModulePathSource& source);
 
 // The first character of the system directory, or empty when there is none.
 std::wstring driveLetterOf(const std::wstring& systemDirectory);
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and COM/LPT with a superscript 1-3, whatever the
+// case and extension: a file or folder of that name is a device to Windows.
+bool isReservedDeviceName(std::wstring_view name);
+
+// Where the folder names of a full directory begin: past "X:\" or "\\server\share\"; the size of a share
+// path that has no folder part.
+std::size_t firstFolderAt(const std::wstring& directory);
 
 // Paths at the root of the system drive (letter without colon).
 std::wstring defaultInstallDirectory(const std::wstring& driveLetter);

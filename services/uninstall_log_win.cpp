@@ -3,6 +3,7 @@
 #include "services/paths.h"
 #include "services/security.h"
 #include "services/uninstall_log.h"
+#include "services/uninstall_log_win.h"
 
 namespace qlx {
 namespace {
@@ -81,11 +82,16 @@ private:
 }  // namespace
 
 std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath) {
+    return openUninstallLogWith(logPath, &CreateFileW);
+}
+
+std::unique_ptr<UninstallLogFile> openUninstallLogWith(const std::wstring& logPath, OpenFileFunction open) {
     SecurityAttributes rights(kUninstallLogSddl);
     if (!rights.get()) return nullptr;
-    const HANDLE file = CreateFileW(logPath.c_str(), GENERIC_WRITE | READ_CONTROL,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, rights.get(), OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // A link is opened itself, never followed: the check below then sees it and refuses it.
+    const HANDLE file =
+        open(logPath.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+             rights.get(), OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     Win32LockAttempts attempts(file);
     if (!isPlainLogFile(file) || !takeAppendLock(attempts, kLockWaitMs)) {

@@ -79,13 +79,18 @@ std::wstring joinLines(const std::vector<std::wstring>& lines) {
 
 // --- silent: /PLAN, then /S with /LOG, of each component: both against the install tables, and what landed ----
 
-// What an install appended to the uninstall log since it held logBefore bytes: exactly these records.
-void checkLogGrewBy(Report& report, long long logBefore, const std::vector<std::wstring>& records,
+// What an install appended to the uninstall log since it held `before`: exactly the records of these paths
+// that it did not hold.
+void checkLogGrewBy(Report& report, const std::string& before, const std::vector<std::wstring>& records,
                     const std::wstring& what) {
-    const std::string appended = e2e::readBytes(kLog).substr(static_cast<size_t>(std::max(0LL, logBefore)));
+    const std::string log = e2e::readBytes(kLog);
+    const std::string appended = log.compare(0, before.size(), before) == 0 ? log.substr(before.size()) : log;
+    const std::string expected = e2e::newRecordsOf(before, records);
     report.check(
-        appended == e2e::recordsOf(records), what + L", byte for byte (" + std::to_wstring(records.size()) + L")",
-        L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " + std::to_wstring(records.size() * 256));
+        appended == expected,
+        what + L", byte for byte (" + std::to_wstring(expected.size() / 256) + L" of " +
+            std::to_wstring(records.size()) + L" not held before)",
+        L"appended " + std::to_wstring(appended.size()) + L" bytes, expected " + std::to_wstring(expected.size()));
 }
 
 int scenarioSilent() {
@@ -103,6 +108,7 @@ int scenarioSilent() {
         const e2e::ExpectedInstall expected =
             e2e::expectedInstall(*e2e::componentOf(c), e2e::placesFor(dir, name, english));
 
+        const std::string logBytes = e2e::readBytes(kLog);
         const long long logBefore = fileSize(kLog);
         const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
         const SetupRun planned = runSetup(kDist, spelling.plan + (L" " + values));
@@ -137,7 +143,8 @@ int scenarioSilent() {
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
         std::vector<std::wstring> done;
         for (const std::wstring& line : logged)
-            if (line.starts_with(L"ok ") || line.starts_with(L"FAILED ") || line.starts_with(L"absent "))
+            if (line.starts_with(L"ok ") || line.starts_with(L"FAILED ") || line.starts_with(L"absent ") ||
+                line.starts_with(L"present "))
                 done.push_back(line.substr(line.find(L' ') + 1));
         report.check(done == plan.steps, c + L": /S did the steps /PLAN listed, in order, and logged them in " + log,
                      L"logged " + std::to_wstring(done.size()) + L", planned " + std::to_wstring(plan.steps.size()));
@@ -156,7 +163,7 @@ int scenarioSilent() {
         }
         report.check(e2e::readBytes(kUninstaller) == e2e::readBytes(kDist + L"server\\uninstall.exe"),
                      c + L": the uninstaller at the drive root");
-        checkLogGrewBy(report, logBefore, expected.records, c + L": the log grew by the records of the install tables");
+        checkLogGrewBy(report, logBytes, expected.records, c + L": the log grew by the records of the install tables");
         e2e::checkShortcuts(report, expected);
     }
     CoUninitialize();
@@ -215,7 +222,7 @@ int scenarioAllUsers() {
         report.check(json.output.find(L"\n  \"shortcutFolders\": \"all-users\",\n") != std::wstring::npos,
                      c + L": /PLAN=json says all users", json.output.substr(0, 300));
 
-        const long long logBefore = fileSize(kLog);
+        const std::string logBytes = e2e::readBytes(kLog);
         const auto ownMenuBefore = folderState(ownMenu), ownDesktopBefore = folderState(ownDesktop);
         // An earlier run in this prefix left its shortcuts there: these must be this run's.
         for (const e2e::ExpectedShortcut& s : expected.shortcuts) DeleteFileW(s.linkPath.c_str());
@@ -230,7 +237,7 @@ int scenarioAllUsers() {
                      c + L": the log ends with the result");
 
         // The records name all users' paths, so the uninstaller removes what was made.
-        checkLogGrewBy(report, logBefore, expected.records, c + L": the log grew by the records of all users' paths");
+        checkLogGrewBy(report, logBytes, expected.records, c + L": the log grew by the records of all users' paths");
         e2e::checkShortcuts(report, expected);
         report.check(folderState(ownMenu) == ownMenuBefore && folderState(ownDesktop) == ownDesktopBefore,
                      c + L": the user's own Start-menu folder and desktop untouched");
@@ -300,7 +307,7 @@ int scenarioFaults() {
         report.check(has(L"FAILED 2. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
         report.check(has(L"installed with 1 failed steps (exit code 3)"), L"the log ends with the result");
         size_t ok = 0;
-        for (const std::wstring& line : lines) ok += line.starts_with(L"ok ");
+        for (const std::wstring& line : lines) ok += line.starts_with(L"ok ") || line.starts_with(L"present ");
         report.check(ok >= 10, L"every other step was done", std::to_wstring(ok) + L" ok");
         report.check(e2e::fileExists(kUninstaller) && e2e::fileExists(dir), L"the rest was still installed");
     }

@@ -162,6 +162,14 @@ check "msiexec /x runs no install step: none of the package's actions ran, the s
   'msi_log "$unix_work/remove-msi.log" | grep -q "^Action start [0-9:]*: RemoveRegistryValues\.$" &&
    ! msi_log "$unix_work/remove-msi.log" | grep -q "^Action start [0-9:]*: Qlx" && [ "$(wc -l <"$unix_work/cms.log")" = "$before" ] &&
    [ -f "$unix_work/CMS 文件/cms/cms_qlx.exe" ] && registered "$product_player"'
+# The package's install steps (the actions that start the setup with /S), read in msiexec's own log:
+# each starts on /i, none on /x.
+started() { lines "$unix_work/$1" | grep -qx "Action start [0-9:]*: $2\."; }
+install_steps=$(awk -F'\t' '$4 ~ / \/S / { print $1 }' <<<"$actions")
+each_started() { [ -n "$install_steps" ] && for a in $install_steps; do started "$1" "$a" || return 1; done; }
+none_started() { for a in $install_steps; do ! started "$1" "$a" || return 1; done; }
+check "the install steps ($(echo $install_steps)) start on msiexec /i" 'each_started cms-msi.log'
+check "msiexec /x starts no install step" 'none_started remove-msi.log'
 
 # --- upgrades: a newer package replaces the older one's entry, an older one over a newer is refused ---
 code1=$(msiexec_code /i "C:\\$full\\dvr-1.0.1.msi" /qn /l*v "$work\\v1-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")

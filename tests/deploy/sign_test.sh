@@ -52,7 +52,12 @@ make_ca ca "QLX Throwaway Test CA" && make_ca other "Another Throwaway CA" &&
 
 cp "$exe" unsigned.exe
 cp "$exe" signed.exe
+# A mode that no new file gets from a umask: the signed file must keep the unsigned one's.
+chmod 0750 signed.exe
+mode_before=$(stat -c %a signed.exe)
 "$sign" signed.exe leaf.crt leaf.key >sign.log 2>&1 || { cat sign.log; echo "FAILED: sign.sh failed"; exit 1; }
+check "the signed exe keeps the unsigned file's mode ($mode_before, now $(stat -c %a signed.exe))" \
+  '[ "$(stat -c %a signed.exe)" = "$mode_before" ]'
 unsigned_size=$(stat -c %s unsigned.exe) signed_size=$(stat -c %s signed.exe)
 echo "measured: unsigned $unsigned_size B, signed $signed_size B: signing adds $((signed_size - unsigned_size)) B"
 

@@ -92,14 +92,15 @@ case "$fault" in
     ;;
   links)
     # Linux symbolic links, which wine shows as reparse points: to a folder as the install directory,
-    # as a component folder, and deep inside one.
+    # as a component folder, and one and two levels inside one.
     w=$c/qlx-faults/links
-    rm -rf "$w" && mkdir -p "$w/elsewhere" "$w/other" "$w/comp" "$w/deep/PLAY" || skip "cannot lay out $w"
+    rm -rf "$w" && mkdir -p "$w/elsewhere" "$w/other" "$w/comp" "$w/deep/PLAY" "$w/deeper/PLAY/skins" || skip "cannot lay out $w"
     echo "the user's" >"$w/elsewhere/keep.txt" && echo "the user's" >"$w/other/keep.txt"
     ln -s "$w/elsewhere" "$w/dir" && later "$(printf 'rm -f %q' "$w/dir")"
     ln -s "$w/other" "$w/comp/PLAY" && later "$(printf 'rm -f %q' "$w/comp/PLAY")"
     ln -s "$w/other" "$w/deep/PLAY/skins" && later "$(printf 'rm -f %q' "$w/deep/PLAY/skins")"
-    echo "made: links to folders at $w/dir, $w/comp/PLAY and $w/deep/PLAY/skins"
+    ln -s "$w/other" "$w/deeper/PLAY/skins/blue" && later "$(printf 'rm -f %q' "$w/deeper/PLAY/skins/blue")"
+    echo "made: links to folders at $w/dir, $w/comp/PLAY, $w/deep/PLAY/skins and $w/deeper/PLAY/skins/blue"
     ;;
   *) ;;  # the driver makes the others itself
 esac

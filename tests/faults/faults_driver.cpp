@@ -122,7 +122,7 @@ Logged readLogged(const std::wstring& path) {
     for (const std::wstring& line : logged.lines) {
         const size_t dot = line.find(L". ");
         if (dot == std::wstring::npos) continue;
-        if (line.starts_with(L"ok ")) logged.ok.push_back(line.substr(dot + 2));
+        if (line.starts_with(L"ok ") || line.starts_with(L"present ")) logged.ok.push_back(line.substr(dot + 2));
         if (line.starts_with(L"FAILED ")) logged.failed.push_back(line.substr(dot + 2));
     }
     if (!logged.lines.empty()) logged.result = logged.lines.back();
@@ -453,7 +453,6 @@ int faulted(const Fault& f) {
     const auto [plan, expected] = readPlan(report, f.dist, f.component, f.dir, name);
     report.check(e2e::readBytes(kLog) == log0, L"/PLAN leaves the uninstall log alone");
     const bool complete = f.mustFail.empty();
-    const std::string expectedRecords = f.logFrozen ? std::string() : recordsOf(expected.records);
 
     const std::wstring logPath = work + L"silent.log";
     DeleteFileW(logPath.c_str());
@@ -468,7 +467,7 @@ int faulted(const Fault& f) {
                  L"/S: the /LOG's last line");
     checkFailures(report, f, logged);
     checkCopiesLogged(report, f.dist, logged);
-    checkUninstallLog(report, L"/S", log0, expectedRecords);
+    checkUninstallLog(report, L"/S", log0, f.logFrozen ? std::string() : e2e::newRecordsOf(log0, expected.records));
 
     const std::string log1 = e2e::readBytes(kLog);
     const std::wstring text = installThroughDialog(report, f.dist, f.component, f.dir, name);
@@ -476,7 +475,7 @@ int faulted(const Fault& f) {
         report.equal(text, successText(), L"dialog: the completion message");
     else
         checkFailureMessage(report, text, logged.failed);
-    checkUninstallLog(report, L"dialog", log1, expectedRecords);
+    checkUninstallLog(report, L"dialog", log1, f.logFrozen ? std::string() : e2e::newRecordsOf(log1, expected.records));
     checkRepair(report, f, arguments, work, expected.records);
     if (f.afterwards) f.afterwards(report, logged);
     if (f.undo) f.undo();
@@ -504,7 +503,7 @@ int recovered(const Fault& f) {
     report.check(logged.failed.empty() && logged.ok.size() + 1 >= plan.steps.size(),
                  L"a clean install: every step done",
                  logged.failed.empty() ? logged.result : L"failed: " + logged.failed.front());
-    checkUninstallLog(report, L"a clean install", before, recordsOf(expected.records));
+    checkUninstallLog(report, L"a clean install", before, e2e::newRecordsOf(before, expected.records));
     for (const std::wstring& folder : foldersOf(f.component, english())) {
         std::wstring why;
         const bool same = sameTree(f.recoverDist + folder, f.dir + L"\\" + folder, why);
@@ -526,7 +525,7 @@ int scenarioKilled() {
     CreateDirectoryW(work.c_str(), nullptr);
     removeTree(dir);
     const std::wstring arguments = installArguments(L"dvr", dir, L"Faults killed");
-    const std::string planned = recordsOf(readPlan(report, kBig, L"dvr", dir, L"Faults killed").expected.records);
+    const std::vector<std::wstring> records = readPlan(report, kBig, L"dvr", dir, L"Faults killed").expected.records;
 
     // After the /LOG shows the first copy (the big .\driver is then being copied), and after it shows
     // the first record (shortcuts and records are then being written).
@@ -553,6 +552,7 @@ int scenarioKilled() {
             L"exit code " + std::to_wstring(run.exitCode) + L", last /LOG line " + e2e::escaped(logged.result));
         const std::string now = e2e::readBytes(kLog);
         const std::string appended = now.size() >= before.size() ? now.substr(before.size()) : std::string();
+        const std::string planned = e2e::newRecordsOf(before, records);
         report.check(now.size() % kRecord == 0 && now.compare(0, before.size(), before) == 0,
                      what + L": the uninstall log is whole records, the earlier ones unchanged",
                      std::to_wstring(now.size()) + L" bytes");
@@ -574,7 +574,7 @@ int scenarioKilled() {
     const std::string before = e2e::readBytes(kLog);
     const SetupRun run = runSetup(kBig, L"/S " + arguments);
     report.equal(run.exitCode, 0, L"the next install: exit code");
-    checkUninstallLog(report, L"the next install", before, planned);
+    checkUninstallLog(report, L"the next install", before, e2e::newRecordsOf(before, records));
     for (const std::wstring& folder : foldersOf(L"dvr", english())) {
         std::wstring why;
         report.check(sameTree(kBig + folder, dir + L"\\" + folder, why),
@@ -609,7 +609,7 @@ int scenarioRepeat() {
             report.equal(runSetup(kDist, L"/S " + installArguments(install.component, dir, name)).exitCode, 0,
                          what + L": exit code");
         }
-        checkUninstallLog(report, what, before, recordsOf(expected.records));
+        checkUninstallLog(report, what, before, e2e::newRecordsOf(before, expected.records));
         e2e::checkShortcuts(report, expected);
     }
     CoUninitialize();
@@ -802,7 +802,8 @@ int scenarioLinks(const std::wstring& phase) {
     } const cases[] = {
         {L"the install directory is a link", work + L"dir", work + L"dir"},
         {L"the component folder is a link", work + L"comp", work + L"comp\\PLAY"},
-        {L"a link deep inside the component folder", work + L"deep", work + L"deep\\PLAY\\skins"},
+        {L"a link inside the component folder", work + L"deep", work + L"deep\\PLAY\\skins"},
+        {L"a link two levels inside the component folder", work + L"deeper", work + L"deeper\\PLAY\\skins\\blue"},
     };
     const auto filesIn = [](const std::wstring& folder) {
         std::vector<std::wstring> files;

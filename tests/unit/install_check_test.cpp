@@ -223,6 +223,29 @@ TEST(InstallCheck, BadAndOddDirectories) {
     }
 }
 
+// Every control character, not only the tab a user may paste, in a folder and in a share's name; the
+// characters beside that range stay allowed.
+TEST(InstallCheck, EveryControlCharacterInTheDirectoryIsRefused) {
+    InstallEnvironment chinese = kEnglish;
+    chinese.englishUi = 0;
+    for (std::uint32_t c = 0x01; c <= 0x7F; c == 0x20 ? c = 0x7F : ++c) {
+        const std::wstring bad(1, static_cast<wchar_t>(c));
+        for (const std::wstring& dir :
+             {L"C:\\qlx" + bad + L"dvr", L"C:\\a\\" + bad + L"b", L"\\\\nas\\sh" + bad + L"re\\d"}) {
+            const auto english = refusal(InstallDvrSystem, dir, L"N");
+            const auto inChinese = refusal(InstallDvrSystem, dir, L"N", chinese);
+            if (c >= 0x20) {
+                EXPECT_EQ(english, std::nullopt) << c;
+                continue;
+            }
+            ASSERT_TRUE(english && inChinese) << c;
+            EXPECT_TRUE(english->starts_with(L"The installation directory cannot contain any of these characters"))
+                << c;
+            EXPECT_TRUE(inChinese->starts_with(L"安装目录不能包含下列字符")) << c;
+        }
+    }
+}
+
 TEST(InstallCheck, BadAndOddShortcutNames) {
     struct Case {
         std::wstring name;
@@ -261,18 +284,6 @@ TEST(InstallCheck, BadAndOddShortcutNames) {
                   L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |")
             << static_cast<int>(bad);
     }
-}
-
-TEST(InstallCheck, ReservedDeviceNames) {
-    for (const wchar_t* name : {L"CON",        L"con",    L"Prn",       L"AUX",        L"NUL",         L"nul.txt",
-                                L"COM1",       L"com9",   L"LPT1",      L"lpt5.a.b",   L"CON ",        L"NUL  .x",
-                                L"COM0",       L"lpt0",   L"COM\u00B9", L"com\u00B2",  L"LPT\u00B3",   L"lpt\u00B9.x",
-                                L"COM\u00B3 ", L"CONIN$", L"conout$",   L"CONIN$.log", L"ConOut$ .txt"})
-        EXPECT_TRUE(isReservedDeviceName(name)) << std::wstring(name).size();
-    for (const wchar_t* name :
-         {L"", L"CONS", L"xCON", L"COM", L"COM10", L"LPT", L"NULL", L"A.CON", L" CON", L"COM\u2074", L"LPT\u2070",
-          L"COM\u00B9\u00B9", L"CONIN", L"CONOUT", L"CONIN$$", L"CON$", L"xCONIN$"})
-        EXPECT_FALSE(isReservedDeviceName(name)) << std::wstring(name).size();
 }
 
 }  // namespace

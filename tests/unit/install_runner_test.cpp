@@ -107,7 +107,7 @@ TEST(InstallRunner, UninstallShortcutOnlyToAnUninstallerItCanVouchFor) {
                 return call.kind == StepKind::WriteShortcut && call.shortcut == plan[linkAt].shortcut;
             });
         EXPECT_EQ(asked, c.written);
-        EXPECT_EQ(report.steps[linkAt].done, c.written);
+        EXPECT_EQ(report.steps[linkAt].done(), c.written);
         if (!c.written) {
             EXPECT_NE(completionMessage(report, true).find(stepName(plan[linkAt], true)), std::wstring::npos)
                 << "the message names the shortcut that was not written";
@@ -174,11 +174,51 @@ TEST(InstallRunner, ListingHostReportsEveryPlanAsTheRecordingHostDoes) {
                 for (size_t i = 0; i < plan.size(); ++i) {
                     SCOPED_TRACE(i);
                     EXPECT_EQ(listed.steps[i].step, plan[i]);
-                    EXPECT_EQ(listed.steps[i].done, expected.steps[i].done);
+                    EXPECT_EQ(listed.steps[i].done(), expected.steps[i].done());
                 }
                 EXPECT_EQ(listed.failureCount(), expected.failureCount());
                 EXPECT_EQ(listed.complete(), missing == 0) << "only the shortcuts into a folder not given fail";
             }
+}
+
+TEST(InstallRunner, RecordsTheLogHeldBeforeTheRunAreNotAppendedAgain) {
+    const auto plan = dvrPlan();
+    const auto records = [](const RecordingInstallHost& host) {
+        std::vector<std::wstring> paths;
+        for (const RecordingInstallHost::Call& c : host.calls)
+            if (c.kind == StepKind::AppendRecord) paths.push_back(c.path);
+        return paths;
+    };
+    std::vector<std::wstring> planned;
+    for (const InstallStep& s : plan)
+        if (s.kind == StepKind::AppendRecord) planned.push_back(s.path);
+    std::vector<std::wstring> sorted = planned;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_NE(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "the fixture: the plan records one path twice";
+
+    RecordingInstallHost host;
+    const InstallReport first = runInstallSteps(plan, host);
+    EXPECT_EQ(records(host), planned) << "a fresh install appends every record of its plan, twice where it says so";
+    const std::optional<std::string> logAfterFirst = host.readUninstallLog();
+
+    const InstallReport second = runInstallSteps(plan, host);
+    EXPECT_EQ(records(host), planned) << "a second run appends nothing";
+    EXPECT_EQ(host.readUninstallLog(), logAfterFirst);
+    EXPECT_TRUE(second.complete());
+    for (const StepResult& r : second.steps) {
+        if (r.step.kind != StepKind::AppendRecord) continue;
+        EXPECT_EQ(r.outcome, StepOutcome::Present) << r.step.path;
+    }
+
+    // Only what the log lacks is appended: one record lost from the log comes back once.
+    RecordingInstallHost partial;
+    partial.calls.push_back({StepKind::AppendRecord, planned.front(), {}, false, {}});
+    runInstallSteps(plan, partial);
+    std::vector<std::wstring> expected{planned.front()};
+    for (const std::wstring& p : planned)
+        if (p != planned.front()) expected.push_back(p);
+    EXPECT_EQ(records(partial), expected);
 }
 
 TEST(InstallRunner, ObserverHearsOfEachStepAsItIsDone) {
@@ -257,6 +297,7 @@ struct StepClockHost final : InstallHost {
     void endShortcutPlan() override { inner.endShortcutPlan(); }
     bool writeShortcut(const ShortcutEntry& shortcut) override { return inner.writeShortcut(shortcut); }
     bool appendRecord(const std::wstring& path) override { return inner.appendRecord(path); }
+    std::optional<std::string> readUninstallLog() override { return inner.readUninstallLog(); }
 };
 
 TEST(InstallWorker, OrderOfEffects) {

@@ -135,6 +135,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          [](RecordingInstallHost& h) {
              h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
                               {K::Size, kServer + L"\\data\\b.bin", 10, 300, 0, 0, 0},
+                              {K::Size, kServer + L"\\data\\big.bin", 4294967318ULL, 22, 0, 0, 0},
                               {K::Content, kServer + L"\\c.exe", 0, 0, 17, 0x41, 0x42},
                               {K::Unreadable, kServer + L"\\d.ini", 0, 0, 0, 0, 0},
                               {K::MissingFolder, kServer + L"\\empty", 0, 0, 0, 0, 0},
@@ -144,6 +145,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          VerifyOutcome::Differs,
          {{kServer + L"\\a.dll", L"file", L"", L"", 0},
           {kServer + L"\\data\\b.bin", L"size", L"10", L"300", 0},
+          {kServer + L"\\data\\big.bin", L"size", L"4294967318", L"22", 0},
           {kServer + L"\\c.exe", L"content", L"0x41", L"0x42", 17},
           {kServer + L"\\d.ini", L"file", L"unreadable", L"", 0},
           {kServer + L"\\empty", L"folder", L"", L"", 0}}},

@@ -123,5 +123,17 @@ TEST(Paths, JoiningIsPlainConcatenation) {
     EXPECT_EQ(ieSetupPath(L""), L"server\\iesetup.exe") << "no folder: relative to the current directory";
 }
 
+TEST(Paths, ReservedDeviceNames) {
+    for (const wchar_t* name : {L"CON",        L"con",    L"Prn",       L"AUX",        L"NUL",         L"nul.txt",
+                                L"COM1",       L"com9",   L"LPT1",      L"lpt5.a.b",   L"CON ",        L"NUL  .x",
+                                L"COM0",       L"lpt0",   L"COM\u00B9", L"com\u00B2",  L"LPT\u00B3",   L"lpt\u00B9.x",
+                                L"COM\u00B3 ", L"CONIN$", L"conout$",   L"CONIN$.log", L"ConOut$ .txt"})
+        EXPECT_TRUE(isReservedDeviceName(name)) << std::wstring(name).size();
+    for (const wchar_t* name :
+         {L"", L"CONS", L"xCON", L"COM", L"COM10", L"LPT", L"NULL", L"A.CON", L" CON", L"COM\u2074", L"LPT\u2070",
+          L"COM\u00B9\u00B9", L"CONIN", L"CONOUT", L"CONIN$$", L"CON$", L"xCONIN$"})
+        EXPECT_FALSE(isReservedDeviceName(name)) << std::wstring(name).size();
+}
+
 }  // namespace
 }  // namespace qlx

@@ -1,11 +1,14 @@
 // Installs without windows: the printed plan, the log, the exit codes, all from the one engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cmdline/plan_listing.h"
 #include "tests/support/recording_host.h"
 #include "cmdline/unattended.h"
 #include "tests/unit/fake_account.h"
 #include "tests/unit/fake_unattended.h"
+#include "services/uninstall_log.h"
 
 namespace qlx {
 namespace {
@@ -145,7 +148,67 @@ TEST(Unattended, PlanJson) {
         std::wstring::npos);
 }
 
+// A folder the system does not give leaves its steps rootless ("\\qlx", "\\N.lnk"); both listings mark
+// exactly those steps as not done, so that a reader of either knows what will be missing.
+TEST(Unattended, PlanMarksTheStepsOfAFolderTheSystemDoesNotGive) {
+    NoDistribution distribution;
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "no Start menu folder" : "no desktop folder");
+        InstallEnvironment env = kEnvironment;
+        (menu ? env.programsFolder : env.desktopFolder).clear();
+        const std::wstring json =
+            printPlan(options({L"/PLAN=json", L"/COMPONENT=cms", L"/NAME=N"}), env, distribution).output;
+        const auto text =
+            linesOf(printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/NAME=N"}), env, distribution).output);
+        size_t marked = 0, n = 0;
+        for (size_t at = json.find(L"{\"step\": "); at != std::wstring::npos; ++n) {
+            const size_t next = json.find(L"{\"step\": ", at + 1);
+            const std::wstring object = json.substr(at, next == std::wstring::npos ? std::wstring::npos : next - at);
+            at = next;
+            const bool rootless = object.find(L"\"path\": \"\\\\") != std::wstring::npos ||
+                                  object.find(L"\"folder\": \"\"") != std::wstring::npos;
+            EXPECT_EQ(object.find(L", \"folderUnknown\": true}") != std::wstring::npos, rootless) << n + 1;
+            marked += rootless;
+            const std::wstring number = std::to_wstring(n + 1) + L". ";
+            const auto line =
+                std::find_if(text.begin(), text.end(), [&](const std::wstring& l) { return l.starts_with(number); });
+            ASSERT_NE(line, text.end()) << n + 1;
+            EXPECT_EQ(line->ends_with(L" (not done: the system gives no such folder)"), rootless) << n + 1;
+        }
+        EXPECT_GE(marked, 2u) << "a link and its record at least";
+    }
+}
+
 // Whose folders get the shortcuts is said in the output and the log; the user's own go unmentioned.
+TEST(Unattended, PlanMarksTheRecordsTheLogHoldsAlready) {
+    const auto opts = options({L"/PLAN=json", L"/COMPONENT=cms", L"/NAME=N"});
+    NoDistribution distribution;
+    const std::wstring fresh = printPlan(opts, kEnvironment, distribution).output;
+    EXPECT_EQ(fresh.find(L"\"present\""), std::wstring::npos) << fresh;
+    const auto plan = buildInstallPlan(unattendedRequest(opts, kEnvironment), kEnvironment);
+    std::wstring recorded;
+    for (const InstallStep& s : plan)
+        if (s.kind == StepKind::AppendRecord) recorded = s.path;
+    ASSERT_FALSE(recorded.empty());
+    const auto record = makeUninstallRecord(recorded);
+    ASSERT_TRUE(record);
+    const std::string log(record->begin(), record->end());
+    const std::wstring json = printPlan(opts, kEnvironment, distribution, log).output;
+    std::wstring escaped;
+    for (const wchar_t c : recorded) escaped += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    for (const std::wstring& line : linesOf(json)) {
+        if (line.find(L"\"present\"") == std::wstring::npos) continue;
+        EXPECT_NE(line.find(L"\"kind\": \"record\", \"path\": \"" + escaped + L"\""), std::wstring::npos) << line;
+        EXPECT_TRUE(line.ends_with(L"\"present\": true},") || line.ends_with(L"\"present\": true}")) << line;
+    }
+    EXPECT_NE(json.find(L"\"present\": true"), std::wstring::npos) << json;
+    const auto text =
+        printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/NAME=N"}), kEnvironment, distribution, log).output;
+    EXPECT_NE(text.find(L"record " + recorded + L"\r\n    present: the uninstall log holds it already\r\n"),
+              std::wstring::npos)
+        << text;
+}
+
 TEST(Unattended, ShortcutScopeIsSaid) {
     const std::wstring systemEn =
         L"Running as the system account: the shortcuts go into the Start menu and onto the desktop of all users, "

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/uninstall_log.h"
+#include "services/uninstall_log_win.h"
 #include "tests/win32/temp_folder.h"
 
 namespace qlx {
@@ -169,6 +170,37 @@ TEST(RealUninstallLog, AnAppendWaitsForTheOneInProgress) {
     first.reset();
     second.join();
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\first") + bytesOf(L"C:\\second"));
+}
+
+// Every open the log's append asks of the system, passed on to it.
+struct LogOpen {
+    std::wstring path;
+    DWORD flags;
+};
+std::vector<LogOpen> g_logOpens;
+HANDLE WINAPI recordingOpen(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES rights, DWORD disposition,
+                            DWORD flags, HANDLE model) {
+    g_logOpens.push_back({path, flags});
+    return CreateFileW(path, access, share, rights, disposition, flags, model);
+}
+
+// A link to a file at the log's place would take the records wherever it points: the open asks for the
+// link itself, so that the check of the handle sees it. Wine follows a Linux link to a file whatever the
+// flags, so what is asked is read at the open.
+TEST(RealUninstallLog, TheLogIsOpenedWithoutFollowingALink) {
+    test::TempFolder root(L"log-open");
+    const std::wstring log = root.path() + L"\\qlxunistall.config";
+    for (const bool exists : {false, true}) {
+        g_logOpens.clear();
+        auto file = openUninstallLogWith(log, recordingOpen);
+        ASSERT_TRUE(file) << exists;
+        EXPECT_TRUE(appendRecord(*file, *makeUninstallRecord(L"C:\\qlxdvr")));
+        file.reset();
+        ASSERT_EQ(g_logOpens.size(), 1u) << exists;
+        EXPECT_EQ(g_logOpens[0].path, log);
+        EXPECT_NE(g_logOpens[0].flags & FILE_FLAG_OPEN_REPARSE_POINT, 0u) << exists;
+    }
+    EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\qlxdvr") + bytesOf(L"C:\\qlxdvr"));
 }
 
 // What a user may have put at the log's place beforehand is not written: a folder, a second name of

@@ -72,6 +72,18 @@ void listFiles(const std::wstring& from, const std::wstring& relative, std::vect
     FindClose(find);
 }
 
+std::string newRecordsOf(const std::string& before, const std::vector<std::wstring>& paths) {
+    std::string bytes;
+    for (const std::wstring& path : paths) {
+        const std::string record = recordsOf({path});
+        bool held = false;
+        for (size_t at = 0; !held && at + record.size() <= before.size(); at += record.size())
+            held = before.compare(at, record.size(), record) == 0;
+        if (!held) bytes += record;
+    }
+    return bytes;
+}
+
 std::string recordsOf(const std::vector<std::wstring>& paths) {
     std::string bytes;
     for (const std::wstring& path : paths) {

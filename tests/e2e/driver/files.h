@@ -27,6 +27,9 @@ void listFiles(const std::wstring& from, const std::wstring& relative, std::vect
 
 // The uninstall log's records for `paths`: each path's UTF-16LE code units, zeros behind them up to 256 bytes.
 std::string recordsOf(const std::vector<std::wstring>& paths);
+// What an install appends to a log that held `before`: the records of `paths` that it did not hold, in
+// order, a path twice in `paths` twice (a run never appends what the log held before it).
+std::string newRecordsOf(const std::string& before, const std::vector<std::wstring>& paths);
 
 // A shortcut as the shell reads it back, with the show command and hotkey from the file's own header.
 struct LinkFields {

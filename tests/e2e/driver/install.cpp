@@ -138,16 +138,20 @@ const std::wstring kLogPath = L"C:\\qlxunistall.config";
 const std::wstring kUninstallerCopy = L"C:\\uninstall.exe";
 const std::string kOldUninstaller = "an older uninstaller, to be replaced\r\n";
 
-// Compares what was appended to the uninstall log with the records of `paths`, byte for byte.
-void checkAppended(Report& report, std::uint64_t sizeBefore, const std::vector<std::wstring>& paths,
+// Compares what was appended to the uninstall log that held `before` with the records of `paths` it did
+// not hold, byte for byte.
+void checkAppended(Report& report, const std::string& before, const std::vector<std::wstring>& paths,
                    const std::wstring& what) {
     const std::string log = readBytes(kLogPath);
-    const std::string appended = log.size() >= sizeBefore ? log.substr(static_cast<size_t>(sizeBefore)) : "";
-    report.check(log.size() >= sizeBefore, what + L": the log kept what it held");
-    report.check(appended == recordsOf(paths),
-                 what + L": " + std::to_wstring(paths.size()) + L" records of 256 bytes appended, byte for byte",
-                 L"appended " + std::to_wstring(appended.size()) + L" bytes:" + listed(decodeRecords(appended)) +
-                     L"\n      expected:" + listed(paths));
+    const bool kept = log.compare(0, before.size(), before) == 0;
+    const std::string appended = kept ? log.substr(before.size()) : "";
+    const std::string expected = newRecordsOf(before, paths);
+    report.check(kept, what + L": the log kept what it held");
+    report.check(
+        appended == expected,
+        what + L": " + std::to_wstring(expected.size() / 256) + L" records of 256 bytes appended, byte for byte",
+        L"appended " + std::to_wstring(appended.size()) + L" bytes:" + listed(decodeRecords(appended)) +
+            L"\n      expected:" + listed(decodeRecords(expected)));
 }
 
 // --- one run of Install --------------------------------------------------------------------------------
@@ -566,12 +570,14 @@ int scenarioInstall(const Args& args) {
     for (const std::wstring& folder : plan.folders)
         if (!fileExists(join(cwd, folder))) failed.push_back(t.copy + (L".\\" + folder) + t.into + dir);
     if (holdUninstaller) failed.push_back(t.copyUninstaller + kUninstallerCopy);
-    if (holdLog)
-        for (const std::wstring& record : plan.records) failed.push_back(t.record + record + t.recordEnd);
-
     clearFor(plan, dir);
     report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
     const std::uint64_t logBefore = fileSize(kLogPath);
+    const std::string logBytes = readBytes(kLogPath);
+    // A record the log holds already is not appended again, so a held log fails only the others.
+    if (holdLog)
+        for (const std::wstring& record : plan.records)
+            if (!newRecordsOf(logBytes, {record}).empty()) failed.push_back(t.record + record + t.recordEnd);
     std::optional<HeldFile> heldUninstaller, heldLog;
     if (holdUninstaller) heldUninstaller.emplace(kUninstallerCopy);
     if (holdLog) heldLog.emplace(kLogPath);
@@ -626,13 +632,13 @@ int scenarioInstall(const Args& args) {
         report.equal(static_cast<long long>(fileSize(kLogPath)), static_cast<long long>(logBefore),
                      L"the held log did not change");
     else
-        checkAppended(report, logBefore, plan.records, L"first install");
+        checkAppended(report, logBytes, plan.records, L"first install");
 
     if (!faults) {
-        // Again in the same dialog: everything once more, the records appended again.
+        // Again in the same dialog: everything once more, but no record the log holds already.
         for (const ExpectedShortcut& shortcut : plan.shortcuts) DeleteFileW(shortcut.linkPath.c_str());
         writeBytes(kUninstallerCopy, kOldUninstaller);
-        const std::uint64_t secondBefore = fileSize(kLogPath);
+        const std::string secondBefore = readBytes(kLogPath);
         setText(item(dialog, 1008), dir);
         setText(item(dialog, 1009), name);
         const Run again = runInstall(report, process, dialog, *component, false);
@@ -918,7 +924,8 @@ int scenarioDemoInstall(const Args& args) {
     say(L"\nuninstall log " + kLogPath + L": " + std::to_wstring(log.size()) + L" bytes, " +
         std::to_wstring(records.size()) + L" records of 256 bytes; this install appended:");
     for (size_t i = first; i < records.size(); ++i) say(L"  " + std::to_wstring(i) + L"  " + records[i]);
-    report.check(log.size() % 256 == 0 && records.size() > first, L"the log holds whole records, new ones among them");
+    // An earlier run in this prefix may have left every record there: an install never appends one twice.
+    report.check(log.size() % 256 == 0 && records.size() >= first, L"the log holds whole records");
     CoUninitialize();
     return report.exitCode();
 }

@@ -1,0 +1,445 @@
+#include "services/install_manifest.h"
+
+namespace qlx {
+
+namespace {
+
+// ----- text: UTF-8 of wide strings whatever the width of wchar_t, and the escapes of the fields
+
+bool appendUtf8(std::string& out, std::wstring_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+                const std::uint32_t low = static_cast<std::uint32_t>(text[i + 1]);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+        // Separators and controls never stand raw in a field.
+        if (c < 0x20 || c == 0x7F || c == '%') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+void appendCodePoint(std::wstring& out, std::uint32_t c) {
+    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<wchar_t>(c);
+    }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Strict UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF), escapes only where the
+// writer puts them.
+std::optional<std::wstring> readField(std::string_view bytes) {
+    std::wstring out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '%') {
+            if (i + 2 >= bytes.size()) return std::nullopt;
+            const int high = hexValue(bytes[i + 1]), low = hexValue(bytes[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            const int c = high * 16 + low;
+            if (!(c < 0x20 || c == 0x7F || c == '%')) return std::nullopt;
+            out += static_cast<wchar_t>(c);
+            i += 3;
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) return std::nullopt;
+        if (b < 0x80) {
+            out += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t c = 0, least = 0;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1, c = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2, c = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3, c = b & 0x07, least = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (i + extra >= bytes.size()) return std::nullopt;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        appendCodePoint(out, c);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::optional<std::uint64_t> readNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char d : digits) {
+        if (d < '0' || d > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(d - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+void appendNumber(std::string& out, std::uint64_t value) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n) out += digits[--n];
+}
+
+std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+
+wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+// Paths compare as the file system does for the names we write: ASCII letters without case.
+bool samePath(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    return true;
+}
+
+template <typename T, typename Key>
+T* findBy(std::vector<T>& items, std::wstring_view key, Key keyOf) {
+    for (T& item : items)
+        if (samePath(keyOf(item), key)) return &item;
+    return nullptr;
+}
+
+bool containsPath(std::vector<std::wstring>& paths, std::wstring_view path) {
+    return findBy(paths, path, [](const std::wstring& p) -> std::wstring_view { return p; }) != nullptr;
+}
+
+bool isDeviceName(std::wstring_view part) {
+    const std::wstring_view stem = part.substr(0, part.find(L'.'));
+    auto is = [&](std::wstring_view name) { return samePath(stem, name); };
+    if (is(L"con") || is(L"prn") || is(L"aux") || is(L"nul")) return true;
+    if (stem.size() == 4 && (samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt")))
+        return stem[3] >= L'1' && stem[3] <= L'9';
+    return false;
+}
+
+bool isPlainPart(std::wstring_view part) {
+    if (part.empty() || part == L"." || part == L"..") return false;
+    for (const wchar_t c : part)
+        if (c < 0x20 || c == 0x7F || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
+    // Windows drops trailing dots and spaces: "data." would name "data".
+    if (part.back() == L'.' || part.back() == L' ') return false;
+    return !isDeviceName(part);
+}
+
+bool allPartsPlain(std::wstring_view parts) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = parts.find(L'\\', at);
+        if (!isPlainPart(parts.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at)))
+            return false;
+        if (end == std::wstring_view::npos) return true;
+        at = end + 1;
+    }
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
+        if (tab == std::string_view::npos) return fields;
+        at = tab + 1;
+    }
+}
+
+}  // namespace
+
+std::wstring componentName(ManifestComponent component) {
+    static constexpr const wchar_t* kNames[] = {L"dvr", L"cms", L"player"};
+    return kNames[static_cast<int>(component)];
+}
+
+const char* manifestFaultName(ManifestFault fault) {
+    static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",    "not-a-file",  "untrusted",
+                                             "too-large", "schema",        "malformed",     "bad-path",    "duplicate",
+                                             "truncated", "other-install", "cannot-encode", "cannot-write"};
+    return kNames[static_cast<int>(fault)];
+}
+
+bool isPlainRelativePath(std::wstring_view relative) { return allPartsPlain(relative); }
+
+bool isPlainFullPath(std::wstring_view path) {
+    if (path.size() < 4 || path[1] != L':' || path[2] != L'\\') return false;
+    const wchar_t drive = foldAscii(path[0]);
+    return drive >= L'a' && drive <= L'z' && allPartsPlain(path.substr(3));
+}
+
+std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
+    std::wstring path = installDirectory;
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path + L"\\qlx-" + componentName(component) + L".manifest";
+}
+
+bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
+    if (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
+    return manifest.component == component && samePath(manifest.directory, directory);
+}
+
+std::optional<std::string> serializeManifest(const InstallManifest& m) {
+    std::string out = kManifestSchema;
+    bool encoded = true;
+    auto line = [&](const char* kind, std::initializer_list<std::wstring_view> fields) {
+        out += '\n';
+        out += kind;
+        for (const std::wstring_view field : fields) {
+            out += '\t';
+            encoded &= appendUtf8(out, field);
+        }
+    };
+    line("component", {componentName(m.component)});
+    line("directory", {m.directory, m.madeDirectory ? L"made" : L"found"});
+    line("name", {m.shortcutName});
+    line("setup", {versionText(m.setupVersion)});
+    for (const ManifestFile& f : m.files) {
+        line("file", {f.path});
+        out += '\t';
+        appendNumber(out, f.size);
+        out += '\t' + narrow(sha256Hex(f.sha256)) + '\t' + (f.version ? narrow(versionText(*f.version)) : "-") + '\t';
+        appendNumber(out, f.lastWrite);
+        out += f.program ? "\tprogram" : "\tdata";
+    }
+    for (const ManifestShortcut& s : m.shortcuts) line("shortcut", {s.link, s.target});
+    for (const std::wstring& r : m.records) line("record", {r});
+    for (const std::wstring& f : m.shortcutFolders) line("shortcut-folder", {f});
+    for (const std::wstring& f : m.madeFolders) line("folder", {f});
+    out += "\nend\t";
+    appendNumber(
+        out, m.files.size() + m.shortcuts.size() + m.records.size() + m.shortcutFolders.size() + m.madeFolders.size());
+    out += '\n';
+    if (!encoded) return std::nullopt;
+    return out;
+}
+
+ManifestParse parseManifest(std::string_view text) {
+    ManifestParse result;
+    InstallManifest m;
+    std::size_t lineNumber = 0, at = 0, entries = 0;
+    bool ended = false;
+    auto refuse = [&](ManifestFault fault) {
+        result.fault = fault;
+        result.line = lineNumber;
+        return result;
+    };
+    static constexpr const char* kHeader[] = {"component", "directory", "name", "setup"};
+    while (at < text.size()) {
+        const std::size_t newline = text.find('\n', at);
+        ++lineNumber;
+        if (newline == std::string_view::npos) return refuse(ManifestFault::Truncated);
+        const std::string_view line = text.substr(at, newline - at);
+        at = newline + 1;
+        if (ended) return refuse(ManifestFault::Malformed);
+        if (lineNumber == 1) {
+            if (line != kManifestSchema) return refuse(ManifestFault::Schema);
+            continue;
+        }
+        const std::vector<std::string_view> raw = splitFields(line);
+        const std::string_view kind = raw[0];
+        std::vector<std::wstring> fields;
+        for (std::size_t i = 1; i < raw.size(); ++i) {
+            std::optional<std::wstring> field = readField(raw[i]);
+            if (!field) return refuse(ManifestFault::Malformed);
+            fields.push_back(std::move(*field));
+        }
+        auto shape = [&](const char* name, std::size_t count) { return kind == name && fields.size() == count; };
+        // The header, in its order, before any entry.
+        if (lineNumber <= 5) {
+            if (kind != kHeader[lineNumber - 2]) return refuse(ManifestFault::Malformed);
+            if (shape("component", 1)) {
+                int named = 0;
+                while (named < 3 && fields[0] != componentName(static_cast<ManifestComponent>(named))) ++named;
+                if (named == 3) return refuse(ManifestFault::Malformed);
+                m.component = static_cast<ManifestComponent>(named);
+            } else if (shape("directory", 2)) {
+                if (fields[1] != L"made" && fields[1] != L"found") return refuse(ManifestFault::Malformed);
+                if (!isPlainFullPath(fields[0])) return refuse(ManifestFault::BadPath);
+                m.directory = fields[0];
+                m.madeDirectory = fields[1] == L"made";
+            } else if (shape("name", 1) && !fields[0].empty()) {
+                m.shortcutName = fields[0];
+            } else if (shape("setup", 1)) {
+                const std::optional<FileVersion> version = versionFromText(fields[0]);
+                if (!version) return refuse(ManifestFault::Malformed);
+                m.setupVersion = *version;
+            } else {
+                return refuse(ManifestFault::Malformed);
+            }
+            continue;
+        }
+        if (shape("end", 1)) {
+            const std::optional<std::uint64_t> count = readNumber(raw[1]);
+            if (!count) return refuse(ManifestFault::Malformed);
+            if (*count != entries) return refuse(ManifestFault::Truncated);
+            ended = true;
+            continue;
+        }
+        ++entries;
+        if (shape("file", 6)) {
+            ManifestFile f;
+            if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
+            if (findBy(m.files, fields[0], [](const ManifestFile& e) -> std::wstring_view { return e.path; }))
+                return refuse(ManifestFault::Duplicate);
+            f.path = fields[0];
+            const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
+            const std::optional<Sha256> hash = sha256FromHex(fields[2]);
+            if (!size || !lastWrite || !hash || raw[3] != narrow(sha256Hex(*hash)))
+                return refuse(ManifestFault::Malformed);
+            if (fields[3] != L"-") {
+                f.version = versionFromText(fields[3]);
+                if (!f.version) return refuse(ManifestFault::Malformed);
+            }
+            if (fields[5] != L"program" && fields[5] != L"data") return refuse(ManifestFault::Malformed);
+            f.size = *size;
+            f.sha256 = *hash;
+            f.lastWrite = *lastWrite;
+            f.program = fields[5] == L"program";
+            m.files.push_back(std::move(f));
+        } else if (shape("shortcut", 2)) {
+            if (!isPlainFullPath(fields[0]) || !isPlainFullPath(fields[1])) return refuse(ManifestFault::BadPath);
+            if (findBy(m.shortcuts, fields[0], [](const ManifestShortcut& s) -> std::wstring_view { return s.link; }))
+                return refuse(ManifestFault::Duplicate);
+            m.shortcuts.push_back({fields[0], fields[1]});
+        } else if (shape("record", 1) || shape("shortcut-folder", 1)) {
+            std::vector<std::wstring>& list = kind == "record" ? m.records : m.shortcutFolders;
+            if (!isPlainFullPath(fields[0])) return refuse(ManifestFault::BadPath);
+            if (containsPath(list, fields[0])) return refuse(ManifestFault::Duplicate);
+            list.push_back(fields[0]);
+        } else if (shape("folder", 1)) {
+            if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
+            if (containsPath(m.madeFolders, fields[0])) return refuse(ManifestFault::Duplicate);
+            m.madeFolders.push_back(fields[0]);
+        } else {
+            return refuse(ManifestFault::Malformed);
+        }
+    }
+    if (!ended) return refuse(ManifestFault::Truncated);
+    result.manifest = std::move(m);
+    return result;
+}
+
+InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
+                              const std::vector<CopiedFile>& copied) {
+    InstallManifest merged = current;
+    merged.files.clear();
+    if (!merged.directory.empty() && merged.directory.back() == L'\\') merged.directory.pop_back();
+    const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
+    if (samePlace) {
+        merged.files = previous->files;
+        merged.madeDirectory |= previous->madeDirectory;
+    }
+    auto keyOf = [](const ManifestFile& f) -> std::wstring_view { return f.path; };
+    for (const CopiedFile& file : copied) {
+        ManifestFile* listed = findBy(merged.files, file.relative, keyOf);
+        const bool written =
+            file.outcome == CopiedFile::Outcome::Written || file.outcome == CopiedFile::Outcome::PendingRestart;
+        if (listed && !written) continue;  // left or failed: the entry the install first wrote
+        if (!written && file.outcome != CopiedFile::Outcome::Left) continue;
+        const FileFacts& facts = written ? file.facts : file.distribution;
+        ManifestFile entry{file.relative, facts.size, facts.sha256, facts.version, facts.lastWrite, facts.program};
+        if (listed)
+            *listed = std::move(entry);
+        else
+            merged.files.push_back(std::move(entry));
+    }
+    if (!samePlace) return merged;
+    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& earlier) {
+        std::vector<std::wstring> all = earlier;
+        for (const std::wstring& path : into)
+            if (!containsPath(all, path)) all.push_back(path);
+        into = std::move(all);
+    };
+    unite(merged.records, previous->records);
+    unite(merged.shortcutFolders, previous->shortcutFolders);
+    unite(merged.madeFolders, previous->madeFolders);
+    std::vector<ManifestShortcut> shortcuts = previous->shortcuts;
+    for (const ManifestShortcut& s : current.shortcuts) {
+        ManifestShortcut* listed =
+            findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
+        if (listed)
+            listed->target = s.target;
+        else
+            shortcuts.push_back(s);
+    }
+    merged.shortcuts = std::move(shortcuts);
+    return merged;
+}
+
+ManifestRead acceptManifest(const ManifestFileRead& file, ManifestComponent component,
+                            std::wstring_view installDirectory) {
+    ManifestRead result;
+    result.fault = file.fault;
+    if (file.fault == ManifestFault::None && !onlyAdministratorsMayWrite(file.rights))
+        result.fault = ManifestFault::Untrusted;
+    if (result.fault != ManifestFault::None) return result;
+    ManifestParse parsed = parseManifest(file.bytes);
+    result.fault = parsed.fault;
+    result.line = parsed.line;
+    if (parsed.manifest && !isManifestOf(*parsed.manifest, component, installDirectory))
+        result.fault = ManifestFault::OtherInstall;
+    else
+        result.manifest = std::move(parsed.manifest);
+    return result;
+}
+
+bool onlyAdministratorsMayWrite(const FileRights& rights) {
+    auto administrative = [](std::wstring_view sid) { return sid == L"S-1-5-18" || sid == L"S-1-5-32-544"; };
+    if (!rights.readable || !rights.hasDacl || !administrative(rights.owner)) return false;
+    // FILE_WRITE_DATA, FILE_APPEND_DATA, DELETE, WRITE_DAC, WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE
+    constexpr std::uint32_t kChanges = 0x2 | 0x4 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000;
+    for (const AccessEntry& ace : rights.dacl) {
+        // Deny entries are not counted on: each allow entry is judged on its own.
+        if (ace.type == AccessEntry::Type::Deny || ace.inheritOnly) continue;
+        if ((ace.mask & kChanges) && !administrative(ace.sid)) return false;
+    }
+    return true;
+}
+
+}  // namespace qlx

@@ -1,0 +1,25 @@
+#include "services/strings.h"
+
+namespace qlx {
+
+std::wstring decimalText(std::uint64_t value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts) {
+    for (const std::wstring_view part : parts) text.append(part.data(), part.size());
+    return text;
+}
+
+std::wstring hexText(unsigned value, int digits) {
+    std::wstring out = L"0x";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+    return out;
+}
+
+}  // namespace qlx
