@@ -172,7 +172,7 @@ EOF
   queries+=(-q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`Attributes\`, \`ActionProperty\`) VALUES ('{$old_upgrade}', '0.0.0', 256, 'QLXOLDSCHEME')")
   queries+=(-q "UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;QLXOLDSCHEME;QLXDIR;QLXNAME;QLXLOG' WHERE \`Property\` = 'SecureCustomProperties'")
   # The older package goes inside the install script, where Windows Installer can roll its removal back.
-  # Wine forgets the upgrade code when an older product of it goes after the new one registered it.
+  # (Measured: placed after InstallFinalize, wine no longer found the newer product for a downgrade.)
   queries+=(-q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 1501 WHERE \`Action\` = 'RemoveExistingProducts'")
   if ! msibuild "$work/qlx.msi" "${queries[@]}" >"$work/msibuild.log" 2>&1; then
     cat "$work/msibuild.log" >&2; echo "make-msi.sh: msibuild failed" >&2; exit 1

@@ -146,6 +146,11 @@ check "the setup ran as the package's copy with the package's folder as its sour
    ! grep -qF "$full\\QLX_DVR_SETUP.exe" <<<"$first" && grep -qxF "ok 2. copy-folder C:\\$full\\cms into $work\\CMS 文件" <<<"$cms_log"'
 check "the exe beside the packages never ran" '[ ! -s "$unix_work/trace.log" ]'
 cp "$sample/QLX_DVR_SETUP.exe" "$c/$full/QLX_DVR_SETUP.exe"
+# Installed already: the package runs the setup again rather than end with 0 and nothing done.
+code=$(msiexec_code /i "$(package player)" /qn /l*v "$work\\player-again-msi.log" "QLXDIR=$work\\CMS 文件" "QLXLOG=$work\\player.log")
+check "the player's package again: exits 0 ($code) after running the setup again" \
+  '[ "$code" = 0 ] && [ "$(grep -c "^QLX_DVR_SETUP .* /COMPONENT=player " <<<"$(lines "$unix_work/player.log")")" = 2 ] &&
+   [ "$(lines "$unix_work/player.log" | tail -n1)" = "installed, every step done (exit code 0)" ]'
 # /ALLUSERS: the links in all users' Start menu and on their desktop, where every user sees them.
 all_users=$(wine cmd /c echo %ALLUSERSPROFILE% 2>/dev/null | tr -d '\r') public=$(wine cmd /c echo %PUBLIC% 2>/dev/null | tr -d '\r')
 links=$(sed -n 's/^ok [0-9]*\. shortcut //p' <<<"$cms_log")
