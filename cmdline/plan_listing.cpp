@@ -122,7 +122,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
 
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-install-plan/1", request, englishUi, refusal);
+    std::wstring json = jsonHead(L"qlx-install-plan/2", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
     if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
     json += L"  \"steps\": [";
@@ -151,6 +151,11 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
+    if (!f.counts && f.field == L"source")
+        return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
+    if (!f.counts)
+        return joined({f.item, L": kept, ", f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
+                       L" (counts as planned)"});
     if (f.missing()) return joined({f.field, L" missing: ", f.item});
     std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
     if (f.field == L"content") append(line, {L" at byte ", decimalText(f.offset)});
@@ -192,7 +197,7 @@ std::wstring verifyText(const InstallRequest& request, const VerifyReport& repor
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-verify/1", request, englishUi, refusal);
+    std::wstring json = jsonHead(L"qlx-verify/2", request, englishUi, refusal);
     const LogVerdict& log = report.log;
     append(json,
            {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});

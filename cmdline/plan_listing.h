@@ -23,7 +23,7 @@ const wchar_t* outcomeWord(const StepResult& result);
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal);
 
-// Schema "qlx-install-plan/1" (documented in the README).
+// Schema "qlx-install-plan/2" (documented in the README).
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal);
 
@@ -44,7 +44,7 @@ std::size_t listedNumber(const std::vector<InstallStep>& plan, std::size_t index
 // /VERIFY's text: a header, every step's verdict, the result.
 std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
                         const std::optional<std::wstring>& refusal);
-// Schema "qlx-verify/1" (documented in the README).
+// Schema "qlx-verify/2" (documented in the README).
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal);
 

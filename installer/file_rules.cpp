@@ -1,20 +1,8 @@
 #include "installer/file_rules.h"
 
-#include <algorithm>
-
 namespace qlx {
 
 namespace {
-
-wchar_t fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-// ASCII letters without case, as the names we install compare.
-int comparePaths(std::wstring_view a, std::wstring_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
 
 bool sameBytes(const FileFacts& machine, std::uint64_t size, const Sha256& hash) {
     return machine.size == size && machine.sha256 == hash;
@@ -65,28 +53,56 @@ FileDecision decideFile(const FileRuleInput& in) {
         return decision(FileVerdict::Differs, FileReason::NotNewer);
     }
     if (program) return decision(FileVerdict::Differs, FileReason::Program);
-    const bool changedBySite =
-        listed ? !sameBytes(*machine, listed->size, listed->sha256) : machine->lastWrite > machine->creation;
+    // Without a manifest only the times tell: written after its creation, or after the distribution's
+    // file was (wine keeps no creation time of its own: it reads back as the last write).
+    const bool changedBySite = listed ? !sameBytes(*machine, listed->size, listed->sha256)
+                                      : machine->lastWrite > machine->creation || machine->lastWrite > source.lastWrite;
     return changedBySite ? decision(FileVerdict::Kept, FileReason::ChangedBySite)
                          : decision(FileVerdict::Differs, FileReason::DistributionNewer);
 }
 
+const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
+    for (const ManifestFile& f : manifest.files)
+        if (comparePaths(f.path, relative) == 0) return &f;
+    return nullptr;
+}
+
+const wchar_t* fileReasonText(FileReason reason) {
+    switch (reason) {
+        case FileReason::Missing:
+            return L"missing";
+        case FileReason::SameBytes:
+            return L"the same bytes";
+        case FileReason::NotNewer:
+            return L"a version not above the distribution's";
+        case FileReason::Newer:
+            return L"a newer version";
+        case FileReason::Program:
+            return L"a program with other bytes";
+        case FileReason::DistributionNewer:
+            return L"as installed, the distribution's is newer";
+        case FileReason::ChangedBySite:
+            return L"changed on this machine since its install";
+        case FileReason::Unknown:
+            break;
+    }
+    return L"not in the install manifest";
+}
+
 RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsReset)
-    : m_manifest(rightsReset ? nullptr : manifest), m_rightsReset(rightsReset) {
-    if (!m_manifest) return;
-    const std::vector<ManifestFile>& files = m_manifest->files;
-    for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
-    std::sort(m_sorted.begin(), m_sorted.end(),
-              [&](std::size_t a, std::size_t b) { return comparePaths(files[a].path, files[b].path) < 0; });
+    : m_manifest(rightsReset ? nullptr : manifest),
+      m_rightsReset(rightsReset),
+      m_lookup(m_manifest ? m_manifest->files : m_noFiles) {}
+
+void RuleCopyDecider::distrust() {
+    m_manifest = nullptr;
+    m_sorted.clear();
+    m_rightsReset = true;
 }
 
 const ManifestFile* RuleCopyDecider::listed(std::wstring_view relative) const {
-    if (!m_manifest) return nullptr;
-    const std::vector<ManifestFile>& files = m_manifest->files;
-    const auto at =
-        std::lower_bound(m_sorted.begin(), m_sorted.end(), relative,
-                         [&](std::size_t i, std::wstring_view p) { return comparePaths(files[i].path, p) < 0; });
-    return at != m_sorted.end() && comparePaths(files[*at].path, relative) == 0 ? &files[*at] : nullptr;
+    const std::optional<std::size_t> at = m_lookup.find(relative);
+    return at ? &m_manifest->files[*at] : nullptr;
 }
 
 FileAction RuleCopyDecider::decide(const std::wstring& relative, const FileFacts& distribution,

@@ -56,13 +56,22 @@ FileDecision decideFile(const FileRuleInput& input);
 bool isProgramFile(std::wstring_view relative, const FileFacts* distribution, const FileFacts* machine,
                    const ManifestFile* listed);
 
+// The manifest's entry for a path below its install directory (letters without case), or nothing.
+const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative);
+
+// Why a file is what it is, for logs and listings: "newer version", "changed on this machine", ...
+const wchar_t* fileReasonText(FileReason reason);
+
 // The copy's decisions by the table, each recorded for the log ("kept" lines) and the manifest.
 class RuleCopyDecider : public CopyDecider {
 public:
     // `manifest`: the previous install's, when one was read and trusted; it must outlive the decider.
     RuleCopyDecider(const InstallManifest* manifest, bool rightsReset);
+    RuleCopyDecider(const RuleCopyDecider&) = delete;
+    RuleCopyDecider& operator=(const RuleCopyDecider&) = delete;
     FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                       const std::optional<FileFacts>& onMachine) override;
+    void distrust() override;
 
     struct Decided {
         std::wstring relative;
@@ -75,7 +84,8 @@ public:
 private:
     const InstallManifest* m_manifest;
     bool m_rightsReset;
-    std::vector<std::size_t> m_sorted;  // indices of the manifest's files by path, without case
+    const std::vector<ManifestFile> m_noFiles;  // what is looked up without a manifest
+    FileLookup m_lookup;
     std::vector<Decided> m_decided;
 };
 

@@ -35,6 +35,21 @@ void walk(const std::wstring& relative, const std::wstring& spelled, std::wstrin
     FindClose(find);
 }
 
+// The file version of this program's own version resource; 0 without one.
+FileVersion setupProgramVersion() {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
+    const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    // The fixed part begins with its signature, DWORD-aligned, after the header and its key.
+    for (DWORD at = 0; bytes && at + 16 <= size; at += 4) {
+        DWORD word[4];
+        CopyMemory(word, bytes + at, sizeof word);
+        if (word[0] == 0xFEEF04BD) return (static_cast<FileVersion>(word[2]) << 32) | word[3];
+    }
+    return 0;
+}
+
 }  // namespace
 
 InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked) {
@@ -52,9 +67,25 @@ bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
 
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
 
-bool Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination) {
-    return m_folder.CopyFolder(source, destination) == 1;
+HeldCopyResult Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
+                                            CopyDecider&) {
+    HeldCopyResult copy;
+    copy.whole = m_folder.CopyFolder(source, destination) == 1;
+    return copy;
 }
+
+ManifestRead Win32InstallHost::readManifest(const std::wstring& installDir, ManifestComponent component) {
+    return qlx::readManifest(installDir, component);
+}
+
+bool Win32InstallHost::writeManifest(const std::wstring& path, InstallManifest manifest) {
+    manifest.setupVersion = setupProgramVersion();
+    return qlx::writeManifest(path, manifest) == ManifestFault::None;
+}
+
+bool Win32InstallHost::sourceFolderExists(const std::wstring& source) { return directoryExists(source); }
+
+std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring&) { return std::nullopt; }
 
 bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
     if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;

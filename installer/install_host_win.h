@@ -20,7 +20,8 @@ class Win32InstallHost final : public InstallHost, public VerifyHost {
 public:
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;
-    bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
+    HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                              CopyDecider& decider) override;
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
     void beginShortcutPlan() override;
     void endShortcutPlan() override;
@@ -31,6 +32,10 @@ public:
     std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
     bool directoryExists(const std::wstring& path) override;
     std::optional<std::string> readUninstallLog() override;
+    ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) override;
+    bool writeManifest(const std::wstring& path, InstallManifest manifest) override;
+    bool sourceFolderExists(const std::wstring& source) override;
+    std::optional<FileFacts> fileFacts(const std::wstring& path) override;
 
 private:
     CFolder m_folder;

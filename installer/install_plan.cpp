@@ -171,7 +171,21 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(root), uninstaller));
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
+    // Last, so that it lists what the run did: the next repair and the uninstall read it.
+    InstallStep manifest = step(StepKind::WriteManifest,
+                                manifestPath(withoutTrailingBackslashes(request.installDir),
+                                             manifestComponentOf(request.type)),
+                                withoutTrailingBackslashes(request.installDir));
+    manifest.component = request.type;
+    manifest.shortcutName = request.shortcutName;
+    plan.push_back(std::move(manifest));
     return plan;
+}
+
+ManifestComponent manifestComponentOf(InstallType type) {
+    return type == InstallCmsClient ? ManifestComponent::Cms
+           : type == InstallPlayer  ? ManifestComponent::Player
+                                    : ManifestComponent::Dvr;
 }
 
 }  // namespace qlx

@@ -12,6 +12,7 @@
 
 #include "installer/install_types.h"
 #include "services/environment.h"
+#include "services/install_manifest.h"
 
 namespace qlx {
 
@@ -58,6 +59,7 @@ enum class StepKind {
     EndShortcutPlan,    // path: the plan's name; closes it
     WriteShortcut,      // shortcut
     AppendRecord,       // path: what the uninstall log is to hold
+    WriteManifest,      // path: the manifest file; destination: the install directory; component, shortcutName
 };
 
 struct ShortcutEntry {
@@ -83,6 +85,9 @@ struct InstallStep {
     // A shortcut to a program outside the install directory: written only when this run put the program
     // there, or when it is a plain file of a trusted owner.
     bool targetOutsideInstall = false;
+    // What the manifest names besides the paths.
+    InstallType component = InstallDvrSystem;
+    std::wstring shortcutName;
 
     bool operator==(const InstallStep&) const = default;
 };
@@ -92,6 +97,9 @@ bool stepCanFail(const InstallStep& step);
 
 // The one path a step makes exist (directory, copied folder, file, link file, or the recorded path).
 std::wstring createdPath(const InstallStep& step);
+
+// The manifest's name for a component.
+ManifestComponent manifestComponentOf(InstallType type);
 
 // The folders a component copies into the install directory, in order, relative to the distribution.
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi);

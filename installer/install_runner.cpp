@@ -20,8 +20,12 @@ InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost&
     run.logBefore = host.readUninstallLog();
     // Records behind a cut one are read shifted: nothing counts as present there, and the appends refuse it.
     if (run.logBefore && run.logBefore->size() % kUninstallRecordSize != 0) run.logBefore.reset();
+    for (const InstallStep& s : plan)
+        if (!s.folderUnknown) workItem(s).prepare(s, host, run);
     for (const InstallStep& s : plan) {
-        report.steps.push_back({s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run)});
+        report.steps.push_back({s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run), {}});
+        report.steps.back().notes = std::move(run.notes);
+        run.notes.clear();
         if (observer) observer->stepPerformed(report.steps.back());
     }
     return report;

@@ -8,6 +8,8 @@
 
 #include "installer/install_plan.h"
 #include "services/copy_compare.h"
+#include "services/held_copy.h"
+#include "services/install_manifest.h"
 #include "services/shortcut.h"
 
 namespace qlx {
@@ -19,7 +21,9 @@ struct InstallHost {
     // file of one link, owned by SYSTEM, Administrators or the account running the setup).
     virtual bool isTrustedProgram(const std::wstring& path) = 0;
     virtual bool makeDirectoryTree(const std::wstring& path) = 0;
-    virtual bool copyFolder(const std::wstring& source, const std::wstring& destination) = 0;
+    // Each file of the folder as the decider says; what each file came to, for the log and the manifest.
+    virtual HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                                      CopyDecider& decider) = 0;
     // Puts a copy of source at target in place of what is there, in one move.
     virtual bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
     // The COM apartment of one shortcut plan, on the calling thread.
@@ -29,6 +33,10 @@ struct InstallHost {
     virtual bool appendRecord(const std::wstring& path) = 0;
     // The uninstall log's bytes before the run: a record it holds is not appended again.
     virtual std::optional<std::string> readUninstallLog() = 0;
+    // The manifest an earlier run left, accepted only as its rules say.
+    virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
+    // Writes it in one move, with the setup program's own version in it.
+    virtual bool writeManifest(const std::wstring& path, InstallManifest manifest) = 0;
 };
 
 // What a verify asks of the platform; none of it changes anything.
@@ -42,6 +50,11 @@ struct VerifyHost {
     // Nothing when there is no link file the shell can load. Inside a shortcut plan's apartment.
     virtual std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) = 0;
     virtual bool directoryExists(const std::wstring& path) = 0;
+    // Whether a folder of the distribution is at hand (relative ones against the current directory).
+    virtual bool sourceFolderExists(const std::wstring& source) = 0;
+    // A file's facts, read through a handle that follows no link; nothing when there is no plain file.
+    virtual std::optional<FileFacts> fileFacts(const std::wstring& path) = 0;
+    virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
     // The uninstall log's bytes; nothing when there is no log.
     virtual std::optional<std::string> readUninstallLog() = 0;
 };
@@ -56,6 +69,7 @@ enum class StepOutcome {
 struct StepResult {
     InstallStep step;
     StepOutcome outcome = StepOutcome::Failed;
+    std::vector<std::wstring> notes;  // lines for the log: a file kept, a link removed
     bool done() const { return outcome != StepOutcome::Failed; }
     bool failed() const { return !done() && stepCanFail(step); }
 };
@@ -92,13 +106,19 @@ public:
     explicit ListingInstallHost(std::optional<std::string> log = std::nullopt) : m_log(std::move(log)) {}
     bool isTrustedProgram(const std::wstring&) override { return true; }
     bool makeDirectoryTree(const std::wstring&) override { return true; }
-    bool copyFolder(const std::wstring&, const std::wstring&) override { return true; }
+    HeldCopyResult copyFolder(const std::wstring&, const std::wstring&, CopyDecider&) override {
+        HeldCopyResult done;
+        done.whole = true;
+        return done;
+    }
     bool copyFile(const std::wstring&, const std::wstring&, bool) override { return true; }
     void beginShortcutPlan() override {}
     void endShortcutPlan() override {}
     bool writeShortcut(const ShortcutEntry&) override { return true; }
     bool appendRecord(const std::wstring&) override { return true; }
     std::optional<std::string> readUninstallLog() override { return m_log; }
+    ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
+    bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
 
 private:
     std::optional<std::string> m_log;

@@ -24,7 +24,20 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     report.log.present = log.has_value();
     report.log.size = log ? log->size() : 0;
     report.steps.reserve(plan.size());
-    JudgeContext context{host, log};
+    ManifestRead manifest;
+    for (const InstallStep& s : plan)
+        if (s.kind == StepKind::WriteManifest) manifest = host.readManifest(s.destination, manifestComponentOf(s.component));
+    JudgeContext context{host, log, manifest};
+    if (manifest.manifest) {
+        bool anySource = false, anyCopy = false;
+        for (const InstallStep& s : plan) {
+            if (s.kind != StepKind::CopyFolder) continue;
+            anyCopy = true;
+            anySource = anySource || host.sourceFolderExists(s.path);
+        }
+        context.againstManifest = anyCopy && !anySource;
+    }
+    report.againstManifest = context.againstManifest;
     for (const InstallStep& s : plan) {
         StepVerdict& v = report.steps.emplace_back(StepVerdict{&s, VerifyOutcome::Ok, {}});
         if (s.folderUnknown)
@@ -39,6 +52,11 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
     std::vector<std::wstring> recordedAgain;
     const bool logTakesRecords = !found.log.present || found.log.whole();
     std::vector<InstallStep> steps;
+    // A manifest not as planned is written again from what the copies find, so every copy runs again to list
+    // its files (a copy leaves the files that are as planned as they are).
+    bool listFiles = false;
+    for (const StepVerdict& v : found.steps)
+        listFiles = listFiles || (workItem(*v.step).repairRole() == RepairRole::Always && v.outcome != VerifyOutcome::Ok);
     const InstallStep* bracket = nullptr;  // the shortcut plan open and not yet written into `steps`
     for (const StepVerdict& v : found.steps) {
         const InstallStep& s = *v.step;
@@ -55,6 +73,13 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
                 again = again && logTakesRecords &&
                         std::find(recordedAgain.begin(), recordedAgain.end(), s.path) == recordedAgain.end();
                 if (again) recordedAgain.push_back(s.path);
+                break;
+            case RepairRole::Always:
+                // Written again with whatever else is done again, so that it lists what the repair did.
+                again = again || !steps.empty();
+                break;
+            case RepairRole::CopyWithManifest:
+                again = again || listFiles;
                 break;
             case RepairRole::Plain:
                 break;

@@ -21,7 +21,9 @@ struct VerifyFinding {
     std::wstring field;  // "file", "folder", "record", "size", "content", "target", ...
     std::wstring found, planned;
     std::uint64_t offset = 0;  // "content": the first byte that differs
-    bool missing() const { return found.empty() && planned.empty(); }
+    // False for what is listed but counts as planned: a file kept ("kept"), the manifest checked against ("source").
+    bool counts = true;
+    bool missing() const { return counts && found.empty() && planned.empty(); }
     bool operator==(const VerifyFinding&) const = default;
 };
 
@@ -44,6 +46,7 @@ struct LogVerdict {
 struct VerifyReport {
     std::vector<StepVerdict> steps;  // one per plan step, plan brackets included (always ok)
     LogVerdict log;
+    bool againstManifest = false;  // the distribution was not at hand: the copies judged by the manifest
     std::size_t notOkCount() const;
     bool asPlanned() const { return notOkCount() == 0 && (!log.present || log.whole()); }
 };

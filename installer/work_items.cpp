@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "installer/file_rules.h"
 #include "installer/install_check.h"
 #include "installer/install_runner.h"
 #include "installer/install_texts.h"
@@ -26,12 +27,40 @@ std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> p
     return std::nullopt;
 }
 
+// The path below the install directory, or nothing when it is not below it.
+std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::wstring& directory) {
+    if (path.size() <= directory.size() + 1 || path[directory.size()] != L'\\' ||
+        !equalNoCase(path.substr(0, directory.size()), directory))
+        return std::nullopt;
+    return path.substr(directory.size() + 1);
+}
+
+// A file that is not the distribution's but stays: listed, and counted as planned.
+void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
+          const FileFacts* planned) {
+    const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
+    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : fileReasonText(d.reason),
+                          d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
+}
+
 void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& source, const std::wstring& copy,
-               bool folder) {
+               bool folder, const JudgeContext& context, const std::wstring& installDir) {
     if (!c.sourceFound) return v.add(VerifyOutcome::Missing, source, folder ? L"source folder" : L"source file");
     if (!c.copyFound) return v.add(VerifyOutcome::Missing, copy, folder ? L"folder" : L"file");
+    const InstallManifest* manifest = context.manifest.manifest ? &*context.manifest.manifest : nullptr;
     for (const FileDifference& d : c.differences) {
         using Kind = FileDifference::Kind;
+        const auto facts = std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
+        if (facts != c.facts.end()) {
+            const auto relative = belowDirectory(d.path, installDir);
+            const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
+            const FileDecision decision =
+                decideFile({relative ? *relative : d.path, &facts->planned, &facts->found, listed});
+            if (decision.verdict == FileVerdict::Kept) {
+                keep(v, d.path, decision, facts->found, &facts->planned);
+                continue;
+            }
+        }
         const bool content = d.kind == Kind::Content;
         v.add(VerifyOutcome::Differs, d.path,
               d.kind == Kind::Size            ? L"size"
@@ -66,15 +95,56 @@ public:
     }
 };
 
+// The files of a copied folder against the manifest alone: the distribution is not at hand.
+void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest& manifest, const std::wstring& copy,
+                          const std::wstring& installDir) {
+    const auto folder = belowDirectory(copy, installDir);
+    if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
+    v.findings.push_back({copy, L"source", L"the install manifest", L"", 0, false});
+    for (const ManifestFile& f : manifest.files) {
+        if (!belowDirectory(installDir + L"\\" + f.path, copy)) continue;
+        const std::wstring path = installDir + L"\\" + f.path;
+        const std::optional<FileFacts> found = c.host.fileFacts(path);
+        const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
+        if (d.verdict == FileVerdict::Missing)
+            v.add(VerifyOutcome::Missing, path, L"file");
+        else if (d.verdict == FileVerdict::Differs)
+            v.add(VerifyOutcome::Differs, path, L"sha256", sha256Hex(found->sha256), sha256Hex(f.sha256));
+        else if (d.verdict == FileVerdict::Kept) {
+            FileFacts planned;
+            planned.version = f.version;
+            keep(v, path, d, *found, &planned);
+        }
+    }
+}
+
 class CopyFolderItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-folder"; }
+    RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        return done(host.copyFolder(s.path, s.destination));
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        RuleCopyDecider decider(run.previous ? &*run.previous : nullptr, run.rightsReset);
+        HeldCopyResult copy = host.copyFolder(s.path, s.destination, decider);
+        // What a user could write before a reset is not trusted for the rest of the run either.
+        if (copy.rightsReset) run.rightsReset = true;
+        for (const RuleCopyDecider::Decided& d : decider.decided())
+            if (d.decision.verdict == FileVerdict::Kept)
+                run.notes.push_back(joined({L"kept ", d.relative, L" (", fileReasonText(d.decision.reason), L")"}));
+        run.notes.insert(run.notes.end(), copy.notes.begin(), copy.notes.end());
+        bool pending = false;
+        for (CopiedFile& f : copy.files) {
+            pending = pending || f.outcome == CopiedFile::Outcome::PendingRestart;
+            run.copied.push_back(std::move(f));
+        }
+        run.madeFolders.insert(run.madeFolders.end(), copy.madeFolders.begin(), copy.madeFolders.end());
+        if (!copy.whole) return StepOutcome::Failed;
+        return pending ? StepOutcome::PendingRestart : StepOutcome::Done;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true);
+        const std::wstring installDir = withoutTrailingBackslashes(s.destination);
+        if (c.againstManifest) return judgeAgainstManifest(v, c, *c.manifest.manifest, created(s), installDir);
+        judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true, c, installDir);
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
                                       bool englishUi) const override {
@@ -103,7 +173,12 @@ public:
         return done(placed);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false);
+        // Without the distribution there is nothing to compare the uninstaller with: that it is there is all.
+        if (c.againstManifest) {
+            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
+            return;
+        }
+        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
     }
     std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
         return std::nullopt;
@@ -154,7 +229,9 @@ public:
             std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
             !host.isTrustedProgram(s.shortcut.target))
             return StepOutcome::Failed;
-        return done(host.writeShortcut(s.shortcut));
+        if (!host.writeShortcut(s.shortcut)) return StepOutcome::Failed;
+        run.shortcuts.push_back({s.shortcut.linkPath(), s.shortcut.target});
+        return StepOutcome::Done;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
@@ -209,8 +286,11 @@ public:
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
-        if (logHoldsRecord(run.logBefore, s.path)) return StepOutcome::Present;
-        return done(host.appendRecord(s.path));
+        const StepOutcome outcome =
+            logHoldsRecord(run.logBefore, s.path) ? StepOutcome::Present : done(host.appendRecord(s.path));
+        if (outcome != StepOutcome::Failed && std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
+            run.records.push_back(s.path);
+        return outcome;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!logHoldsRecord(c.log, s.path)) v.add(VerifyOutcome::Missing, s.path, L"record");
@@ -221,6 +301,48 @@ public:
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
         return englishUi ? L"record " + s.path + L" in the uninstall log" : L"写入卸载记录 " + s.path;
+    }
+};
+
+// What the install left, for the next repair and the uninstall; written last.
+class ManifestItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"write-manifest"; }
+    RepairRole repairRole() const override { return RepairRole::Always; }
+    void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
+        if (found.manifest) run.previous = std::move(found.manifest);
+    }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        InstallManifest current;
+        current.component = manifestComponentOf(s.component);
+        current.directory = s.destination;
+        current.shortcutName = s.shortcutName;
+        current.shortcuts = run.shortcuts;
+        current.records = run.records;
+        for (const ManifestShortcut& link : run.shortcuts) {
+            const std::wstring folder = link.link.substr(0, link.link.rfind(L'\\'));
+            if (std::find(current.shortcutFolders.begin(), current.shortcutFolders.end(), folder) ==
+                current.shortcutFolders.end())
+                current.shortcutFolders.push_back(folder);
+        }
+        current.madeFolders = run.madeFolders;
+        // Nothing an earlier run listed is trusted once a user could have written where it lies.
+        const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
+        return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (!c.manifest.manifest)
+            v.add(VerifyOutcome::Missing, s.path, L"manifest",
+                  c.manifest.fault == ManifestFault::None || c.manifest.fault == ManifestFault::Missing
+                      ? std::wstring()
+                      : toWide(manifestFaultName(c.manifest.fault)));
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.path}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"write the install manifest " : L"写入安装清单 ") + s.path;
     }
 };
 
@@ -242,6 +364,7 @@ const CopyFileItem copyFile;
 const ShortcutPlanBracket begin(true), end(false);
 const ShortcutItem shortcut;
 const RecordItem record;
+const ManifestItem manifest;
 
 }  // namespace
 
@@ -259,6 +382,8 @@ const WorkItem& workItem(StepKind kind) {
             return end;
         case StepKind::WriteShortcut:
             return shortcut;
+        case StepKind::WriteManifest:
+            return manifest;
         case StepKind::AppendRecord:
             break;
     }

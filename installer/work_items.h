@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "installer/install_plan.h"
+#include "services/held_copy.h"
+#include "services/install_manifest.h"
 
 namespace qlx {
 
@@ -21,12 +23,22 @@ struct DistributionProbe;
 struct RunState {
     std::vector<std::wstring> placed;      // files this run has put in place
     std::optional<std::string> logBefore;  // the uninstall log as the run found it
+    std::optional<InstallManifest> previous;  // the trusted manifest an earlier run left
+    bool rightsReset = false;                 // a folder's rights had to be reset: trust nothing found
+    // What the manifest of this run lists.
+    std::vector<CopiedFile> copied;
+    std::vector<std::wstring> madeFolders;
+    std::vector<ManifestShortcut> shortcuts;
+    std::vector<std::wstring> records;
+    std::vector<std::wstring> notes;  // of the step being performed, for its log lines
 };
 
 // What a verify's judgement reads besides the host.
 struct JudgeContext {
     VerifyHost& host;
     const std::optional<std::string>& log;  // the uninstall log's bytes, read once
+    const ManifestRead& manifest;           // the component's manifest, read once
+    bool againstManifest = false;  // none of the component's folders is at hand: judged by the manifest alone
 };
 
 // One field of a listed step, as the JSON plan gives it.
@@ -44,6 +56,8 @@ enum class RepairRole {
     OpensPlan,  // a shortcut plan's bracket, done again with the first of its steps that is
     ClosesPlan,
     OncePerPath,  // a record: done again once however often the plan holds it
+    Always,       // the manifest: written at the end of every repair
+    CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
 };
 
 class WorkItem {
@@ -56,6 +70,8 @@ public:
     virtual RepairRole repairRole() const { return RepairRole::Plain; }
     // The one path the step makes exist.
     virtual std::wstring created(const InstallStep& s) const { return s.path; }
+    // Before the first step of a run: what the step needs to know of the machine as the run found it.
+    virtual void prepare(const InstallStep&, InstallHost&, RunState&) const {}
     virtual StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
     virtual void judge(const InstallStep& s, JudgeContext& context, StepVerdict& verdict) const = 0;
     // Why the install must not start because of this step (a path that would not fit); nothing when it may.

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "services/file_facts.h"
 
 namespace qlx {
 
@@ -18,10 +21,17 @@ struct FileDifference {
     bool operator==(const FileDifference&) const = default;
 };
 
+// What the file rules judge a differing file by (hash, version, whether a program, times), both sides.
+struct DifferingFacts {
+    std::wstring path;  // the copied file
+    FileFacts found, planned;
+};
+
 struct CopyComparison {
     bool sourceFound = false;  // the folder or file copied from is there to compare with
     bool copyFound = false;    // the copy is there
     std::vector<FileDifference> differences;
+    std::vector<DifferingFacts> facts;  // of the files whose size or content differs, where both could be read
 };
 
 #ifdef _WIN32

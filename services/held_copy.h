@@ -23,6 +23,8 @@ struct CopyDecider {
     // machine has no file there (or only a link or second name, which the copy removes first).
     virtual FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                               const std::optional<FileFacts>& onMachine) = 0;
+    // The copy had to reset the rights of a folder a user could write: what it holds now may be theirs.
+    virtual void distrust() {}
 };
 
 struct CopiedFile {
@@ -44,6 +46,7 @@ struct HeldCopyResult {
     std::vector<std::wstring> madeFolders;  // relative to the destination directory, made by this copy
     std::vector<std::wstring> notes;        // for the log: a link or second name removed, rights reset, ...
     std::wstring failure;                   // why it stopped, when it did
+    bool rightsReset = false;               // a folder's rights were reset to a program folder's
 };
 
 #ifdef _WIN32

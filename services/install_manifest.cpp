@@ -1,5 +1,8 @@
 #include "services/install_manifest.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qlx {
 
 namespace {
@@ -132,13 +135,7 @@ std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin()
 
 wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-// Paths compare as the file system does for the names we write: ASCII letters without case.
-bool samePath(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
+bool samePath(std::wstring_view a, std::wstring_view b) { return a.size() == b.size() && comparePaths(a, b) == 0; }
 
 template <typename T, typename Key>
 T* findBy(std::vector<T>& items, std::wstring_view key, Key keyOf) {
@@ -152,12 +149,14 @@ bool containsPath(std::vector<std::wstring>& paths, std::wstring_view path) {
 }
 
 bool isDeviceName(std::wstring_view part) {
-    const std::wstring_view stem = part.substr(0, part.find(L'.'));
-    auto is = [&](std::wstring_view name) { return samePath(stem, name); };
-    if (is(L"con") || is(L"prn") || is(L"aux") || is(L"nul")) return true;
-    if (stem.size() == 4 && (samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt")))
-        return stem[3] >= L'1' && stem[3] <= L'9';
-    return false;
+    // Windows takes the name before the first dot, trailing blanks dropped: "nul.txt", "COM1 .log".
+    std::wstring_view stem = part.substr(0, part.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
+        if (samePath(stem, device)) return true;
+    if (stem.size() != 4 || !(samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt"))) return false;
+    const wchar_t port = stem[3];
+    return (port >= L'0' && port <= L'9') || port == 0xB9 || port == 0xB2 || port == 0xB3;
 }
 
 bool isPlainPart(std::wstring_view part) {
@@ -169,15 +168,23 @@ bool isPlainPart(std::wstring_view part) {
     return !isDeviceName(part);
 }
 
-bool allPartsPlain(std::wstring_view parts) {
+// `emptyAllowed`: a full path the plan made may double a backslash or end in one, which Windows reads
+// as one; a path below the install directory is written by us and never does.
+bool allPartsPlain(std::wstring_view parts, bool emptyAllowed) {
     std::size_t at = 0;
     while (true) {
         const std::size_t end = parts.find(L'\\', at);
-        if (!isPlainPart(parts.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at)))
-            return false;
+        const std::wstring_view part =
+            parts.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at);
+        if (!(part.empty() && emptyAllowed) && !isPlainPart(part)) return false;
         if (end == std::wstring_view::npos) return true;
         at = end + 1;
     }
+}
+
+std::wstring_view withoutTrailingBackslashes(std::wstring_view directory) {
+    while (directory.size() > 3 && directory.back() == L'\\') directory.remove_suffix(1);
+    return directory;
 }
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -193,6 +200,36 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 
 }  // namespace
 
+int comparePaths(std::wstring_view a, std::wstring_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return foldAscii(a[i]) < foldAscii(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+FileLookup::FileLookup(const std::vector<ManifestFile>& files) : m_files(files) {
+    for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
+    // Of two entries with the same path the earlier comes first.
+    std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
+        const int order = comparePaths(files[a].path, files[b].path);
+        return order < 0 || (order == 0 && a < b);
+    });
+}
+
+std::optional<std::size_t> FileLookup::find(std::wstring_view path) const {
+    const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), path, [&](std::size_t i, std::wstring_view p) {
+        return comparePaths(m_files[i].path, p) < 0;
+    });
+    if (at == m_sorted.end() || comparePaths(m_files[*at].path, path) != 0) return std::nullopt;
+    return *at;
+}
+
+std::optional<std::size_t> FileLookup::duplicate() const {
+    for (std::size_t i = 1; i < m_sorted.size(); ++i)
+        if (comparePaths(m_files[m_sorted[i - 1]].path, m_files[m_sorted[i]].path) == 0) return m_sorted[i];
+    return std::nullopt;
+}
+
 std::wstring componentName(ManifestComponent component) {
     static constexpr const wchar_t* kNames[] = {L"dvr", L"cms", L"player"};
     return kNames[static_cast<int>(component)];
@@ -202,26 +239,41 @@ const char* manifestFaultName(ManifestFault fault) {
     static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",    "not-a-file",  "untrusted",
                                              "too-large", "schema",        "malformed",     "bad-path",    "duplicate",
                                              "truncated", "other-install", "cannot-encode", "cannot-write"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(ManifestFault::CannotWrite) + 1);
     return kNames[static_cast<int>(fault)];
 }
 
-bool isPlainRelativePath(std::wstring_view relative) { return allPartsPlain(relative); }
+bool isPlainRelativePath(std::wstring_view relative) { return allPartsPlain(relative, false); }
 
 bool isPlainFullPath(std::wstring_view path) {
-    if (path.size() < 4 || path[1] != L':' || path[2] != L'\\') return false;
-    const wchar_t drive = foldAscii(path[0]);
-    return drive >= L'a' && drive <= L'z' && allPartsPlain(path.substr(3));
+    std::wstring_view rest;
+    const wchar_t drive = path.empty() ? 0 : foldAscii(path[0]);
+    if (path.size() >= 3 && drive >= L'a' && drive <= L'z' && path[1] == L':' && path[2] == L'\\') {
+        rest = path.substr(3);
+    } else if (path.starts_with(L"\\\\")) {
+        // \\server\share: both names plain, which also refuses \\?\ and \\.\ (devices, no name rules).
+        const std::size_t share = path.find(L'\\', 2);
+        if (share == std::wstring_view::npos || !isPlainPart(path.substr(2, share - 2))) return false;
+        const std::size_t afterShare = path.find(L'\\', share + 1);
+        if (!isPlainPart(
+                path.substr(share + 1, afterShare == std::wstring_view::npos ? afterShare : afterShare - share - 1)))
+            return false;
+        if (afterShare != std::wstring_view::npos) rest = path.substr(afterShare + 1);
+    } else {
+        return false;
+    }
+    return allPartsPlain(rest, true);
 }
 
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
-    std::wstring path = installDirectory;
-    if (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path + L"\\qlx-" + componentName(component) + L".manifest";
+    std::wstring_view directory = installDirectory;
+    while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
+    return std::wstring(directory) + L"\\qlx-" + componentName(component) + L".manifest";
 }
 
 bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
-    if (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-    return manifest.component == component && samePath(manifest.directory, directory);
+    return manifest.component == component &&
+           samePath(withoutTrailingBackslashes(manifest.directory), withoutTrailingBackslashes(directory));
 }
 
 std::optional<std::string> serializeManifest(const InstallManifest& m) {
@@ -255,7 +307,8 @@ std::optional<std::string> serializeManifest(const InstallManifest& m) {
     appendNumber(
         out, m.files.size() + m.shortcuts.size() + m.records.size() + m.shortcutFolders.size() + m.madeFolders.size());
     out += '\n';
-    if (!encoded) return std::nullopt;
+    // Nothing is written that would not read back as it is.
+    if (!encoded || parseManifest(out).manifest != m) return std::nullopt;
     return out;
 }
 
@@ -263,6 +316,7 @@ ManifestParse parseManifest(std::string_view text) {
     ManifestParse result;
     InstallManifest m;
     std::size_t lineNumber = 0, at = 0, entries = 0;
+    std::vector<std::size_t> fileLines;  // where each file entry stands
     bool ended = false;
     auto refuse = [&](ManifestFault fault) {
         result.fault = fault;
@@ -325,8 +379,6 @@ ManifestParse parseManifest(std::string_view text) {
         if (shape("file", 6)) {
             ManifestFile f;
             if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
-            if (findBy(m.files, fields[0], [](const ManifestFile& e) -> std::wstring_view { return e.path; }))
-                return refuse(ManifestFault::Duplicate);
             f.path = fields[0];
             const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
             const std::optional<Sha256> hash = sha256FromHex(fields[2]);
@@ -342,6 +394,7 @@ ManifestParse parseManifest(std::string_view text) {
             f.lastWrite = *lastWrite;
             f.program = fields[5] == L"program";
             m.files.push_back(std::move(f));
+            fileLines.push_back(lineNumber);
         } else if (shape("shortcut", 2)) {
             if (!isPlainFullPath(fields[0]) || !isPlainFullPath(fields[1])) return refuse(ManifestFault::BadPath);
             if (findBy(m.shortcuts, fields[0], [](const ManifestShortcut& s) -> std::wstring_view { return s.link; }))
@@ -361,6 +414,10 @@ ManifestParse parseManifest(std::string_view text) {
         }
     }
     if (!ended) return refuse(ManifestFault::Truncated);
+    if (const std::optional<std::size_t> twice = FileLookup(m.files).duplicate()) {
+        lineNumber = fileLines[*twice];
+        return refuse(ManifestFault::Duplicate);
+    }
     result.manifest = std::move(m);
     return result;
 }
@@ -369,15 +426,18 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
     merged.files.clear();
-    if (!merged.directory.empty() && merged.directory.back() == L'\\') merged.directory.pop_back();
+    merged.directory = withoutTrailingBackslashes(merged.directory);
     const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
     if (samePlace) {
         merged.files = previous->files;
         merged.madeDirectory |= previous->madeDirectory;
     }
-    auto keyOf = [](const ManifestFile& f) -> std::wstring_view { return f.path; };
+    // The copy lists each file once; what it brings anew is added behind what was listed.
+    const std::vector<ManifestFile> noFiles;
+    const FileLookup listedBefore(samePlace ? previous->files : noFiles);
     for (const CopiedFile& file : copied) {
-        ManifestFile* listed = findBy(merged.files, file.relative, keyOf);
+        const std::optional<std::size_t> at = listedBefore.find(file.relative);
+        ManifestFile* listed = at ? &merged.files[*at] : nullptr;
         const bool written =
             file.outcome == CopiedFile::Outcome::Written || file.outcome == CopiedFile::Outcome::PendingRestart;
         if (listed && !written) continue;  // left or failed: the entry the install first wrote
@@ -389,17 +449,23 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         else
             merged.files.push_back(std::move(entry));
     }
-    if (!samePlace) return merged;
-    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& earlier) {
-        std::vector<std::wstring> all = earlier;
-        for (const std::wstring& path : into)
-            if (!containsPath(all, path)) all.push_back(path);
+    // Each path once: a plan may record the same path more than once.
+    const InstallManifest none;
+    const InstallManifest& earlier = samePlace ? *previous : none;
+    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
+        std::vector<std::wstring> all;
+        auto add = [&all](const std::vector<std::wstring>& paths) {
+            for (const std::wstring& path : paths)
+                if (!containsPath(all, path)) all.push_back(path);
+        };
+        add(before);
+        add(into);
         into = std::move(all);
     };
-    unite(merged.records, previous->records);
-    unite(merged.shortcutFolders, previous->shortcutFolders);
-    unite(merged.madeFolders, previous->madeFolders);
-    std::vector<ManifestShortcut> shortcuts = previous->shortcuts;
+    unite(merged.records, earlier.records);
+    unite(merged.shortcutFolders, earlier.shortcutFolders);
+    unite(merged.madeFolders, earlier.madeFolders);
+    std::vector<ManifestShortcut> shortcuts = earlier.shortcuts;
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
             findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
@@ -430,7 +496,9 @@ ManifestRead acceptManifest(const ManifestFileRead& file, ManifestComponent comp
 }
 
 bool onlyAdministratorsMayWrite(const FileRights& rights) {
-    auto administrative = [](std::wstring_view sid) { return sid == L"S-1-5-18" || sid == L"S-1-5-32-544"; };
+    auto administrative = [&](std::wstring_view sid) {
+        return sid == L"S-1-5-18" || sid == L"S-1-5-32-544" || (!rights.runningAccount.empty() && sid == rights.runningAccount);
+    };
     if (!rights.readable || !rights.hasDacl || !administrative(rights.owner)) return false;
     // FILE_WRITE_DATA, FILE_APPEND_DATA, DELETE, WRITE_DAC, WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE
     constexpr std::uint32_t kChanges = 0x2 | 0x4 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000;

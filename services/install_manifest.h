@@ -80,19 +80,38 @@ struct ManifestParse {
 };
 
 // UTF-8 text, one line per item, tab-separated fields (the README's "The install manifest").
-// Nothing when a text is no sequence of code points (a lone surrogate).
+// Nothing when it would not read back as it is: a text that is no sequence of code points (a lone
+// surrogate), a path parseManifest refuses, an entry twice.
 std::optional<std::string> serializeManifest(const InstallManifest& manifest);
 
 // Strict: a line that does not read, an install directory that is not a full path, a file or made
-// folder whose path is not relative, holds an empty part, a "." or ".." part, a ':', a '/', a part
-// ending in a dot or a space or a device name, and a shortcut, record or shortcut folder that is not a
-// full path or holds a ".." part refuse the whole manifest.
+// folder whose path is not relative, holds an empty part, a "." or ".." part, a ':', a '/', a wildcard,
+// a part ending in a dot or a space or a device name, and a shortcut, record or shortcut folder that is
+// not a full path or holds such a part (empty parts aside) refuse the whole manifest.
 ManifestParse parseManifest(std::string_view text);
 
 // True when `relative` is a path the manifest may list under its install directory.
 bool isPlainRelativePath(std::wstring_view relative);
-// True when `path` is a full path with a drive letter ("C:\...") with no empty, "." or ".." part.
+// True when `path` is "X:\..." or "\\server\share..." and its parts are plain, empty ones aside.
 bool isPlainFullPath(std::wstring_view path);
+
+// Paths compare as Windows compares the names we install: ASCII letters without case (<0, 0, >0).
+int comparePaths(std::wstring_view a, std::wstring_view b);
+
+// The files of a manifest by path, found in logarithmic time (a component has thousands). The
+// vector must outlive the lookup and keep its entries while it is used.
+class FileLookup {
+public:
+    explicit FileLookup(const std::vector<ManifestFile>& files);
+    // The index in the vector of the entry for `path`, or nothing.
+    std::optional<std::size_t> find(std::wstring_view path) const;
+    // The later of two entries with the same path, or nothing.
+    std::optional<std::size_t> duplicate() const;
+
+private:
+    const std::vector<ManifestFile>& m_files;
+    std::vector<std::size_t> m_sorted;
+};
 
 // <directory>\qlx-<component>.manifest
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component);
@@ -123,10 +142,13 @@ struct FileRights {
     std::wstring owner;     // SID as text
     bool hasDacl = false;   // no DACL at all lets everyone do anything
     std::vector<AccessEntry> dacl;
+    // The account running the setup: an administrator (the program runs elevated), trusted as SYSTEM and
+    // Administrators are, as it is for the owner of what the install uses.
+    std::wstring runningAccount;
 };
 
-// A file only SYSTEM and Administrators may change: one of them owns it, and no entry allows anyone
-// else to write, append, delete, change its rights or its owner.
+// A file only SYSTEM, Administrators and the (elevated) account running the setup may change: one of them
+// owns it, and no entry allows anyone else to write, append, delete, change its rights or its owner.
 bool onlyAdministratorsMayWrite(const FileRights& rights);
 
 // A manifest file as read: the rights its handle reported and its bytes.

@@ -30,6 +30,7 @@ FileRights rightsOf(HANDLE file) {
         return rights;
     rights.readable = true;
     rights.owner = sidText(owner);
+    rights.runningAccount = runningAccountSid();
     rights.hasDacl = dacl != nullptr;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         void* ace = nullptr;

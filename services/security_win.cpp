@@ -15,6 +15,8 @@ std::wstring sidText(PSID sid) {
     return result;
 }
 
+}  // namespace
+
 std::wstring runningAccountSid() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
@@ -25,7 +27,6 @@ std::wstring runningAccountSid() {
     return read ? sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) : std::wstring();
 }
 
-}  // namespace
 
 bool hasTrustedOwner(void* handle) {
     PSID owner = nullptr;

@@ -22,4 +22,14 @@ std::wstring hexText(unsigned value, int digits) {
     return out;
 }
 
+bool equalNoCase(std::wstring_view a, std::wstring_view b) {
+    const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+std::wstring toWide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 }  // namespace qlx

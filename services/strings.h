@@ -17,6 +17,11 @@ inline std::wstring joined(std::initializer_list<std::wstring_view> parts) {
     std::wstring text;
     return append(text, parts);
 }
+// ASCII letters without case, as Windows compares the names we make.
+bool equalNoCase(std::wstring_view a, std::wstring_view b);
+// ASCII text as wide text.
+std::wstring toWide(std::string_view ascii);
+
 // "0x" and `digits` capital hexadecimal digits.
 std::wstring hexText(unsigned value, int digits);
 

@@ -129,7 +129,7 @@ int scenarioSilent() {
         report.check(plannedLinks == expectedLinks, c + L": /PLAN lists the shortcuts of the install tables",
                      L"listed:" + joinLines(plannedLinks) + L"\n      expected:" + joinLines(expectedLinks));
         const SetupRun json = runSetup(kDist, spelling.json + (L" " + values));
-        report.check(json.exitCode == 0 && json.output.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\"") &&
+        report.check(json.exitCode == 0 && json.output.starts_with(L"{\n  \"schema\": \"qlx-install-plan/2\"") &&
                          json.output.find(L"\"component\": \"" + c + L"\"") != std::wstring::npos,
                      c + L": " + spelling.json + L" prints the schema's document", json.output.substr(0, 200));
         size_t jsonSteps = 0;

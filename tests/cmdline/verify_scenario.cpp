@@ -170,7 +170,7 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     report.equal(static_cast<long long>(linesStarting(found.output, L"ok ")),
                  static_cast<long long>(listed - damage.size() + 1), c + L": every other step ok, and the log");
     const SetupRun json = run(L"/VERIFY=json " + arguments);
-    report.check(json.exitCode == 4 && json.output.starts_with(L"{\n  \"schema\": \"qlx-verify/1\"") &&
+    report.check(json.exitCode == 4 && json.output.starts_with(L"{\n  \"schema\": \"qlx-verify/2\"") &&
                      json.output.find(L"\"asPlanned\": false") != std::wstring::npos,
                  c + L": /VERIFY=json prints the schema's document", escaped(json.output.substr(0, 200)));
     report.check(machine(dir, expected) == before, c + L": /VERIFY changed nothing on disk");

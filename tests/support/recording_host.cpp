@@ -11,9 +11,51 @@ bool RecordingInstallHost::isTrustedProgram(const std::wstring& path) {
     return std::find(untrustedPrograms.begin(), untrustedPrograms.end(), path) == untrustedPrograms.end();
 }
 
-bool RecordingInstallHost::copyFolder(const std::wstring& source, const std::wstring& destination) {
-    return take({StepKind::CopyFolder, source, destination, false, {}}) &&
-           mended(copiedFolderPath(source, destination), true);
+HeldCopyResult RecordingInstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
+                                                CopyDecider& decider) {
+    HeldCopyResult result;
+    result.whole =
+        take({StepKind::CopyFolder, source, destination, false, {}}) && mended(copiedFolderPath(source, destination), true);
+    if (!result.whole) return result;
+    result.rightsReset = resetsRights;
+    if (resetsRights) decider.distrust();
+    for (const SourceFile& f : sourceFiles) {
+        if (f.source != source) continue;
+        const std::wstring full = withoutTrailingBackslashes(destination) + L"\\" + f.relative;
+        const auto there = machineFiles.find(full);
+        const std::optional<FileFacts> onMachine =
+            there == machineFiles.end() ? std::nullopt : std::optional<FileFacts>(there->second);
+        CopiedFile copied{f.relative, CopiedFile::Outcome::Left, {}, f.facts};
+        if (decider.decide(f.relative, f.facts, onMachine) == FileAction::Write) {
+            machineFiles[full] = f.facts;
+            copied.outcome = CopiedFile::Outcome::Written;
+        }
+        copied.facts = machineFiles[full];
+        result.files.push_back(copied);
+    }
+    return result;
+}
+
+ManifestRead RecordingInstallHost::readManifest(const std::wstring& installDir, ManifestComponent component) {
+    ManifestRead read;
+    if (manifest && isManifestOf(*manifest, component, installDir))
+        read.manifest = manifest;
+    else
+        read.fault = manifest ? ManifestFault::OtherInstall : manifestFault;
+    return read;
+}
+
+bool RecordingInstallHost::writeManifest(const std::wstring& path, InstallManifest written) {
+    if (!take({StepKind::WriteManifest, path, written.directory, false, {}})) return false;
+    manifest = std::move(written);
+    return true;
+}
+
+std::optional<FileFacts> RecordingInstallHost::fileFacts(const std::wstring& path) {
+    const auto there = machineFiles.find(path);
+    if (there != machineFiles.end()) return there->second;
+    if (made(path, StepKind::CopyFile)) return FileFacts{};
+    return std::nullopt;
 }
 
 bool RecordingInstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
@@ -38,6 +80,7 @@ const RecordingInstallHost::Call* RecordingInstallHost::lastMaking(const std::ws
     for (std::size_t i = calls.size(); i-- > 0;) {
         const Call& c = calls[i];
         if (!done(i) || c.kind == StepKind::AppendRecord) continue;
+        if (c.kind == StepKind::WriteManifest) continue;
         if ((c.kind == StepKind::CopyFolder      ? copiedFolderPath(c.path, c.destination)
              : c.kind == StepKind::CopyFile      ? c.destination
              : c.kind == StepKind::WriteShortcut ? c.shortcut.linkPath()
@@ -55,10 +98,26 @@ bool RecordingInstallHost::made(const std::wstring& path, StepKind kind) const {
 CopyComparison RecordingInstallHost::comparison(const std::wstring& source, const std::wstring& copy, bool folder) {
     CopyComparison c{std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end(),
                      made(copy, folder ? StepKind::CopyFolder : StepKind::CopyFile),
+                     {},
                      {}};
-    if (c.sourceFound && c.copyFound)
+    if (c.sourceFound && c.copyFound) {
         for (const FileDifference& d : differences)
             if (below(d.path, copy, folder)) c.differences.push_back(d);
+        for (const SourceFile& f : sourceFiles) {
+            if (f.source != source) continue;
+            const std::wstring full = copy.substr(0, copy.rfind(L'\\')) + L"\\" + f.relative;
+            const auto there = machineFiles.find(full);
+            FileDifference d;
+            d.path = full;
+            if (there == machineFiles.end()) {
+                c.differences.push_back(d);
+            } else if (!(there->second.sha256 == f.facts.sha256 && there->second.size == f.facts.size)) {
+                d.kind = FileDifference::Kind::Content;
+                c.differences.push_back(d);
+                c.facts.push_back({full, there->second, f.facts});
+            }
+        }
+    }
     return c;
 }
 

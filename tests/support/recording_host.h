@@ -2,6 +2,8 @@
 // the successful calls made.
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,11 +34,27 @@ public:
     std::vector<FileDifference> differences;      // of the copies; a successful copy over them clears them
     std::size_t logTail = 0;                      // bytes behind the last whole record of the log
 
+    // Files, for the copy's decisions: the distribution's, by the folder copied from and the path below the
+    // install directory, and the machine's, by full path. A copy asks its decider of each and writes
+    // what it says; a compare and fileFacts read them.
+    struct SourceFile {
+        std::wstring source;    // ".\\server"
+        std::wstring relative;  // "server\\data\\qlx.ini"
+        FileFacts facts;
+    };
+    std::vector<SourceFile> sourceFiles;
+    std::map<std::wstring, FileFacts> machineFiles;
+    bool resetsRights = false;  // every copy reports that it reset a folder's rights
+    // The manifest the last writeManifest left; readManifest gives it, or `manifestFault` without one.
+    std::optional<InstallManifest> manifest;
+    ManifestFault manifestFault = ManifestFault::Missing;
+
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override {
         return take({StepKind::MakeDirectoryTree, path, {}, false, {}});
     }
-    bool copyFolder(const std::wstring& source, const std::wstring& destination) override;
+    HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                              CopyDecider& decider) override;
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
     void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
     void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
@@ -52,7 +70,13 @@ public:
     }
     std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
     bool directoryExists(const std::wstring& path) override { return made(path, StepKind::MakeDirectoryTree); }
+    bool sourceFolderExists(const std::wstring& source) override {
+        return std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end();
+    }
     std::optional<std::string> readUninstallLog() override;
+    ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) override;
+    bool writeManifest(const std::wstring& path, InstallManifest written) override;
+    std::optional<FileFacts> fileFacts(const std::wstring& path) override;
 
 private:
     bool take(Call call);

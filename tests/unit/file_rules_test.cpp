@@ -42,6 +42,8 @@ TEST(FileRulesTest, EveryRowWithAndWithoutTheDistributionAManifestAndTrustedRigh
     const FileFacts dataEditedUntouchedTimes = file(9);              // last write before its creation
     const FileFacts dataEditedLater = file(9, {}, false, 100, 200);  // written after its creation
     const FileFacts oldData = file(8);                               // what an earlier install wrote
+    // As wine reports them: the creation time is the last write's.
+    const FileFacts dataEditedNoCreation = file(9, {}, false, 200, 200), oldNoCreation = file(8, {}, false, 20, 20);
     const ManifestFile listedOld = listedAs(oldData), listedData = listedAs(data);
     const FileFacts programChanged = file(7, std::nullopt, true, 100, 200);
     const FileFacts programCorrupted = file(6, std::nullopt, false, 100, 200);  // lost its PE header
@@ -102,6 +104,10 @@ TEST(FileRulesTest, EveryRowWithAndWithoutTheDistributionAManifestAndTrustedRigh
          V::Kept, R::ChangedBySite},
         {"data written after its creation, no manifest", L"server\\a.ini", &data, &dataEditedLater, nullptr, false,
          V::Kept, R::ChangedBySite},
+        {"data written after the distribution's, no creation time of its own, no manifest", L"server\\a.ini", &data,
+         &dataEditedNoCreation, nullptr, false, V::Kept, R::ChangedBySite},
+        {"data older than the distribution's, no creation time of its own, no manifest", L"server\\a.ini", &data,
+         &oldNoCreation, nullptr, false, V::Differs, R::DistributionNewer},
         {"folder-less name, no manifest", L"qlx.ini.txt", &data, &dataEditedLater, nullptr, false, V::Kept,
          R::ChangedBySite},
         // rights reset: the manifest is not believed, the times are

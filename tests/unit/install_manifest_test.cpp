@@ -41,14 +41,15 @@ InstallManifest sample() {
         {L"manual\\说明 %20 \U0001F4F7.pdf", UINT64_MAX, hashOf(3), std::nullopt, UINT64_MAX, false},
     };
     m.shortcuts = {{L"C:\\Users\\x\\Desktop\\网络客户端.lnk", L"D:\\视频\\qlxdvr\\server\\cms.exe"}};
-    m.records = {L"C:\\ProgramData\\qlx", L"C:\\Users\\x\\Desktop\\网络客户端.lnk"};
+    // Folders as the plan records them (a trailing backslash, one doubled by a directory given with one).
+    m.records = {L"C:\\ProgramData\\qlx", L"C:\\Users\\x\\Desktop\\网络客户端.lnk", L"D:\\视频\\qlxdvr\\\\CMS\\"};
     m.shortcutFolders = {L"C:\\ProgramData\\qlx"};
     m.madeFolders = {L"server", L"server\\data"};
     return m;
 }
 
 TEST(InstallManifestTest, RoundTripKeepsEveryField) {
-    for (InstallManifest m : {sample(), header(ManifestComponent::Player, L"C:\\q", false, L"p", 0)}) {
+    for (InstallManifest m : {sample(), header(ManifestComponent::Player, L"\\\\host\\share", false, L"p", 0)}) {
         const std::optional<std::string> text = serializeManifest(m);
         ASSERT_TRUE(text);
         const ManifestParse parsed = parseManifest(*text);
@@ -101,10 +102,24 @@ TEST(InstallManifestTest, ReadsTheDocumentedText) {
     EXPECT_EQ(serializeManifest(m), std::string(kDocumented));
 }
 
-TEST(InstallManifestTest, TextThatCannotBeEncodedIsNotWritten) {
-    InstallManifest m = sample();
-    m.files[1].path = std::wstring(L"server\\") + static_cast<wchar_t>(0xD800) + L".ini";
-    EXPECT_FALSE(serializeManifest(m));
+TEST(InstallManifestTest, WritesNothingThatWouldNotReadBack) {
+    const struct {
+        const char* what;
+        void (*change)(InstallManifest&);
+    } cases[] = {
+        {"a lone surrogate",
+         [](InstallManifest& m) { m.files[1].path = L"server\\" + std::wstring(1, wchar_t(0xD800)); }},
+        {"a file above the directory", [](InstallManifest& m) { m.files[1].path = L"..\\uninstall.exe"; }},
+        {"a file at a full path", [](InstallManifest& m) { m.files[1].path = L"C:\\Windows\\x.dll"; }},
+        {"a relative record", [](InstallManifest& m) { m.records.push_back(L"qlx"); }},
+        {"a record twice", [](InstallManifest& m) { m.records.push_back(m.records[0]); }},
+        {"an empty name", [](InstallManifest& m) { m.shortcutName.clear(); }},
+    };
+    for (const auto& c : cases) {
+        InstallManifest m = sample();
+        c.change(m);
+        EXPECT_FALSE(serializeManifest(m)) << c.what;
+    }
 }
 
 // One change to the documented text per case: the line it replaces (by its number) or appends.
@@ -146,7 +161,8 @@ TEST(InstallManifestTest, RefusesTheWholeManifestForOneBadLine) {
         {"an unknown component", 2, "component\tsetup", ManifestFault::Malformed},
         {"header out of order", 3, "name\tx", ManifestFault::Malformed},
         {"relative directory", 3, "directory\tqlxdvr\tfound", ManifestFault::BadPath},
-        {"directory without a folder", 3, "directory\tC:\\\tfound", ManifestFault::BadPath},
+        {"directory without a backslash", 3, "directory\tC:\tfound", ManifestFault::BadPath},
+        {"directory on a device path", 3, "directory\t\\\\?\\C:\\qlxdvr\tfound", ManifestFault::BadPath},
         {"directory with ..", 3, "directory\tC:\\qlxdvr\\..\\Windows\tfound", ManifestFault::BadPath},
         {"directory neither made nor found", 3, "directory\tC:\\qlxdvr\tyes", ManifestFault::Malformed},
         {"empty name", 4, "name\t", ManifestFault::Malformed},
@@ -195,7 +211,10 @@ TEST(InstallManifestTest, RefusesTheWholeManifestForOneBadLine) {
          "shortcut\tc:\\users\\x\\desktop\\digital surveillance system.lnk\tC:\\qlxdvr\\a.exe",
          ManifestFault::Duplicate},
         {"relative record", 0, "record\tqlx", ManifestFault::BadPath},
-        {"UNC record", 0, "record\t\\\\host\\share\\x", ManifestFault::BadPath},
+        {"record on a device path", 0, "record\t\\\\.\\pipe\\x", ManifestFault::BadPath},
+        {"record on a server without a share", 0, "record\t\\\\host", ManifestFault::BadPath},
+        {"record with a . part", 0, "record\tC:\\a\\.\\b", ManifestFault::BadPath},
+        {"record naming a device", 0, "record\tC:\\a\\COM1 .log", ManifestFault::BadPath},
         {"the same record twice", 0, "record\tC:\\Users\\x\\Desktop\\Digital Surveillance System.lnk",
          ManifestFault::Duplicate},
         {"relative shortcut folder", 0, "shortcut-folder\tqlx", ManifestFault::BadPath},
@@ -324,10 +343,18 @@ TEST(InstallManifestTest, MergeUsesNoManifestOfAnotherInstall) {
     const std::vector<CopiedFile> run = {copied(L"server\\a.ini", O::Left, facts(2, 2, 2), facts(3, 3, 3))};
     for (const auto& [component, directory] :
          {std::pair{ManifestComponent::Cms, L"C:\\qlxdvr"}, std::pair{ManifestComponent::Dvr, L"C:\\qlxdvr2"}}) {
-        const InstallManifest current = header(component, directory, false, L"n", 1);
+        InstallManifest current = header(component, directory, false, L"n", 1);
+        // A plan that records a path twice, and the same shortcut twice.
+        current.records = {L"C:\\y", L"c:\\Y"};
+        current.shortcuts = {{L"C:\\a.lnk", L"C:\\t.exe"}, {L"C:\\A.lnk", L"C:\\u.exe"}};
+        current.madeFolders = {L"server", L"server"};
         const InstallManifest merged = mergeManifest(previous, current, run);
         EXPECT_EQ(merged.files, (std::vector<ManifestFile>{{L"server\\a.ini", 3, hashOf(3), std::nullopt, 3, false}}));
-        EXPECT_TRUE(merged.records.empty());
+        EXPECT_EQ(merged.records, std::vector<std::wstring>{L"C:\\y"});
+        EXPECT_EQ(merged.shortcuts, (std::vector<ManifestShortcut>{{L"C:\\a.lnk", L"C:\\u.exe"}}));
+        EXPECT_EQ(merged.madeFolders, std::vector<std::wstring>{L"server"});
+        ASSERT_TRUE(serializeManifest(merged));
+        EXPECT_EQ(parseManifest(*serializeManifest(merged)).manifest, merged);
         EXPECT_FALSE(merged.madeDirectory);
     }
 }

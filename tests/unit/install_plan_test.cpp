@@ -162,8 +162,19 @@ TEST(InstallPlan, EveryComponentInBothLanguagesReadWhole) {
                                                                    : L"createPlayerShortcuts";
         EXPECT_EQ(brackets, (std::vector<std::wstring>{planName, planName, L"createUninstallShortcut",
                                                        L"createUninstallShortcut"}));
-        EXPECT_EQ(steps.back().kind, StepKind::EndShortcutPlan);
-        EXPECT_EQ(steps[steps.size() - 2].shortcut, uninstallLink(c.english));
+        // Last the manifest of what the run did, in the install directory, named for the component.
+        const InstallStep& manifest = steps.back();
+        EXPECT_EQ(manifest.kind, StepKind::WriteManifest);
+        EXPECT_EQ(manifest.destination, c.dir);
+        EXPECT_EQ(manifest.path, c.dir + L"\\qlx-" +
+                                     (c.type == InstallDvrSystem   ? L"dvr"
+                                      : c.type == InstallCmsClient ? L"cms"
+                                                                   : L"player") +
+                                     L".manifest");
+        EXPECT_EQ(manifest.component, c.type);
+        EXPECT_EQ(manifest.shortcutName, c.name);
+        EXPECT_EQ(steps[steps.size() - 2].kind, StepKind::EndShortcutPlan);
+        EXPECT_EQ(steps[steps.size() - 3].shortcut, uninstallLink(c.english));
     }
 }
 

@@ -286,9 +286,10 @@ struct StepClockHost final : InstallHost {
         : inner(inner_), dialog(dialog_), copyMs(copyMs_) {}
     bool isTrustedProgram(const std::wstring& path) override { return inner.isTrustedProgram(path); }
     bool makeDirectoryTree(const std::wstring& path) override { return inner.makeDirectoryTree(path); }
-    bool copyFolder(const std::wstring& source, const std::wstring& destination) override {
+    HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
+                              CopyDecider& decider) override {
         dialog.advance(copyMs);
-        return inner.copyFolder(source, destination);
+        return inner.copyFolder(source, destination, decider);
     }
     bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override {
         return inner.copyFile(source, target, failIfExists);
@@ -298,6 +299,12 @@ struct StepClockHost final : InstallHost {
     bool writeShortcut(const ShortcutEntry& shortcut) override { return inner.writeShortcut(shortcut); }
     bool appendRecord(const std::wstring& path) override { return inner.appendRecord(path); }
     std::optional<std::string> readUninstallLog() override { return inner.readUninstallLog(); }
+    ManifestRead readManifest(const std::wstring& dir, ManifestComponent component) override {
+        return inner.readManifest(dir, component);
+    }
+    bool writeManifest(const std::wstring& path, InstallManifest manifest) override {
+        return inner.writeManifest(path, std::move(manifest));
+    }
 };
 
 TEST(InstallWorker, OrderOfEffects) {

@@ -100,6 +100,7 @@ TEST(InstallVerify, NothingInstalledIsMissingEverywhere) {
                                  L"missing shortcut C:\\D\\N.lnk",
                                  L"missing record C:\\D\\N.lnk",
                                  L"missing shortcut C:\\P\\qlx\\uninstall.lnk",
+                                 L"missing write-manifest C:\\qlxdvr\\qlx-cms.manifest",
                              }));
 }
 
@@ -111,6 +112,7 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         const wchar_t* step;
         VerifyOutcome outcome;
         std::vector<VerifyFinding> findings;
+        const wchar_t* alsoMissing = nullptr;  // a second step the damage takes with it
     };
     using K = FileDifference::Kind;
     const Case cases[] = {
@@ -126,11 +128,16 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
          L"copy-folder .\\driver into C:\\qlxdvr",
          VerifyOutcome::Missing,
          {{L"C:\\qlxdvr\\driver", L"folder", L"", L"", 0}}},
-        {"the distribution lacks the folder",
-         [](RecordingInstallHost& h) { h.missingSources = {L".\\server"}; },
+        {"the distribution lacks the folder and the manifest is gone",
+         [](RecordingInstallHost& h) {
+             h.missingSources = {L".\\server"};
+             h.manifest.reset();
+             h.manifestFault = ManifestFault::Untrusted;
+         },
          L"copy-folder .\\server into C:\\qlxdvr",
          VerifyOutcome::Missing,
-         {{L".\\server", L"source folder", L"", L"", 0}}},
+         {{L".\\server", L"source folder", L"", L"", 0}},
+         L"write-manifest C:\\qlxdvr\\qlx-dvr.manifest"},
         {"files of a copy missing, cut short, changed",
          [](RecordingInstallHost& h) {
              h.differences = {{K::Missing, kServer + L"\\a.dll", 0, 0, 0, 0, 0},
@@ -211,7 +218,11 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         RecordingInstallHost host = installed(plan);
         c.damage(host);
         const VerifyReport report = verifyInstall(plan, host);
-        ASSERT_EQ(notOk(report).size(), 1u) << "only the damaged step, found " << notOk(report).size();
+        ASSERT_EQ(notOk(report).size(), c.alsoMissing ? 2u : 1u)
+            << "only the damaged step, found " << notOk(report).size();
+        if (c.alsoMissing) {
+            EXPECT_EQ(verdictOf(report, c.alsoMissing).outcome, VerifyOutcome::Missing);
+        }
         const StepVerdict& v = verdictOf(report, c.step);
         EXPECT_EQ(v.outcome, c.outcome);
         EXPECT_EQ(v.findings, c.findings);
@@ -252,7 +263,12 @@ std::vector<std::wstring> callsFrom(const RecordingInstallHost& host, size_t fro
     std::vector<std::wstring> out;
     for (size_t i = from; i < host.calls.size(); ++i) {
         const Call& c = host.calls[i];
-        const InstallStep asStep{c.kind, c.path, c.destination, c.failIfExists, c.shortcut, false};
+        InstallStep asStep;
+        asStep.kind = c.kind;
+        asStep.path = c.path;
+        asStep.destination = c.destination;
+        asStep.failIfExists = c.failIfExists;
+        asStep.shortcut = c.shortcut;
         out.push_back(c.kind == StepKind::BeginShortcutPlan ? L"begin"
                       : c.kind == StepKind::EndShortcutPlan ? L"end"
                                                             : stepLine(asStep));
@@ -278,7 +294,9 @@ TEST(InstallRepair, DoesExactlyTheStepsThatAreNotOkThenFindsAllOk) {
         std::vector<std::wstring> expected = verify;  // the first verify's apartments
         for (const std::wstring& line :
              {L"copy-folder .\\" + folder + L" into C:\\qlxdvr", copyFile, std::wstring(L"begin"),
-              std::wstring(L"record C:\\P\\qlx"), std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end")})
+              std::wstring(L"record C:\\P\\qlx"), std::wstring(L"shortcut C:\\D\\N.lnk"), std::wstring(L"end"),
+              L"write-manifest C:\\qlxdvr\\qlx-" + std::wstring(type == InstallDvrSystem ? L"dvr" : L"cms") +
+                  L".manifest"})
             expected.push_back(line);
         expected.insert(expected.end(), verify.begin(), verify.end());  // the second verify's
         EXPECT_EQ(callsFrom(host, before), expected);
@@ -297,7 +315,8 @@ TEST(InstallRepair, AppendsAMissingRecordOnceAndAPresentOneNever) {
     std::vector<std::wstring> appended;
     for (const StepResult& r : report.repair.steps)
         if (listedStep(r.step)) appended.push_back(stepLine(r.step));
-    EXPECT_EQ(appended, std::vector<std::wstring>{L"record C:\\qlxdvr\\server\\"});
+    EXPECT_EQ(appended, (std::vector<std::wstring>{L"record C:\\qlxdvr\\server\\",
+                                                   L"write-manifest C:\\qlxdvr\\qlx-dvr.manifest"}));
     EXPECT_TRUE(report.after.asPlanned());
     EXPECT_EQ(host.readUninstallLog()->size(), logBefore.size() - 256) << "one record back of the two taken";
 
@@ -360,13 +379,14 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
               L"missing 9. record C:\\D\\N.lnk\r\n"
               L"    record missing: C:\\D\\N.lnk\r\n"
               L"ok 10. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
+              L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n"
               L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
               L"not as planned: 2 steps are not ok (exit code 4)\r\n");
 
     const UnattendedOutcome json = verify(L"/VERIFY=json");
     EXPECT_EQ(json.exitCode, kExitDiffers);
     for (const wchar_t* part :
-         {L"{\n  \"schema\": \"qlx-verify/1\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
+         {L"{\n  \"schema\": \"qlx-verify/2\",\n  \"component\": \"cms\",\n  \"installDir\": \"C:\\\\qlxdvr\",\n"
           L"  \"shortcutName\": \"N\",\n  \"language\": \"en\",\n  \"refused\": null,\n  \"asPlanned\": false,\n"
           L"  \"uninstallLog\": {\"path\": \"C:\\\\qlxunistall.config\", \"outcome\": \"ok\", \"size\": 512},\n"
           L"  \"steps\": [\n    {\"step\": 1, \"kind\": \"make-dir\", \"path\": \"C:\\\\qlxdvr\", "
@@ -379,7 +399,9 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
           L"null}]},\n",
           L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": "
           L"\"ok\", "
-          L"\"findings\": []}\n  ]\n}\n"})
+          L"\"findings\": []},\n",
+          L"    {\"step\": 11, \"kind\": \"write-manifest\", \"path\": \"C:\\\\qlxdvr\\\\qlx-cms.manifest\", "
+          L"\"outcome\": \"ok\", \"findings\": []}\n  ]\n}\n"})
         EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
 
     host.differences.clear();
@@ -420,6 +442,7 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
         L"found     file missing: C:\\D\\N.lnk",
         L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
         L"ok 8. shortcut C:\\D\\N.lnk",
+        L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
         L"still missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
         L"still     file missing: C:\\uninstall.exe",
         L"not repaired: 1 steps still not ok (exit code 3)",

@@ -118,6 +118,7 @@ TEST(Unattended, PlanTextShowsEveryShortcutField) {
         L"    working directory: C:\\",
         L"    description: qlx UNINSTALL",
         L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
+        L"11. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
     };
     EXPECT_EQ(lines, expected);
 }
@@ -127,13 +128,16 @@ TEST(Unattended, PlanJson) {
     const auto plan = printPlan(options({L"/PLAN=json", L"/COMPONENT=dvr", L"/NAME=N"}), kEnvironment, distribution);
     const std::wstring& json = plan.output;
     EXPECT_TRUE(
-        json.starts_with(L"{\n  \"schema\": \"qlx-install-plan/1\",\n  \"component\": \"dvr\",\n"
+        json.starts_with(L"{\n  \"schema\": \"qlx-install-plan/2\",\n  \"component\": \"dvr\",\n"
                          L"  \"installDir\": \"C:\\\\qlxdvr\",\n  \"shortcutName\": \"N\",\n"
                          L"  \"language\": \"en\",\n  \"refused\": null,\n  \"steps\": [\n"));
     EXPECT_TRUE(json.ends_with(L"}\n  ]\n}\n"));
     size_t steps = 0;
     for (size_t at = 0; (at = json.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++steps;
-    EXPECT_EQ(steps, 20u);
+    EXPECT_EQ(steps, 21u);
+    EXPECT_TRUE(json.ends_with(L"{\"step\": 21, \"kind\": \"write-manifest\", \"path\": "
+                               L"\"C:\\\\qlxdvr\\\\qlx-dvr.manifest\", \"failureReported\": true}\n  ]\n}\n"))
+        << json;
     EXPECT_NE(json.find(L"{\"step\": 2, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
                         L"\"C:\\\\qlxdvr\", \"creates\": \"C:\\\\qlxdvr\\\\server\", \"failureReported\": true}"),
               std::wstring::npos);
@@ -324,7 +328,9 @@ TEST(Unattended, FailedStepsExit3AndAreLogged) {
         installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, held, &quiet).exitCode,
         kExitStepsFailed);
     EXPECT_EQ(quiet.lines[3], L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting");
-    EXPECT_EQ(quiet.lines[quiet.lines.size() - 2], L"FAILED 13. shortcut C:\\P\\qlx\\uninstall.lnk");
+    EXPECT_EQ(quiet.lines[quiet.lines.size() - 3], L"FAILED 13. shortcut C:\\P\\qlx\\uninstall.lnk");
+    EXPECT_EQ(quiet.lines[quiet.lines.size() - 2], L"ok 14. write-manifest C:\\qlxdvr\\qlx-player.manifest")
+        << "what the run did is in the manifest, failures and all";
 }
 
 // The log is a file the elevated run appends to: a device or a redirected file is refused.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installer/file_rules.h"
 #include "installer/install_host_win.h"
 #include "tests/win32/temp_folder.h"
 
@@ -41,9 +42,10 @@ TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
     const std::wstring dir = root_.path() + L"\\install dir";
     EXPECT_TRUE(host.makeDirectoryTree(dir + L"\\deeper\\"));
     EXPECT_TRUE(test::isDirectory(dir + L"\\deeper"));
-    EXPECT_TRUE(host.copyFolder(L".\\PLAY", dir));
+    RuleCopyDecider decider(nullptr, false);
+    EXPECT_TRUE(host.copyFolder(L".\\PLAY", dir, decider).whole);
     EXPECT_EQ(test::readFile(dir + L"\\PLAY\\skins\\dark\\panel.bmp"), "picture");
-    EXPECT_FALSE(host.copyFolder(L".\\server", dir)) << "a missing folder is a failed copy";
+    EXPECT_FALSE(host.copyFolder(L".\\server", dir, decider).whole) << "a missing folder is a failed copy";
 
     const std::wstring source = dist_ + L"\\PLAY\\qlx_play_36.exe", target = root_.path() + L"\\uninstall.exe";
     ASSERT_TRUE(test::writeFile(target, "old"));
