@@ -86,8 +86,11 @@ const wchar_t* componentSwitchName(InstallType type) {
 
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
-    for (const std::wstring& argument : arguments)
-        if (sameIgnoringCase(argument, L"/S") || sameIgnoringCase(argument, L"/REPAIR")) options.silentAsked = true;
+    for (const std::wstring& argument : arguments) {
+        const std::wstring name = argument.substr(0, argument.find(L'='));
+        for (const wchar_t* mode : {L"/S", L"/PLAN", L"/VERIFY", L"/REPAIR"})
+            if (sameIgnoringCase(name, mode)) options.silentAsked = true;
+    }
     return options;
 }
 
@@ -146,6 +149,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
         } else if (key == L"ALLUSERS" && !value) {
             options.allUsers = true;
+        } else if (key == L"NORESTART" && !value) {
+            options.noRestart = true;
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
@@ -196,7 +201,8 @@ std::wstring usageText(bool englishUi) {
     if (englishUi)
         return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
                L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
-               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/SOURCE=<folder>]\r\n"
+               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/NORESTART]\r\n"
+               L"                  [/SOURCE=<folder>]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
@@ -209,6 +215,7 @@ std::wstring usageText(bool englishUi) {
                L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
+               L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
                L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
                L"              from (default: the current directory): start the program from the distribution's\r\n"
                L"              root or give /SOURCE=\r\n"
@@ -220,7 +227,8 @@ std::wstring usageText(bool englishUi) {
                L"            4 /VERIFY: not as planned.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
-           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/SOURCE=<文件夹>]\r\n"
+           L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/NORESTART]\r\n"
+           L"                  [/SOURCE=<文件夹>]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
@@ -233,6 +241,7 @@ std::wstring usageText(bool englishUi) {
            L"  /LOG        与 /S 或 /REPAIR 一起使用: 每执行一个步骤即向该文件追加一行 UTF-8 文字\r\n"
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
+           L"  /NORESTART  可以指定; 安装程序从不重新启动计算机\r\n"
            L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
            L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"

@@ -51,8 +51,11 @@ struct CommandLineOptions {
     std::optional<std::wstring> sourceFolder;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
-    // /S or /REPAIR was among the arguments, even on a bad command line: then nothing is ever shown in a window.
+    // An unattended mode (/S, /PLAN, /VERIFY, /REPAIR) was among the arguments, even on a bad command line:
+    // a deployment tool started it, so nothing is ever shown in a window.
     bool silentAsked = false;
+    // /NORESTART: engines add it; the program never restarts the machine, so it changes nothing.
+    bool noRestart = false;
     // Why the usage text is shown, and the argument at fault.
     UsageError error = UsageError::None;
     std::wstring faultyArgument;

@@ -60,6 +60,15 @@ private:
     bool m_console = false;
 };
 
+// A window station a person sees: WinSta0 of a logged-on session, not a service's or a scheduled
+// task's non-interactive one.
+bool seenDesktop() {
+    USEROBJECTFLAGS flags{};
+    const HWINSTA station = GetProcessWindowStation();
+    return station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+           (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 }  // namespace
 
 int runCommandLine(const CommandLineOptions& options) {
@@ -70,10 +79,16 @@ int runCommandLine(const CommandLineOptions& options) {
     const bool english = environmentInfo().englishUi != 0;
     const Output out;
     const auto show = [&](const std::wstring& text, UINT type) {
-        if (out.available())
-            out.write(text);
-        else if (!silent)
-            ui::messageBox(nullptr, text, type);
+        switch (whereReportGoes(options, out.available(), seenDesktop())) {
+            case ReportGoes::Output:
+                out.write(text);
+                break;
+            case ReportGoes::Box:
+                ui::messageBox(nullptr, text, type);
+                break;
+            case ReportGoes::Nowhere:
+                break;
+        }
     };
 
     if (options.mode == RunMode::Usage) {

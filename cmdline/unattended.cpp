@@ -85,9 +85,32 @@ std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishU
 }
 
 std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFileFacts& facts, bool englishUi) {
+    // A link on the way would take the elevated run's lines wherever a user pointed it.
+    if (!facts.linkedFolder.empty())
+        return englishUi ? L"A folder on the way to the log is a link (a junction or a symbolic link) or no folder: " +
+                               facts.linkedFolder
+                         : L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: " + facts.linkedFolder;
     if (!facts.onDisk || facts.directory || facts.reparsePoint || facts.links != 1)
         return logNotAFileText(englishUi, path);
+    // A file a standard user made first could be read or shaped by that user.
+    if (facts.existed && !facts.trustedOwner)
+        return englishUi ? L"The log file belongs to an account other than Administrators, SYSTEM or yours, so another "
+                           L"user may have prepared it: " +
+                               path
+                         : L"日志文件属于 Administrators、SYSTEM 或您以外的帐户, 可能是其他用户预先准备的: " + path;
+    if (facts.elsewhere)
+        return englishUi
+                   ? L"The log file opened is not the one its path names (the path changed while it was opened): " +
+                         path
+                   : L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): " + path;
     return std::nullopt;
+}
+
+ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop) {
+    if (hasOutput) return ReportGoes::Output;
+    // Only /? and a line a person typed without any unattended mode may ask for a click.
+    if (options.mode == RunMode::Usage && !options.silentAsked && seenDesktop) return ReportGoes::Box;
+    return ReportGoes::Nowhere;
 }
 
 std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi) {
@@ -171,7 +194,7 @@ UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const Insta
                                   DistributionProbe& distribution, VerifyHost& host) {
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution);
+    const auto refusal = refusalOf(request, environment, plan, distribution, DistributionNeeded::NotWhole);
     const VerifyReport report = refusal ? VerifyReport() : verifyInstall(plan, host);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     UnattendedOutcome outcome;

@@ -17,24 +17,37 @@ struct LineSink {
     virtual bool writeLine(const std::wstring& line) = 0;
 };
 
-// What the system says of the file that /LOG opened (the file itself, not what a link points at).
+// What the system says of the file that /LOG opened (the file itself, not what a link points at), and of
+// the folders on its way.
 struct LogFileFacts {
     bool onDisk = false;  // a disk file, not a device, pipe or console
     bool directory = false;
     bool reparsePoint = false;
-    std::uint32_t links = 0;  // the names the file has
+    std::uint32_t links = 0;    // the names the file has
+    bool existed = false;       // there before this run: someone else may have made it
+    bool trustedOwner = false;  // of a file that existed (services/security.h)
+    std::wstring linkedFolder;  // a folder of its path that is a link (junction, symbolic link) or no folder
+    bool elsewhere = false;     // the handle's final path leads to another file or folder than the ones checked
 };
 
 // A /LOG path with a device's name in any of its parts (NUL, COM1, C:\logs\aux.txt) or without a
 // file name: refused before anything is opened.
 std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishUi);
-// Once opened, anything but a plain file with one name on a disk is refused.
+// Once opened, anything but a plain file with one name on a disk, reached through plain folders only, is
+// refused, and so is a file that was there already unless a trusted account owns it.
 std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFileFacts& facts, bool englishUi);
 
 struct UnattendedOutcome {
     int exitCode = kExitInstalled;
     std::wstring output;  // for the console; nothing is shown without one under /S
 };
+
+// Where a run's text goes. A deployment tool reads the exit code and may give no output at all: a box
+// there would wait for a click nobody makes, and a tool that ends it reads the wrong code.
+enum class ReportGoes { Output, Box, Nowhere };  // Box: a message box
+// `hasOutput`: a standard output or a console to write to; `seenDesktop`: the process's window station
+// is one a person sees (a service's or a task's is not).
+ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop);
 
 // Says whose Start menu and desktop get the shortcuts; empty for the user's own.
 std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi);

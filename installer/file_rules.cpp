@@ -62,9 +62,8 @@ FileDecision decideFile(const FileRuleInput& in) {
 }
 
 const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
-    for (const ManifestFile& f : manifest.files)
-        if (comparePaths(f.path, relative) == 0) return &f;
-    return nullptr;
+    const std::optional<std::size_t> at = FileLookup(manifest.files).find(relative);
+    return at ? &manifest.files[*at] : nullptr;
 }
 
 const wchar_t* fileReasonText(FileReason reason) {
@@ -96,11 +95,11 @@ RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsRes
 
 void RuleCopyDecider::distrust() {
     m_manifest = nullptr;
-    m_sorted.clear();
     m_rightsReset = true;
 }
 
 const ManifestFile* RuleCopyDecider::listed(std::wstring_view relative) const {
+    if (!m_manifest) return nullptr;
     const std::optional<std::size_t> at = m_lookup.find(relative);
     return at ? &m_manifest->files[*at] : nullptr;
 }

@@ -16,6 +16,37 @@ namespace {
 
 bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
+// Windows strings are UTF-16: a high surrogate followed by a low one is one character; any other
+// surrogate stands alone and names no file (a conversion turns it into U+FFFD, another path).
+bool hasLoneSurrogate(const std::wstring& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0xD800 || c > 0xDFFF) continue;
+        const auto next = i + 1 < text.size() ? static_cast<std::uint32_t>(text[i + 1]) : 0;
+        if (c > 0xDBFF || next < 0xDC00 || next > 0xDFFF) return true;
+        ++i;
+    }
+    return false;
+}
+
+std::wstring loneSurrogateText(bool englishUi, bool directory) {
+    if (englishUi)
+        return std::wstring(directory ? L"The installation directory" : L"The shortcut name") +
+               L" contains an incomplete character (a lone UTF-16 surrogate); it names no file.";
+    return std::wstring(directory ? L"安装目录" : L"快捷方式名称") +
+           L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。";
+}
+
+// Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
+// still went in: a partial install that helps nobody.
+std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
+    return englishUi ? L"The distribution's folder " + folder +
+                           L" is not in the current folder. Start the setup program from the root of the "
+                           L"distribution, the folder that holds it and its component folders."
+                     : L"当前文件夹中没有安装源的文件夹 " + folder +
+                           L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。";
+}
+
 }  // namespace
 
 std::size_t pathUnits(const std::wstring& path) {
@@ -68,8 +99,11 @@ bool isValidShortcutName(const std::wstring& name) {
 }
 
 std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
-                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution) {
+                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution,
+                                      DistributionNeeded needed) {
     const bool english = environment.englishUi != 0;
+    if (hasLoneSurrogate(request.installDir)) return loneSurrogateText(english, true);
+    if (hasLoneSurrogate(request.shortcutName)) return loneSurrogateText(english, false);
     if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
     if (!isFullInstallDirectory(request.installDir))
         return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
@@ -80,6 +114,10 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
 
     for (const InstallStep& s : plan) {
         if (s.folderUnknown) continue;  // not performed; reported as failed
+        // Started from another folder, or from a distribution that lacks a part: a partial install.
+        if (needed == DistributionNeeded::Whole && s.kind == StepKind::CopyFolder &&
+            distribution.deepestEntry(s.path).empty())
+            return missingComponentFolderText(english, s.path);
         if (auto refusal = workItem(s).check(s, distribution, english)) return refusal;
     }
     return installTargetFault(request, plan, distribution, english);

@@ -38,8 +38,13 @@ bool isValidShortcutName(const std::wstring& name);
 // or dot), or a device's name. Nothing when it is sound.
 std::optional<std::wstring> directoryFault(const std::wstring& directory, bool englishUi);
 
+// Whether a component folder missing from the distribution refuses: an install, a repair and a plan need
+// every one (else a partial install); a check of an installed machine reads the machine only.
+enum class DistributionNeeded { Whole, NotWhole };
+
 // Why the install must not start, in the UI language; nothing when it may.
 std::optional<std::wstring> refusalOf(const InstallRequest& request, const InstallEnvironment& environment,
-                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution);
+                                      const std::vector<InstallStep>& plan, DistributionProbe& distribution,
+                                      DistributionNeeded needed = DistributionNeeded::Whole);
 
 }  // namespace qlx

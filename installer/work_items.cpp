@@ -11,6 +11,7 @@
 #include "services/folder.h"
 #include "services/strings.h"
 #include "services/shortcut.h"
+#include "services/strings.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {

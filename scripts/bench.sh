@@ -25,9 +25,12 @@
 #                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
 # Wine's desktop: the first window or CoInitialize of a program starts wine's desktop process in the
-# prefix when none runs there, about 0.2-0.25 s of a small /S or /VERIFY. Every program run from here
-# is watched for it, and the notes under the table say in how many runs of each row it came: a figure
-# that includes it is not to be set against one that does not, across rows or runs. cp -r and diff
+# prefix when none runs there, about 0.2-0.25 s of a small /S or /VERIFY, and it ends a few seconds
+# after the last program. A figure that includes its start is not to be set against one that does not,
+# across rows or runs: so while the install figures are taken, the look-alike dialog stays open in the
+# background and keeps it up, every program run from here is watched for a start all the same (the
+# notes under the table count them), and one row times the start itself: /VERIFY of the small install
+# once the desktop has ended, against the same /VERIFY at once after. cp -r and diff
 # run on Linux; wine's xcopy is not watched.
 set -eu
 cd "$(dirname "$0")/.."
@@ -52,7 +55,9 @@ export WINEPREFIX=$root/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.
 export QLX_WINE_TEMPLATES=$PWD/build/wine-templates  # the templates the tests' prefixes come from
 
 xvfb_started=""
+keeper=""
 cleanup() {
+  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   [ -n "$xvfb_started" ] && cmake/wine-tool.sh xvfb-stop "$root"
   return 0
@@ -237,6 +242,18 @@ else
   rm -f "$bench_c/fc-a.bin" "$bench_c/fc-b.bin"
   fc_note="wine's fc /b n/a (a stub: differing files, exit 0, no output; no comp.exe)"
   [ -n "$(printf '%s' "$fc_out" | tr -d '[:space:]')" ] || [ "$fc_rc" -ne 0 ] && fc_note=""
+  # keeps wine's desktop up: no timed run below pays for its start
+  keep_desktop() {
+    (cd "$bench_c/floor" && exec wine qlx_bench_floor.exe 3600000) >/dev/null 2>&1 &
+    keeper=$!
+    for _ in $(seq 100); do desktop_up && break; sleep 0.1; done
+  }
+  release_desktop() {
+    kill "$keeper" 2>/dev/null
+    wait "$keeper" 2>/dev/null || true
+    keeper=""
+  }
+  keep_desktop
   clean_install
   unattended "$tiny" >/dev/null  # warm-up: page cache, the prefix's first install
   for _ in $(seq "$runs"); do
@@ -272,7 +289,17 @@ else
     fi
     clean_install
     echo "tiny $(unattended "$tiny")" >>"$results"
+    # wine's desktop start itself: /VERIFY of the small install once no desktop runs, then again at
+    # once, while it still runs
+    release_desktop
+    for _ in $(seq 150); do desktop_up || break; sleep 0.1; done
+    if ! desktop_up; then
+      echo "cold $(run_watched "$tiny" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
+      echo "warm $(run_watched "$tiny" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
+    fi
+    keep_desktop
   done
+  release_desktop
   clean_install
   failed=$(awk '($1 == "full" || $1 == "tiny") && $2 != 0 { print $1 " exit " $2 }' "$results" | sort -u | tr '\n' ' ')
   cp_ms=$(awk '$1 == "cp" { print $2 }' "$results" | median)
@@ -286,6 +313,13 @@ else
   shell_ms=$(awk -v n="$dist_files" '$1 == "shell" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
   walk_ms=$(awk -v n="$dist_files" '$1 == "walk" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
   floorstart_ms=$(awk '$1 == "floorstart" && $2 == 0 { print $3 }' "$results" | median)
+  # only the pairs where the first run started the desktop and the second found it up; the start is
+  # the median of each pair's difference
+  pairs() { awk '$1 == "cold" { c = ($2 == 0 && $5 == 1) ? $3 : ""; next }
+                 $1 == "warm" && c != "" && $2 == 0 && $5 == 0 { print c, $3; c = "" }' "$results"; }
+  cold_ms=$(pairs | awk '{ print $1 }' | median)
+  warm_ms=$(pairs | awk '{ print $2 }' | median)
+  desktop_ms=$(pairs | awk '{ print $1 - $2 }' | median)
   # in how many runs of each kind wine's desktop started: "<started>/<runs>"
   desktop() { awk -v k="$1" '$1 == k { n++; s += $5 } END { printf "%d/%d", s, n }' "$results"; }
   [ -n "$short" ] && failed="$failed installed ${short}of $dist_files files"
@@ -302,6 +336,11 @@ else
     row "  its copying (/S full - /S tiny)" "$copying ms" "cp -r $cp_ms ms" "$(ratio "$copying" "$cp_ms")"
     row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
     row "engine's own time beyond the copies" "/S tiny $tiny_ms ms" "look-alike, started alike ${floorstart_ms:-n/a} ms" "$(ratio "$tiny_ms" "$floorstart_ms")"
+    if [ -n "$cold_ms" ] && [ -n "$warm_ms" ]; then
+      row "wine's desktop start (/VERIFY, small install)" "none running $cold_ms ms" "already running $warm_ms ms" "+$desktop_ms ms"
+    else
+      row "wine's desktop start" "n/a (the desktop did not end, or did not start)" "" ""
+    fi
     row "peak memory during the install (VmHWM)" "$((full_kb / 1024)) MB" "look-alike dialog $((floor_kb / 1024)) MB" "$(ratio "$full_kb" "$floor_kb")"
     # /VERIFY must find the fresh install as planned (exit code 0), or its time says nothing.
     verify_ms=$(awk '$1 == "verify" && $2 == 0 { print $3 }' "$results" | median)

@@ -137,7 +137,9 @@ int scenarioSilent() {
         report.equal(static_cast<long long>(jsonSteps), static_cast<long long>(plan.steps.size()),
                      c + L": the JSON plan has the text plan's steps");
 
-        const SetupRun run = runSetup(kDist, spelling.silent + (L" " + values) + L" \"" + spelling.log + log + L"\"");
+        // Engines add /NORESTART: the same install, step for step.
+        const SetupRun run =
+            runSetup(kDist, spelling.silent + (L" /NoRestart " + values) + L" \"" + spelling.log + log + L"\"");
         report.equal(run.exitCode, 0, c + L": " + spelling.silent + L" exits 0");
         checkQuiet(report, run, c + L": /S");
         const std::vector<std::wstring> logged = linesOf(fromUtf8(e2e::readBytes(log)));
@@ -293,23 +295,57 @@ int scenarioFaults() {
                          namesIn(kWork) == workBefore,
                      r.dir + L": refused, nothing changed (log, uninstaller, " + kWork + L")");
     }
-    {
+    // A lone surrogate names no file: refused, as the other bad directories and names.
+    for (const std::wstring& value : {L"\"/DIR=" + kWork + L"lone\xD800\"", std::wstring(L"\"/NAME=cam\xDC00\"")}) {
+        for (const wchar_t* mode : {L"/S", L"/PLAN=json", L"/REPAIR"}) {
+            const SetupRun run = runSetup(kDist, std::wstring(mode) + L" /COMPONENT=player " + value);
+            const std::wstring what = std::wstring(mode) + L" " + e2e::escaped(value);
+            report.equal(run.exitCode, 2, what + L": exit code 2");
+            checkQuiet(report, run, what);
+            report.check(
+                run.output.find(english ? L"lone UTF-16 surrogate" : L"单独的 UTF-16 代理项") != std::wstring::npos,
+                what + L": says why", e2e::escaped(run.output.substr(0, 200)));
+        }
+    }
+    // A distribution without a component's folder, or the program started from another folder: refused
+    // before anything changes, naming the folder, in every mode that would install.
+    const std::wstring missing =
+        english
+            ? L"The distribution's folder .\\PLAY is not in the current folder. Start the setup program from the root"
+            : L"当前文件夹中没有安装源的文件夹 .\\PLAY。请从安装源的根目录";
+    std::wstring missingInJson;
+    for (const wchar_t c : missing) missingInJson += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    struct Partial {
+        std::wstring program, cwd;
+    } const partials[] = {{kBroken, kBroken}, {kDist, kWork}};
+    for (const Partial& p : partials) {
         const std::wstring dir = kWork + L"broken";
         const std::wstring log = kWork + L"broken.log";
-        DeleteFileW(log.c_str());
-        const SetupRun run = runSetup(kBroken, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"");
-        report.equal(run.exitCode, 3, L"a missing component folder: exit code 3");
-        checkQuiet(report, run, L"missing folder");
-        const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(log)));
-        const auto has = [&](const std::wstring& line) {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
-        report.check(has(L"FAILED 2. copy-folder .\\PLAY into " + dir), L"the log names the failed copy");
-        report.check(has(L"installed with 1 failed steps (exit code 3)"), L"the log ends with the result");
-        size_t ok = 0;
-        for (const std::wstring& line : lines) ok += line.starts_with(L"ok ") || line.starts_with(L"present ");
-        report.check(ok >= 10, L"every other step was done", std::to_wstring(ok) + L" ok");
-        report.check(e2e::fileExists(kUninstaller) && e2e::fileExists(dir), L"the rest was still installed");
+        const long long logBefore = fileSize(kLog);
+        const std::string uninstallerBefore = e2e::readBytes(kUninstaller);
+        const std::wstring from = L" (" + p.program + kExe + L" in " + p.cwd + L")";
+        for (const wchar_t* mode : {L"/S", L"/REPAIR", L"/PLAN=json"}) {
+            DeleteFileW(log.c_str());
+            const bool logs = std::wstring(mode) != L"/PLAN=json";
+            const SetupRun run = e2e::runSetup(p.cwd, p.cwd == p.program ? kExe : L"..\\" + p.program.substr(3) + kExe,
+                                               std::wstring(mode) + L" /COMPONENT=player \"/DIR=" + dir + L"\"" +
+                                                   (logs ? L" \"/LOG=" + log + L"\"" : L""),
+                                               kWork);
+            const std::wstring what = std::wstring(mode) + L", PLAY missing" + from;
+            report.equal(run.exitCode, 2, what + L": exit code 2");
+            checkQuiet(report, run, what);
+            const std::wstring said = logs ? fromUtf8(e2e::readBytes(log)) : run.output;
+            report.check(said.find(logs ? L"refused (exit code 2): " + missing : L"\"refused\": \"" + missingInJson) !=
+                             std::wstring::npos,
+                         what + (logs ? L": the log names the folder" : L": the JSON's refused names the folder"),
+                         e2e::escaped(said.substr(0, 400)));
+            if (logs)
+                report.check(run.output.find(missing) != std::wstring::npos, what + L": so does the output",
+                             e2e::escaped(run.output.substr(0, 200)));
+        }
+        report.check(
+            fileSize(kLog) == logBefore && e2e::readBytes(kUninstaller) == uninstallerBefore && !e2e::fileExists(dir),
+            L"PLAY missing" + from + L": nothing changed (log, uninstaller, install directory)");
     }
     return report.exitCode();
 }
@@ -332,17 +368,32 @@ int scenarioUsage() {
     report.check(bad.output.starts_with(unknown + L"/bogus\r\n\r\nQLX_DVR_SETUP.exe [/S"),
                  L"it says which argument, then the usage", e2e::escaped(bad.output.substr(0, 80)));
 
+    // Without an output, only a line typed without any unattended mode gets the usage box; every unattended
+    // run answers with its exit code alone, since a box would wait for a click nobody makes.
     std::wstring boxText;
-    const SetupRun boxed = runSetup(kDist, L"/PLAN /COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
+    const SetupRun boxed = runSetup(kDist, L"/COMPONENT=dvr /DIR", Stdout::None, true, &boxText);
     report.equal(boxed.exitCode, 1, L"without an output: exit code 1");
     report.check(boxText.starts_with(unknown + L"/DIR") && boxText.find(exitCodes) != std::wstring::npos,
-                 L"without an output the usage text comes in a message box",
+                 L"without an output the usage text of a line typed without a mode comes in a message box",
                  e2e::escaped(boxText.substr(0, 80)) + L"; windows seen: " + std::to_wstring(boxed.shown.size()) +
                      (boxed.shown.empty() ? L"" : L" " + boxed.shown.front()));
-
-    const SetupRun silent = runSetup(kDist, L"/S /bogus", Stdout::None);
-    report.equal(silent.exitCode, 1, L"/S with a bad argument and no output: exit code 1");
-    checkQuiet(report, silent, L"/S with a bad argument");
+    struct Unseen {
+        const wchar_t* arguments;
+        DWORD exitCode;
+    } const unseen[] = {
+        {L"/S /bogus", 1},
+        {L"/PLAN /COMPONENT=dvr /DIR", 1},
+        {L"/verify=xml /COMPONENT=dvr", 1},
+        {L"/PLAN /COMPONENT=dvr", 0},
+        {L"/PLAN /NORESTART /COMPONENT=dvr", 0},
+        {L"/PLAN=json /COMPONENT=cms /DIR=relative", 2},
+        {L"/VERIFY /COMPONENT=player \"/DIR=C:\\qlx-cmdline\\never installed\"", 4},
+    };
+    for (const Unseen& u : unseen) {
+        const SetupRun run = runSetup(kDist, u.arguments, Stdout::None, true);
+        report.equal(run.exitCode, u.exitCode, std::wstring(u.arguments) + L" with no output: its exit code");
+        checkQuiet(report, run, std::wstring(u.arguments) + L" with no output");
+    }
 
     // Started from a console program without a redirected output: the text goes to that console.
     const HANDLE ours = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -432,24 +483,41 @@ int scenarioLog(const std::wstring& tracePath) {
         CreateNamedPipeW(L"\\\\.\\pipe\\qlx-log", PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 65536, 65536, 0, nullptr);
     report.require(pipe != INVALID_HANDLE_VALUE, L"a named pipe");
     CreateDirectoryW((kWork + L"logs").c_str(), nullptr);
+    const std::wstring linkOnTheWay =
+        english ? L"A folder on the way to the log is a link (a junction or a symbolic link) or no folder: "
+                : L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: ";
+    const std::wstring notWritable = english ? L"The log file cannot be written: " : L"无法写入日志文件: ";
+    // Held for writing by another program, as a user could hold it to slip lines in between.
+    const std::wstring held = kWork + L"held.log";
+    const HANDLE writer = CreateFileW(held.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, 0, nullptr);
+    report.require(writer != INVALID_HANDLE_VALUE, L"a log held open for writing");
     struct Case {
-        std::wstring log, what;
+        std::wstring log, what, reason;
     } const refused[] = {
-        {L"NUL", L"the null device"},
-        {L"COM1", L"a serial port"},
-        {kWork + L"logs\\aux.txt", L"a device's name in a folder"},
-        {secondName, L"a file with a second name"},
-        {L"\\\\.\\pipe\\qlx-log", L"a named pipe"},
+        {L"NUL", L"the null device", notAFile},
+        {L"COM1", L"a serial port", notAFile},
+        {kWork + L"logs\\aux.txt", L"a device's name in a folder", notAFile},
+        {secondName, L"a file with a second name", notAFile},
+        {L"\\\\.\\pipe\\qlx-log", L"a named pipe", notAFile},
+        {kWork + L"linked-logs\\x.log", L"a folder link on the way", linkOnTheWay + kWork + L"linked-logs\r\n"},
+        {kWork + L"linked-logs\\deeper\\x.log", L"a folder link further up", linkOnTheWay + kWork + L"linked-logs\r\n"},
+        {held, L"a log another program holds open for writing", notWritable + held},
     };
     const std::wstring dir = kWork + L"log-refused";
     for (const Case& c : refused) {
         const SetupRun run = runSetup(kDist, L"/S /COMPONENT=player \"/DIR=" + dir + L"\" \"/LOG=" + c.log + L"\"");
         report.equal(run.exitCode, 1, c.what + L" as the log: exit code 1");
         checkQuiet(report, run, c.what);
-        report.check(run.output.starts_with(notAFile) && run.output.find(c.log) != std::wstring::npos,
+        // The output names the log, or the folder link on its way.
+        report.check(run.output.starts_with(c.reason) &&
+                         (c.reason.ends_with(L"\r\n") || run.output.find(c.log) != std::wstring::npos),
                      c.what + L": the output says why", e2e::escaped(run.output));
         report.check(!e2e::fileExists(dir), c.what + L": nothing was installed");
     }
+    CloseHandle(writer);
+    report.check(!e2e::fileExists(kWork + L"real-logs\\x.log") && !e2e::fileExists(kWork + L"real-logs\\deeper\\x.log"),
+                 L"nothing was written through the link");
     report.check(e2e::readBytes(firstName) == before, L"the file with a second name was not written");
     CloseHandle(pipe);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out C:\QLX Setup\ (the sample distribution), C:\Broken Setup\ (the same without PLAY) and
 # C:\Verify Setup\ (the same with three more files in each component's first folder, one over 64 KB).
-# The README's example batches go into C:\qlx-cmdline\, each under the name on its "rem <name>.cmd:" line.
+# The README's example batches go into C:\qlx-cmdline\, each under the name on its "rem <name>.cmd:" line;
+# C:\qlx-cmdline\linked-logs is a link to C:\qlx-cmdline\real-logs.
 # Usage: stage.sh <prefix dir> <sample distribution> <README.md>
 set -eu
 prefix=$1 dist=$2 readme=$3
@@ -17,7 +18,9 @@ for folder in server cms PLAY; do
   head -c 200000 /dev/urandom >"$c/Verify Setup/$folder/verify-b.bin"
   head -c 5000 /dev/urandom >"$c/Verify Setup/$folder/sub/verify-c.bin"
 done
-mkdir -p "$c/qlx-cmdline"
+mkdir -p "$c/qlx-cmdline/real-logs/deeper"
+# A folder link on the way to a log (wine shows a Linux symbolic link to a folder as a reparse point).
+ln -s real-logs "$c/qlx-cmdline/linked-logs"
 awk -v out="$c/qlx-cmdline/" '
   /^```bat$/ { inside = 1; n = 0; next }
   inside && /^```$/ { inside = 0; if (name != "") for (i = 1; i <= n; i++) printf "%s\r\n", line[i] > (out name); name = ""; next }

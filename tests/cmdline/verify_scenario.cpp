@@ -158,7 +158,8 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         {L"missing record " + menuRecord, {L"record missing: " + menuRecord}},
         {L"missing record " + lastRecord, {L"record missing: " + lastRecord}},
     };
-    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size();
+    // The directory, the copies, the Start-menu folder, the uninstaller, the records, the shortcuts, the manifest.
+    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size() + 1;
 
     const auto before = machine(dir, expected);
     const SetupRun found = run(L"/VERIFY " + arguments);
@@ -192,7 +193,8 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                                                 L"ok shortcut " + menuLink.linkPath,
                                                 L"ok shortcut " + desktopLink.linkPath,
                                                 L"ok record " + menuRecord,
-                                                L"ok record " + lastRecord};
+                                                L"ok record " + lastRecord,
+                                                L"ok write-manifest " + dir + L"\\qlx-" + c + L".manifest"};
     std::wstring redoneText;
     for (const std::wstring& line : redone) redoneText += L"\n        " + escaped(line);
     report.check(redone == expectedRedone, c + L": /REPAIR did exactly the steps that were not ok", redoneText);
@@ -231,15 +233,19 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                  c + L": a second /REPAIR does nothing and appends nothing", escaped(again.output));
 }
 
-// A batch of C:\qlx-cmdline\ run by the system's cmd.exe, its output captured. Each run's output file
-// is a new one, in case a program the batch started still holds the last one while wine ends it.
+// A batch of C:\qlx-cmdline\ run by the system's cmd.exe without a console, as a task or a service runs
+// it, its output captured, and every window of a setup program it starts noted (wine's start.exe, a
+// console program of its own there, opens a console window for itself). Each run's output file is a new one,
+// in case a program the batch started still holds the last one while wine ends it.
 SetupRun runBatch(const std::wstring& name) {
     static int runs = 0;
     const std::wstring work = kOut + L"batch-" + std::to_wstring(++runs) + L"\\";
     CreateDirectoryW(work.c_str(), nullptr);
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
-    return runSetup(std::wstring(system) + L"\\", L"cmd.exe", L"/c \"" + kOut + name + L"\"", work);
+    SetupRunOptions options;
+    options.noConsole = options.watchSetups = true;
+    return runSetup(std::wstring(system) + L"\\", L"cmd.exe", L"/c \"" + kOut + name + L"\"", work, options);
 }
 
 std::wstring trimmed(std::wstring text) {
@@ -254,7 +260,6 @@ std::wstring trimmed(std::wstring text) {
 int scenarioExamples() {
     Report report;
     const std::wstring dir = L"C:\\qlxdvr";
-    // %SystemRoot%\Logs: only administrators write there, unlike the temporary folder.
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     const std::wstring repairLog = std::wstring(windows) + L"\\Logs\\qlx-repair.log";
@@ -262,14 +267,20 @@ int scenarioExamples() {
     qlx::test::removeTree(dir);
     SetEnvironmentVariableW(L"QLX_DIST", L"C:\\QLX Setup");
     size_t remediations = 0;
+    // Run as the README shows them, without a console: no program they start may show a window.
+    const auto batch = [&](const std::wstring& name, const std::wstring& when) {
+        const SetupRun run = runBatch(name);
+        checkQuiet(report, run, when + L": " + name);
+        return run;
+    };
     // The job: the detection, and the remediation only when the detection exits 1.
     const auto job = [&](const std::wstring& when, DWORD detected) {
-        const SetupRun detection = runBatch(L"qlx-detect.cmd");
+        const SetupRun detection = batch(L"qlx-detect.cmd", when);
         report.equal(detection.exitCode, detected, when + L": qlx-detect.cmd exits " + std::to_wstring(detected));
         if (detection.exitCode == 0) return;
         ++remediations;
-        report.equal(runBatch(L"qlx-remediate.cmd").exitCode, 0, when + L": qlx-remediate.cmd exits 0");
-        report.equal(runBatch(L"qlx-detect.cmd").exitCode, 0, when + L": then qlx-detect.cmd exits 0");
+        report.equal(batch(L"qlx-remediate.cmd", when).exitCode, 0, when + L": qlx-remediate.cmd exits 0");
+        report.equal(batch(L"qlx-detect.cmd", when + L", then").exitCode, 0, when + L": then qlx-detect.cmd exits 0");
     };
     const auto repairsLogged = [&] {
         size_t n = 0;
@@ -277,7 +288,7 @@ int scenarioExamples() {
         return n;
     };
     const auto installedScript = [&](const std::wstring& when, const std::wstring& output) {
-        const SetupRun run = runBatch(L"qlx-installed.cmd");
+        const SetupRun run = batch(L"qlx-installed.cmd", when);
         report.equal(run.exitCode, 0, when + L": qlx-installed.cmd exits 0");
         if (!report.equal(
                 trimmed(run.output), output,
@@ -307,7 +318,7 @@ int scenarioExamples() {
     report.equal(static_cast<long long>(repairsLogged()), 2, L"the /LOG holds two repairs, one per remediation");
 
     SetEnvironmentVariableW(L"QLX_DIST", L"C:\\no such distribution");
-    const SetupRun lost = runBatch(L"qlx-installed.cmd");
+    const SetupRun lost = batch(L"qlx-installed.cmd", L"without the distribution");
     report.check(lost.exitCode != 0, L"without the distribution qlx-installed.cmd fails (an error, not an answer)",
                  L"exit code " + std::to_wstring(lost.exitCode));
     SetEnvironmentVariableW(L"QLX_DIST", nullptr);

@@ -120,13 +120,13 @@ check "the setup's log says it refused the directory" \
   'lines "$unix_work/refused.log" | tail -n1 | grep -q "^refused (exit code 2): .*full path"'
 check "the refused package is not registered" '! registered "$product_dvr"'
 
-# --- a distribution without driver\: the failed step in the setup's log, the package failed ---
+# --- a distribution without driver\: refused before anything changes, the package failed ---
 code=$(msiexec_code /i "C:\\$broken\\QLX_DVR_SETUP-dvr.msi" /qn /l*v "$work\\broken-msi.log" "QLXDIR=$work\\broken" "QLXLOG=$work\\broken.log")
 echo "measured: msiexec /i of a distribution without driver\\ exits $code"
 check "without driver\\: msiexec fails ($code)" 'failed_code "$code"'
-check "the setup's log names the failed step, the folder below the package's own" \
-  'lines "$unix_work/broken.log" | grep -qxF "FAILED 3. copy-folder C:\\$broken\\driver into $work\\broken" &&
-   lines "$unix_work/broken.log" | tail -n1 | grep -qx "installed with 1 failed steps (exit code 3)"'
+check "the setup's log names the missing folder, below the package's own" \
+  'lines "$unix_work/broken.log" | tail -n1 | grep -qF "refused (exit code 2): The distribution'"'"'s folder C:\\$broken\\driver is missing"'
+check "nothing was installed from it" '[ ! -e "$unix_work/broken" ]'
 check "the failed package is not registered" '! registered "$product_dvr"'
 
 # --- two components from a CJK folder whose own exe is another program: each package runs its own copy ---

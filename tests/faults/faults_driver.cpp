@@ -222,6 +222,7 @@ struct Fault {
     std::vector<std::wstring> mustFail;
     std::wstring mayFail;
     bool logFrozen = false;            // the uninstall log itself is under the fault
+    std::wstring refusedFolder;        // a component folder the distribution lacks: refused before anything
     std::wstring recoverDist = kDist;  // where the later clean install comes from
     // Made and undone here when a Windows program can make it; fault.sh makes the others.
     std::function<bool(Report&)> arrange;
@@ -240,18 +241,19 @@ std::vector<Fault> faults() {
     {
         Fault f{L"drive-full",  L"the install drive Q: fills up during the copy of .\\PLAY",
                 L"player",      kBig,
-                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr"},
+                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr", L"write-manifest Q:\\qlxdvr\\"},
                 L"copy-folder "};
         f.recoverDist = kBig;
         all.push_back(f);
     }
-    all.push_back(Fault{L"dir-readonly",
-                        L"the install directory cannot be written",
-                        L"dvr",
-                        kDist,
-                        kWork + L"dir-readonly\\frozen",
-                        {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_"},
-                        L""});
+    all.push_back(
+        Fault{L"dir-readonly",
+              L"the install directory cannot be written",
+              L"dvr",
+              kDist,
+              kWork + L"dir-readonly\\frozen",
+              {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_", L"write-manifest "},
+              L""});
     {
         Fault f{L"log-readonly",
                 L"the uninstall log cannot be written",
@@ -315,31 +317,46 @@ std::vector<Fault> faults() {
         f.undo = [menu] { DeleteFileW(menu.c_str()); };
         all.push_back(f);
     }
+    // The old uninstaller stays wherever no new one comes.
+    const auto keepOldUninstaller = [](Fault& f) {
+        f.arrange = [](Report& report) {
+            return report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place");
+        };
+        f.afterwards = [](Report& report, const Logged&) {
+            report.check(e2e::readBytes(kUninstaller) == kOldUninstaller,
+                         L"the old uninstaller is kept when no new one is copied",
+                         L"PRODUCT: C:\\uninstall.exe was deleted or replaced");
+        };
+    };
     {
         Fault f{L"dist-partial",
                 L"the distribution lacks driver\\ and server\\uninstall.exe",
                 L"dvr",
                 kPartial,
                 kWork + L"dist-partial\\dir",
-                {L"copy-folder .\\driver", L"copy-file "},
+                {},
                 L""};
-        f.arrange = [](Report& report) {
-            return report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place");
-        };
-        f.afterwards = [](Report& report, const Logged&) {
-            // The old uninstaller is deleted before the copy that would replace it is tried.
-            report.check(e2e::fileExists(kUninstaller), L"the old uninstaller is kept when no new one can be copied",
-                         L"PRODUCT: C:\\uninstall.exe was deleted and nothing put in its place");
-        };
+        f.refusedFolder = L".\\driver";
+        keepOldUninstaller(f);
         all.push_back(f);
     }
-    all.push_back(Fault{L"dist-no-cms",
-                        L"the distribution lacks cms\\",
-                        L"cms",
-                        kPartial,
-                        kWork + L"dist-no-cms\\dir",
-                        {L"copy-folder .\\cms", L"copy-file "},
-                        L""});
+    {
+        Fault f{
+            L"dist-no-cms", L"the distribution lacks cms\\", L"cms", kPartial, kWork + L"dist-no-cms\\dir", {}, L""};
+        f.refusedFolder = L".\\cms";
+        all.push_back(f);
+    }
+    {
+        Fault f{L"dist-no-uninstaller",
+                L"the distribution lacks server\\uninstall.exe (the player's PLAY\\ is there)",
+                L"player",
+                kPartial,
+                kWork + L"dist-no-uninstaller\\dir",
+                {L"copy-file "},
+                L""};
+        keepOldUninstaller(f);
+        all.push_back(f);
+    }
     all.push_back(Fault{L"dist-readonly",
                         L"the distribution is on a read-only drive R:",
                         L"dvr",
@@ -440,12 +457,49 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
                  L"/REPAIR: it appended only planned records that the log lacked, each once", extra);
 }
 
+// A component folder missing: /PLAN, /S, /REPAIR and the dialog refuse with the same text, and nothing
+// changes (the uninstall log, the uninstaller, the install directory).
+int refused(Report& report, const Fault& f, const std::wstring& work) {
+    const std::wstring text =
+        english() ? L"The distribution's folder " + f.refusedFolder +
+                        L" is not in the current folder. Start the setup program from the root of the distribution, "
+                        L"the folder that holds it and its component folders."
+                  : L"当前文件夹中没有安装源的文件夹 " + f.refusedFolder +
+                        L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。";
+    const std::string log0 = e2e::readBytes(kLog), uninstaller0 = e2e::readBytes(kUninstaller);
+    const std::wstring name = L"Faults " + std::wstring(f.name);
+    const std::wstring arguments = installArguments(f.component, f.dir, name);
+    const SetupRun plan = runSetup(f.dist, L"/PLAN " + arguments);
+    report.equal(plan.exitCode, 2, L"/PLAN: exit code");
+    report.check(plan.output.find(L"Refused: " + text) != std::wstring::npos, L"/PLAN: the refusal",
+                 e2e::escaped(plan.output.substr(0, 400)));
+    for (const wchar_t* mode : {L"/S", L"/REPAIR"}) {
+        const std::wstring logPath = work + L"refused.log";
+        DeleteFileW(logPath.c_str());
+        const SetupRun run = runSetup(f.dist, std::wstring(mode) + L" " + arguments + L" \"/LOG=" + logPath + L"\"");
+        report.equal(run.exitCode, 2, std::wstring(mode) + L": exit code");
+        e2e::checkQuiet(report, run, std::wstring(mode) + L" under the fault");
+        const Logged logged = readLogged(logPath);
+        report.equal(logged.result, L"refused (exit code 2): " + text, std::wstring(mode) + L": the /LOG's last line");
+        report.check(logged.ok.empty() && logged.failed.empty(), std::wstring(mode) + L": no step done",
+                     std::to_wstring(logged.ok.size()) + L" ok, " + std::to_wstring(logged.failed.size()) + L" failed");
+    }
+    report.equal(installThroughDialog(report, f.dist, f.component, f.dir, name), text, L"dialog: the refusal");
+    report.check(
+        e2e::readBytes(kLog) == log0 && e2e::readBytes(kUninstaller) == uninstaller0 && !e2e::fileExists(f.dir),
+        L"nothing changed: the uninstall log and the uninstaller byte for byte, no install directory");
+    if (f.afterwards) f.afterwards(report, {});
+    if (f.undo) f.undo();
+    return report.exitCode();
+}
+
 int faulted(const Fault& f) {
     Report report;
     say(std::wstring(L"fault: ") + f.what);
     const std::wstring work = kWork + f.name + L"\\";
     CreateDirectoryW(work.c_str(), nullptr);
     if (f.arrange && !f.arrange(report)) return report.exitCode();
+    if (!f.refusedFolder.empty()) return refused(report, f, work);
     const std::string log0 = e2e::readBytes(kLog);
     report.require(writeBytes(work + L"log0.bin", log0), L"keep the uninstall log as it was before the fault");
     const std::wstring name = L"Faults " + std::wstring(f.name);

@@ -82,9 +82,9 @@ TEST(CommandLine, GoodCommandLines) {
         PlanFormat format;
         bool silent;
     } const modes[] = {
-        {{L"/VERIFY", L"/COMPONENT=dvr"}, RunMode::Verify, PlanFormat::Text, false},
-        {{L"/verify=Json", L"/COMPONENT=cms", L"/ALLUSERS"}, RunMode::Verify, PlanFormat::Json, false},
-        {{L"/Verify=TEXT", L"/COMPONENT=player"}, RunMode::Verify, PlanFormat::Text, false},
+        {{L"/VERIFY", L"/COMPONENT=dvr"}, RunMode::Verify, PlanFormat::Text, true},
+        {{L"/verify=Json", L"/COMPONENT=cms", L"/ALLUSERS"}, RunMode::Verify, PlanFormat::Json, true},
+        {{L"/Verify=TEXT", L"/COMPONENT=player"}, RunMode::Verify, PlanFormat::Text, true},
         {{L"/repair", L"/COMPONENT=dvr", L"/LOG=C:\\r.log"}, RunMode::Repair, PlanFormat::Text, true},
     };
     for (const Mode& m : modes) {
@@ -154,7 +154,7 @@ TEST(CommandLine, SwitchesInAnyCase) {
         EXPECT_STREQ(given(o.installDir), c.dir ? c.dir : L"(none)");
         EXPECT_STREQ(given(o.shortcutName), c.name ? c.name : L"(none)");
         EXPECT_STREQ(given(o.logFile), c.log ? c.log : L"(none)");
-        EXPECT_EQ(o.silentAsked, c.mode == RunMode::Silent);
+        EXPECT_TRUE(o.silentAsked) << "every mode is unattended";
     }
 }
 
@@ -206,6 +206,34 @@ TEST(CommandLine, SourceFolder) {
     for (const bool english : {true, false}) EXPECT_NE(usageText(english).find(L"/SOURCE="), std::wstring::npos);
 }
 
+// Engines add /NORESTART to every install; the program never restarts the machine, so it changes nothing else.
+TEST(CommandLine, NoRestartChangesNothing) {
+    for (const Args& arguments :
+         {Args{L"/S", L"/COMPONENT=dvr", L"/DIR=D:\\d", L"/LOG=x.log"}, Args{L"/PLAN=json", L"/COMPONENT=cms"},
+          Args{L"/VERIFY", L"/COMPONENT=player", L"/ALLUSERS"}, Args{L"/REPAIR", L"/COMPONENT=dvr", L"/NAME=n"}}) {
+        const auto without = parseCommandLine(arguments);
+        for (const wchar_t* spelling : {L"/NORESTART", L"/norestart", L"/NoRestart"}) {
+            Args with = arguments;
+            with.insert(with.begin() + 1, spelling);
+            const auto o = parseCommandLine(with);
+            EXPECT_EQ(o.error, UsageError::None) << arguments.size();
+            EXPECT_TRUE(o.noRestart);
+            EXPECT_EQ(o.mode, without.mode);
+            EXPECT_EQ(o.planFormat, without.planFormat);
+            EXPECT_EQ(o.component, without.component);
+            EXPECT_EQ(o.installDir, without.installDir);
+            EXPECT_EQ(o.shortcutName, without.shortcutName);
+            EXPECT_EQ(o.logFile, without.logFile);
+            EXPECT_EQ(o.allUsers, without.allUsers);
+            EXPECT_EQ(o.silentAsked, without.silentAsked);
+        }
+    }
+    EXPECT_EQ(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/NORESTART=1"}).error, UsageError::UnknownArgument);
+    EXPECT_EQ(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/NORESTART", L"/norestart"}).error, UsageError::GivenTwice);
+    EXPECT_EQ(parseCommandLine({L"/NORESTART"}).error, UsageError::NothingToDo) << "it is no mode of its own";
+    for (const bool english : {true, false}) EXPECT_NE(usageText(english).find(L"/NORESTART"), std::wstring::npos);
+}
+
 TEST(CommandLine, BadCommandLines) {
     struct Case {
         Args arguments;
@@ -250,7 +278,12 @@ TEST(CommandLine, BadCommandLines) {
         EXPECT_EQ(o.faultyArgument, c.faulty);
     }
     EXPECT_TRUE(parseCommandLine({L"/s", L"/bogus"}).silentAsked) << "a bad command line with /S shows no window";
-    EXPECT_FALSE(parseCommandLine({L"/PLAN", L"/bogus"}).silentAsked);
+    for (const Args& arguments : {Args{L"/PLAN", L"/bogus"}, Args{L"/verify=json", L"/COMPONENT"},
+                                  Args{L"/Repair", L"/x"}, Args{L"/bogus", L"/plan=xml"}})
+        EXPECT_TRUE(parseCommandLine(arguments).silentAsked) << "nor with another mode: " << arguments.size();
+    EXPECT_FALSE(parseCommandLine({L"/COMPONENT=dvr", L"/bogus"}).silentAsked) << "typed without a mode";
+    EXPECT_FALSE(parseCommandLine({L"/?"}).silentAsked);
+    EXPECT_FALSE(parseCommandLine({L"/SILENT", L"/PLANS"}).silentAsked) << "only the modes' own names";
 }
 
 TEST(CommandLine, MessagesInTheUiLanguage) {

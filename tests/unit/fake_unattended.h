@@ -1,5 +1,5 @@
-// What the command line's runs are handed in the unit tests: a distribution with nothing in it and a log
-// that keeps its lines.
+// What the command line's runs are handed in the unit tests: a distribution whose component folders are
+// there and empty, and a log that keeps its lines.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@
 namespace qlx::test {
 
 struct NoDistribution : DistributionProbe {
-    std::wstring deepestEntry(const std::wstring&) override { return {}; }
+    // An empty folder's deepest entry is its own name (".\\cms" gives "cms").
+    std::wstring deepestEntry(const std::wstring& folder) override { return folder.substr(folder.rfind(L'\\') + 1); }
 };
 
 struct Lines : LineSink {

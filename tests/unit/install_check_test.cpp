@@ -12,6 +12,7 @@ struct FakeDistribution : DistributionProbe {
     std::map<std::wstring, std::wstring> deepest{{L".\\server", L"server\\data\\qlx.ini"},
                                                  {L".\\driver", L"driver\\x64\\usb\\drvInstall.exe"},
                                                  {L".\\document_english", L"document_english\\manual.txt"},
+                                                 {L".\\document_说明文档", L"document_说明文档"},
                                                  {L".\\cms", L"cms\\cms_qlx.exe"},
                                                  {L".\\PLAY", L"PLAY\\QLX_ONECHANEL_PLAY.exe"}};
     std::wstring deepestEntry(const std::wstring& folder) override {
@@ -21,6 +22,9 @@ struct FakeDistribution : DistributionProbe {
 };
 
 const InstallEnvironment kEnglish{1, L"C", L"D:\\QLX Setup\\", L"C:\\Users\\u\\Start Menu\\Programs",
+                                  L"C:\\Users\\u\\Desktop"};
+
+const InstallEnvironment kChinese{0, L"C", L"D:\\QLX Setup\\", L"C:\\Users\\u\\Start Menu\\Programs",
                                   L"C:\\Users\\u\\Desktop"};
 
 std::optional<std::wstring> refusal(InstallType type, const std::wstring& dir, const std::wstring& name,
@@ -149,10 +153,80 @@ TEST(InstallCheck, CopiedPathsMeasuredOnTheDistribution) {
     EXPECT_NE(refused->find(L"260 characters long; at most 259"), std::wstring::npos);
     // A trailing backslash does not land twice.
     EXPECT_EQ(refusal(InstallPlayer, dir + L"\\", L"N", kEnglish, deep), std::nullopt);
-    // A component folder missing from the distribution is no reason to refuse: its copy fails and is reported.
-    FakeDistribution missing;
-    missing.deepest.clear();
-    EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", L"N", kEnglish, missing), std::nullopt);
+}
+
+// Started from another folder, or from a distribution that lacks a part: refused before anything is done,
+// naming the folder and where to start from, whichever of the component's folders is missing.
+TEST(InstallCheck, MissingComponentFolderIsRefused) {
+    struct Case {
+        InstallType type;
+        bool english;
+        const wchar_t* folder;
+    } const cases[] = {
+        {InstallDvrSystem, true, L".\\server"},
+        {InstallDvrSystem, true, L".\\driver"},
+        {InstallDvrSystem, true, L".\\document_english"},
+        {InstallDvrSystem, false, L".\\document_说明文档"},
+        {InstallDvrSystem, false, L".\\server"},
+        {InstallCmsClient, true, L".\\cms"},
+        {InstallCmsClient, false, L".\\cms"},
+        {InstallPlayer, true, L".\\PLAY"},
+    };
+    for (const Case& c : cases) {
+        InstallEnvironment env = kEnglish;
+        env.englishUi = c.english ? 1 : 0;
+        FakeDistribution distribution;
+        EXPECT_EQ(refusal(c.type, L"C:\\qlxdvr", L"N", env, distribution), std::nullopt) << c.type << c.english;
+        distribution.deepest.erase(c.folder);
+        const std::wstring folder = c.folder;
+        EXPECT_EQ(refusal(c.type, L"C:\\qlxdvr", L"N", env, distribution),
+                  c.english ? L"The distribution's folder " + folder +
+                                  L" is not in the current folder. Start the setup program from the root of the "
+                                  L"distribution, the folder that holds it and its component folders."
+                            : L"当前文件夹中没有安装源的文件夹 " + folder +
+                                  L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。")
+            << c.type << c.english;
+    }
+    FakeDistribution none;
+    none.deepest.clear();
+    const auto refused = refusal(InstallDvrSystem, L"C:\\qlxdvr", L"N", kEnglish, none);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with(L"The distribution's folder .\\server ")) << "the first of them is named";
+    EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", L"", kEnglish, none), L"Please enter the shortcut name.")
+        << "what was typed is checked first";
+    // A check of the installed machine reads the machine: the distribution may be partial or gone.
+    const InstallRequest request{InstallDvrSystem, L"C:\\qlxdvr", L"N"};
+    EXPECT_EQ(refusalOf(request, kEnglish, buildInstallPlan(request, kEnglish), none, DistributionNeeded::NotWhole),
+              std::nullopt);
+}
+
+// A lone UTF-16 surrogate names no file: the path written and the one a conversion makes differ.
+TEST(InstallCheck, LoneSurrogatesAreRefused) {
+    const std::wstring dirText =
+        L"The installation directory contains an incomplete character (a lone UTF-16 surrogate); it names no file.";
+    const std::wstring nameText =
+        L"The shortcut name contains an incomplete character (a lone UTF-16 surrogate); it names no file.";
+    struct Case {
+        std::wstring dir, name;
+        std::optional<std::wstring> refused;
+    } const cases[] = {
+        {std::wstring(L"C:\\qlx") + wchar_t(0xD800), L"N", dirText},
+        {std::wstring(L"C:\\") + wchar_t(0xDC00) + L"x", L"N", dirText},
+        {std::wstring(L"C:\\a") + wchar_t(0xDBFF) + wchar_t(0xD800) + wchar_t(0xDC00), L"N", dirText},
+        {std::wstring(L"C:\\a") + wchar_t(0xDC00) + wchar_t(0xD800), L"N", dirText},
+        {L"C:\\qlxdvr", std::wstring(L"cam") + wchar_t(0xD83D), nameText},
+        {L"C:\\qlxdvr", std::wstring(1, wchar_t(0xDE00)) + L"cam", nameText},
+        {L"relative", std::wstring(1, wchar_t(0xD800)), nameText},
+        // A whole pair is one character beyond the BMP, as Windows hands it over.
+        {std::wstring(L"C:\\cam") + wchar_t(0xD83D) + wchar_t(0xDCF7),
+         std::wstring(L"n") + wchar_t(0xD83D) + wchar_t(0xDE00), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(InstallCmsClient, c.dir, c.name), c.refused) << c.dir.size() << " " << c.name.size();
+    EXPECT_EQ(refusal(InstallCmsClient, std::wstring(L"C:\\qlx") + wchar_t(0xD800), L"N", kChinese),
+              L"安装目录包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。");
+    EXPECT_EQ(refusal(InstallCmsClient, L"C:\\qlx", std::wstring(1, wchar_t(0xDFFF)), kChinese),
+              L"快捷方式名称包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。");
 }
 
 // Directories as users type them; what each gives.

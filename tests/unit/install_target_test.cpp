@@ -14,7 +14,7 @@ struct FakeMachine : DistributionProbe {
     std::map<std::wstring, PathFacts> paths;
     std::map<std::wstring, std::wstring> links;  // folder -> a link below it
     std::vector<std::wstring> asked;
-    std::wstring deepestEntry(const std::wstring&) override { return {}; }
+    std::wstring deepestEntry(const std::wstring& folder) override { return folder.substr(folder.rfind(L'\\') + 1); }
     PathFacts facts(const std::wstring& path) override {
         asked.push_back(path);
         const auto found = paths.find(path);

@@ -79,11 +79,12 @@ TEST(SiteFiles, ChangedDataAndNewerProgramsAreKeptAChangedProgramIsPutBack) {
 
     const VerifyReport found = verifyInstall(m.plan, m.host);
     EXPECT_EQ(found.notOkCount(), 1u) << "only the changed program counts";
-    EXPECT_EQ(m.serverFindings(found),
-              (std::vector<std::wstring>{
-                  L"C:\\qlxdvr\\server\\data\\qlx.ini: kept, changed on this machine since its install (counts as planned)",
-                  L"C:\\qlxdvr\\server\\qlxserver.exe: content 0x00 at byte 0, planned 0x00",
-                  L"C:\\qlxdvr\\server\\codec.dll: kept, 2.0.0.0, distribution 1.0.0.0 (counts as planned)"}));
+    EXPECT_EQ(
+        m.serverFindings(found),
+        (std::vector<std::wstring>{
+            L"C:\\qlxdvr\\server\\data\\qlx.ini: kept, changed on this machine since its install (counts as planned)",
+            L"C:\\qlxdvr\\server\\qlxserver.exe: content 0x00 at byte 0, planned 0x00",
+            L"C:\\qlxdvr\\server\\codec.dll: kept, 2.0.0.0, distribution 1.0.0.0 (counts as planned)"}));
 
     const RepairReport repair = repairInstall(m.plan, m.host, m.host);
     EXPECT_TRUE(repair.after.asPlanned());
@@ -154,13 +155,14 @@ TEST(SiteFiles, WithoutTheDistributionTheVerifyReadsTheManifest) {
     m.onMachine(kExe) = facts(8, true);
     m.host.machineFiles.erase(L"C:\\qlxdvr\\" + kDll);
     const VerifyReport found = verifyInstall(m.plan, m.host);
-    EXPECT_EQ(m.serverFindings(found),
-              (std::vector<std::wstring>{
-                  L"C:\\qlxdvr\\server: checked against the install manifest, the distribution is not at hand",
-                  L"C:\\qlxdvr\\server\\data\\qlx.ini: kept, changed on this machine since its install (counts as planned)",
-                  L"C:\\qlxdvr\\server\\qlxserver.exe: sha256 " + sha256Hex(facts(8).sha256) + L", planned " +
-                      sha256Hex(facts(2).sha256),
-                  L"file missing: C:\\qlxdvr\\server\\codec.dll"}));
+    EXPECT_EQ(
+        m.serverFindings(found),
+        (std::vector<std::wstring>{
+            L"C:\\qlxdvr\\server: checked against the install manifest, the distribution is not at hand",
+            L"C:\\qlxdvr\\server\\data\\qlx.ini: kept, changed on this machine since its install (counts as planned)",
+            L"C:\\qlxdvr\\server\\qlxserver.exe: sha256 " + sha256Hex(facts(8).sha256) + L", planned " +
+                sha256Hex(facts(2).sha256),
+            L"file missing: C:\\qlxdvr\\server\\codec.dll"}));
 
     // Without a manifest either, there is nothing to judge by.
     m.host.manifest.reset();

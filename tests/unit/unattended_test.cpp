@@ -15,6 +15,7 @@ namespace {
 
 using test::Lines;
 using test::NoDistribution;
+using Args = std::vector<std::wstring>;
 
 const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
 
@@ -284,6 +285,68 @@ TEST(Unattended, UsageTextAndItsExitCode) {
     EXPECT_EQ(bad.output, L"无法识别或格式错误的参数: /bogus\r\n\r\n" + usageText(false));
 }
 
+// A box waits for a click: only /? and a line typed without any unattended mode get one, and only on a
+// desktop someone sees; every run with an output writes there.
+TEST(Unattended, NoWindowNobodySees) {
+    using G = ReportGoes;
+    struct Case {
+        Args arguments;
+        G noOutputSeen, noOutputUnseen;
+    } const cases[] = {
+        {{L"/?"}, G::Box, G::Nowhere},
+        {{L"/COMPONENT=dvr", L"/bogus"}, G::Box, G::Nowhere},
+        {{L"/S", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/PLAN", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/plan=json", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/VERIFY", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/Verify=Text", L"/COMPONENT=cms"}, G::Nowhere, G::Nowhere},
+        {{L"/REPAIR", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/S", L"/bogus"}, G::Nowhere, G::Nowhere},
+        {{L"/PLAN", L"/COMPONENT=dvr", L"/DIR"}, G::Nowhere, G::Nowhere},
+        {{L"/VERIFY=xml", L"/COMPONENT=dvr"}, G::Nowhere, G::Nowhere},
+        {{L"/repair", L"/?"}, G::Nowhere, G::Nowhere},
+        {{L"/S", L"/COMPONENT=dvr", L"/NORESTART"}, G::Nowhere, G::Nowhere},
+    };
+    for (const Case& c : cases) {
+        const CommandLineOptions o = options(c.arguments);
+        EXPECT_EQ(whereReportGoes(o, true, true), G::Output) << c.arguments[0].size();
+        EXPECT_EQ(whereReportGoes(o, true, false), G::Output) << c.arguments[0].size();
+        EXPECT_EQ(whereReportGoes(o, false, true), c.noOutputSeen) << c.arguments[0].size() << c.arguments.size();
+        EXPECT_EQ(whereReportGoes(o, false, false), c.noOutputUnseen) << c.arguments[0].size();
+    }
+}
+
+// A component folder missing from the distribution: the install, the repair and the plan refuse before
+// anything is done; the check of an installed machine still reads the machine.
+TEST(Unattended, MissingComponentFolder) {
+    struct WithoutCms : DistributionProbe {
+        std::wstring deepestEntry(const std::wstring& folder) override {
+            return folder == L".\\cms" ? L"" : folder.substr(2);
+        }
+    } distribution;
+    const std::wstring text =
+        L"The distribution's folder .\\cms is not in the current folder. Start the setup program from the root of the "
+        L"distribution, the folder that holds it and its component folders.";
+    RecordingInstallHost host;
+    Lines log;
+    const auto install = installSilently(options({L"/S", L"/COMPONENT=cms"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(install.exitCode, kExitRefused);
+    EXPECT_EQ(install.output, text + L"\r\n");
+    EXPECT_EQ(log.lines.back(), L"refused (exit code 2): " + text);
+    const auto repair =
+        repairSilently(options({L"/REPAIR", L"/COMPONENT=cms"}), kEnvironment, distribution, host, host, &log);
+    EXPECT_EQ(repair.exitCode, kExitRefused);
+    EXPECT_EQ(log.lines.back(), L"refused (exit code 2): " + text);
+    EXPECT_TRUE(host.calls.empty()) << "nothing done";
+    const auto plan = printPlan(options({L"/PLAN", L"/COMPONENT=cms"}), kEnvironment, distribution);
+    EXPECT_EQ(plan.exitCode, kExitRefused);
+    EXPECT_NE(plan.output.find(L"Refused: " + text), std::wstring::npos);
+    EXPECT_NE(printPlan(options({L"/PLAN", L"/COMPONENT=player"}), kEnvironment, distribution).exitCode, kExitRefused)
+        << "another component's folder is no concern";
+    EXPECT_NE(verifyInstalled(options({L"/VERIFY", L"/COMPONENT=cms"}), kEnvironment, distribution, host).exitCode,
+              kExitRefused);
+}
+
 TEST(Unattended, RefusedChangesNothingAndExits2) {
     NoDistribution distribution;
     RecordingInstallHost host;
@@ -349,19 +412,51 @@ TEST(Unattended, LogMustBeAPlainFileOnADisk) {
                                 L"\\\\nas\\logs\\a b.log", L"C:\\logs\\x.log:stream", L"C:\\数字\\日志.txt"})
         EXPECT_EQ(logPathFault(path, true), std::nullopt) << std::wstring(path).size();
 
-    const LogFileFacts plain{true, false, false, 1};
+    const auto facts = [](bool onDisk, bool directory, bool reparsePoint, std::uint32_t links) {
+        LogFileFacts f;
+        f.onDisk = onDisk, f.directory = directory, f.reparsePoint = reparsePoint, f.links = links;
+        return f;
+    };
+    const LogFileFacts plain = facts(true, false, false, 1);
     EXPECT_EQ(logFileFault(L"x.log", plain, true), std::nullopt);
     struct Case {
         LogFileFacts facts;
         const char* what;
     } const refused[] = {
-        {{false, false, false, 1}, "a device, pipe or console"},
-        {{true, true, false, 1}, "a directory"},
-        {{true, false, true, 1}, "a link or junction"},
-        {{true, false, false, 2}, "a file with a second name"},
-        {{true, false, false, 0}, "a file without a name count"},
+        {facts(false, false, false, 1), "a device, pipe or console"},
+        {facts(true, true, false, 1), "a directory"},
+        {facts(true, false, true, 1), "a link or junction"},
+        {facts(true, false, false, 2), "a file with a second name"},
+        {facts(true, false, false, 0), "a file without a name count"},
     };
     for (const Case& c : refused) EXPECT_EQ(logFileFault(L"x.log", c.facts, true), english + L"x.log") << c.what;
+
+    // The folders on the way, the owner of a file that was there, and where the handle's final path leads.
+    LogFileFacts made = plain, before = plain, mine = plain, linked = plain, moved = plain;
+    before.existed = true;
+    mine.existed = mine.trustedOwner = true;
+    made.trustedOwner = false;  // this run made it: whoever owns it now, nobody prepared it
+    linked.linkedFolder = L"C:\\logs\\linked";
+    moved.elsewhere = true;
+    EXPECT_EQ(logFileFault(L"x.log", made, true), std::nullopt);
+    EXPECT_EQ(logFileFault(L"x.log", mine, true), std::nullopt);
+    EXPECT_EQ(
+        logFileFault(L"x.log", before, true),
+        L"The log file belongs to an account other than Administrators, SYSTEM or yours, so another user may have "
+        L"prepared it: x.log");
+    EXPECT_EQ(logFileFault(L"x.log", before, false),
+              L"日志文件属于 Administrators、SYSTEM 或您以外的帐户, 可能是其他用户预先准备的: x.log");
+    EXPECT_EQ(logFileFault(L"x.log", linked, true),
+              L"A folder on the way to the log is a link (a junction or a symbolic link) or no folder: "
+              L"C:\\logs\\linked");
+    EXPECT_EQ(logFileFault(L"x.log", linked, false),
+              L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: C:\\logs\\linked");
+    EXPECT_EQ(logFileFault(L"x.log", moved, true),
+              L"The log file opened is not the one its path names (the path changed while it was opened): x.log");
+    EXPECT_EQ(logFileFault(L"x.log", moved, false), L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): x.log");
+    linked.reparsePoint = true;
+    EXPECT_NE(logFileFault(L"x.log", linked, true)->find(L"C:\\logs\\linked"), std::wstring::npos)
+        << "the folder on the way is named first";
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 namespace qlx {
 namespace {
 
-// Whatever the command line holds, /S and /REPAIR never leave a system error box (a drive without a
-// disc, a file that cannot be opened) waiting for a click that no one gives; without them the mode is
-// the one the program got. Bad command lines, so that nothing is installed.
+// Whatever the command line holds, an unattended mode (/S, /PLAN, /VERIFY, /REPAIR) never leaves a system
+// error box (a drive without a disc, a file that cannot be opened) waiting for a click that no one gives;
+// without one the mode is the one the program got. Bad command lines, so that nothing is installed.
 TEST(CommandLineRun, SilentRunsTurnOffTheSystemsErrorBoxes) {
     constexpr UINT kBoxesOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
     const struct {
@@ -24,7 +24,9 @@ TEST(CommandLineRun, SilentRunsTurnOffTheSystemsErrorBoxes) {
         {{L"/S", L"/BOGUS"}, true, kExitUsage},
         {{L"/s", L"/?"}, true, kExitInstalled},
         {{L"/REPAIR", L"/COMPONENT=tv"}, true, kExitUsage},
-        {{L"/PLAN=xml"}, false, kExitUsage},
+        {{L"/PLAN=xml"}, true, kExitUsage},
+        {{L"/verify", L"/COMPONENT"}, true, kExitUsage},
+        {{L"/COMPONENT=dvr", L"/BOGUS"}, false, kExitUsage},
         {{L"/?"}, false, kExitInstalled},
     };
     const UINT before = SetErrorMode(0);

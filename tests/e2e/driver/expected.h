@@ -221,18 +221,27 @@ struct RefusalTexts {
     const wchar_t* badName;
     const wchar_t* tooLongStart;  // the message goes on with the path
     const wchar_t* badDirectoryCharacter;
-    const wchar_t* dotFolderStart;  // the message goes on with the folder
+    const wchar_t* dotFolderStart;                         // the message goes on with the folder
+    const wchar_t *missingFolderStart, *missingFolderEnd;  // around the folder (".\\cms")
+    const wchar_t *loneSurrogateDirectory, *loneSurrogateName;
 };
 inline const RefusalTexts kRefusalTexts[2] = {
     {L"请输入安装目录。", L"安装目录必须是完整路径，例如 C:\\qlxdvr。", L"请输入快捷方式名称。",
      L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |", L"路径 ",
-     L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。", L"安装目录不能包含 \".\" 或 \"..\" 文件夹: "},
+     L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。", L"安装目录不能包含 \".\" 或 \"..\" 文件夹: ",
+     L"当前文件夹中没有安装源的文件夹 ", L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。",
+     L"安装目录包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。",
+     L"快捷方式名称包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。"},
     {L"Please enter the installation directory.", L"The installation directory must be a full path such as C:\\qlxdvr.",
      L"Please enter the shortcut name.", L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
      L"The path ",
      L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : after the drive "
      L"letter.",
-     L"The installation directory cannot contain a \".\" or \"..\" folder: "},
+     L"The installation directory cannot contain a \".\" or \"..\" folder: ", L"The distribution's folder ",
+     L" is not in the current folder. Start the setup program from the root of the distribution, the folder that "
+     L"holds it and its component folders.",
+     L"The installation directory contains an incomplete character (a lone UTF-16 surrogate); it names no file.",
+     L"The shortcut name contains an incomplete character (a lone UTF-16 surrogate); it names no file."},
 };
 
 }  // namespace e2e

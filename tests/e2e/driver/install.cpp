@@ -525,6 +525,9 @@ void clearFor(const ExpectedInstall& plan, const std::wstring& dir) {
     for (const ExpectedShortcut& shortcut : plan.shortcuts) DeleteFileW(shortcut.linkPath.c_str());
 }
 
+// What an install could touch; a refused one must leave all of it as it was.
+std::wstring diskState(const Places& places);
+
 }  // namespace
 
 // --- install <en|zh> <dvr|cms|player> [faults] --------------------------------------------------------------
@@ -564,11 +567,40 @@ int scenarioInstall(const Args& args) {
     say(L"      install directory " + escaped(dir) + L", Start-menu folder " + escaped(places.menu) + L", desktop " +
         escaped(places.desktop));
 
+    // A component folder missing where the program was started: refused at Install, naming the first one.
+    std::wstring missingFolder;
+    for (const std::wstring& folder : plan.folders)
+        if (missingFolder.empty() && !fileExists(join(cwd, folder))) missingFolder = L".\\" + folder;
+    if (!missingFolder.empty()) {
+        clearFor(plan, dir);
+        report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
+        const std::wstring before = diskState(places);
+        Process process;
+        HWND launcher = nullptr;
+        HWND dialog = openInstallDialog(report, process, setup, cwd, *component, launcher);
+        if (!dialog) return report.exitCode();
+        setText(item(dialog, 1008), dir);
+        click(item(dialog, 1001));
+        if (HWND box = findMessageBox(process); report.check(box != nullptr, L"a message box at Install")) {
+            const RefusalTexts& r = kRefusalTexts[language];
+            report.equal(messageBoxText(box), r.missingFolderStart + missingFolder + r.missingFolderEnd,
+                         L"refused, naming " + missingFolder + L" and where to start the program from");
+            dismiss(report, box);
+        }
+        report.check(IsWindow(dialog) && IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
+                     L"the dialog is ready again");
+        report.equal(diskState(places), before, L"nothing changed on disk");
+        report.check(!fileExists(dir) && readBytes(kUninstallerCopy) == kOldUninstaller,
+                     L"no install directory made, the older uninstaller still there");
+        click(item(dialog, 1003));
+        report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
+        CoUninitialize();
+        return report.exitCode();
+    }
+
     // What the message must name, in the order the steps run.
     const FailureTexts& t = kFailureTexts[language];
     std::vector<std::wstring> failed;
-    for (const std::wstring& folder : plan.folders)
-        if (!fileExists(join(cwd, folder))) failed.push_back(t.copy + (L".\\" + folder) + t.into + dir);
     if (holdUninstaller) failed.push_back(t.copyUninstaller + kUninstallerCopy);
     clearFor(plan, dir);
     report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
@@ -619,6 +651,11 @@ int scenarioInstall(const Args& args) {
             report.check(source == copy, L"the copy of .\\" + folder + L" equals the distribution's, file for file",
                          L"copied: " + namesOf(copy) + L"\n      source: " + namesOf(source));
         }
+    // Beside the copies, the manifest of what this install brought.
+    const std::wstring manifest = L"qlx-" + std::wstring(component->name) + L".manifest";
+    expectedTop[manifest] = top.count(manifest) ? top[manifest] : "";
+    report.check(top.count(manifest) && top[manifest].starts_with("qlx-install-manifest/1\ncomponent\t"),
+                 L"the install manifest " + manifest + L" is in the install directory");
     report.equal(namesOf(top), namesOf(expectedTop), L"what the install directory holds");
     const std::string uninstaller = readBytes(kUninstallerCopy);
     if (holdUninstaller)
@@ -666,7 +703,6 @@ int scenarioInstall(const Args& args) {
 
 namespace {
 
-// What an install could touch; a refused one must leave all of it as it was.
 std::wstring diskState(const Places& places) {
     std::wstring state = L"log " + std::to_wstring(fileSize(kLogPath)) + L" bytes; uninstaller " +
                          std::to_wstring(fileSize(kUninstallerCopy)) + L" bytes";
@@ -766,6 +802,8 @@ int scenarioRefuse(const Args& args) {
         {L"a name with a tab", goodDir, L"qlx\tdvr", t.badName, false},
         {L"a directory too long for the uninstall log", longDir, goodName, t.tooLongStart, true},
         {L"a name too long for the uninstall log", goodDir, std::wstring(110, L'n'), t.tooLongStart, true},
+        {L"a directory with a lone surrogate", kWork + L"lone\xD800", goodName, t.loneSurrogateDirectory, false},
+        {L"a name with a lone surrogate", goodDir, L"cam\xDC00", t.loneSurrogateName, false},
     };
     for (wchar_t c : std::wstring(L"\\/:*?\"<>|"))
         cases.push_back({L"a name with " + escaped(std::wstring(1, c)), goodDir, L"qlx" + std::wstring(1, c) + L"dvr",

@@ -1,11 +1,36 @@
 #include "tests/e2e/driver/setup_run.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 
 #include "tests/e2e/driver/files.h"
 #include "tests/e2e/driver/session.h"
 
 namespace e2e {
+
+namespace {
+
+bool runsSetup(DWORD processId) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool setup = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !setup; more = Process32NextW(snapshot, &entry))
+        setup = entry.th32ProcessID == processId && lstrcmpiW(entry.szExeFile, L"QLX_DVR_SETUP.exe") == 0;
+    CloseHandle(snapshot);
+    return setup;
+}
+
+BOOL CALLBACK collectSetups(HWND window, LPARAM param) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (IsWindowVisible(window) && runsSetup(owner)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
 
 SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std::wstring& arguments,
                   const std::wstring& work, const SetupRunOptions& options) {
@@ -24,8 +49,9 @@ SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std
     const std::wstring path = folder + exe;
     std::wstring commandLine = L"\"" + path + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.c_str(), &startup, &process);
+    const BOOL started =
+        CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       options.noConsole ? DETACHED_PROCESS : 0, nullptr, folder.c_str(), &startup, &process);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     if (!started) {
         run.output = L"CreateProcessW error " + std::to_wstring(GetLastError());
@@ -36,7 +62,9 @@ SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std
     // its closing would replace the good reading.
     std::vector<HWND> answered;
     while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
-        for (HWND window : topWindows(process.dwProcessId)) {
+        std::vector<HWND> windows = topWindows(process.dwProcessId);
+        if (options.watchSetups) EnumWindows(collectSetups, reinterpret_cast<LPARAM>(&windows));
+        for (HWND window : windows) {
             const std::wstring seen = className(window) + L" \"" + windowText(window) + L"\"";
             if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
             if (options.answerBoxes && GetDlgItem(window, 0xFFFF) &&
@@ -45,6 +73,15 @@ SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std
                 const std::wstring text = messageBoxText(window);
                 if (options.boxText && options.boxText->empty()) *options.boxText = text;
                 PostMessageW(window, WM_COMMAND, IDOK, 0);
+            }
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (options.watchSetups && owner != process.dwProcessId) {
+                if (const HANDLE other = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, owner)) {
+                    TerminateProcess(other, 99);
+                    WaitForSingleObject(other, 10000);
+                    CloseHandle(other);
+                }
             }
         }
         if ((options.stopWhen && options.stopWhen()) || GetTickCount() - start > 60000) {

@@ -26,6 +26,11 @@ struct SetupRunOptions {
     std::wstring* boxText = nullptr;
     // Polled while it runs; ends it with TerminateProcess when it answers true.
     std::function<bool()> stopWhen;
+    // Without a console, its own or its parent's (DETACHED_PROCESS), as a task or a service is started.
+    bool noConsole = false;
+    // The visible windows of every setup program it starts count as its own (the programs a batch
+    // starts): each one that shows a window is ended, since nobody would ever answer it.
+    bool watchSetups = false;
 };
 
 // Runs `exe` in `folder` (its current directory) until it ends, 60 s at most; its output goes through a
