@@ -38,7 +38,9 @@ file_version() {
   python3 - "$1" <<'EOF'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
-at = data.find(struct.pack('<I', 0xFEEF04BD))
+# The signature follows the resource's key; the program's code may hold the same four bytes.
+key = data.find('VS_VERSION_INFO\0'.encode('utf-16-le'))
+at = data.find(struct.pack('<I', 0xFEEF04BD), key, key + 64) if key >= 0 else -1
 if at >= 0 and at + 16 <= len(data):
     ms, ls = struct.unpack_from('<II', data, at + 8)
     if ms or ls:

@@ -74,6 +74,9 @@ check "a product code per component and version, an upgrade code per component" 
   '[ "$(printf "%s\n" "$product_dvr" "$product_cms" "$product_player" "$product_v1" "$product_v2" | sort -u | wc -l)" = 5 ] &&
    [ "$(printf "%s\n" "$upgrade_dvr" "$upgrade_cms" "$upgrade_player" | sort -u | wc -l)" = 3 ] &&
    [ "$(property "$c/$full/dvr-1.0.1.msi" UpgradeCode)" = "$upgrade_dvr" ] && [ "$(property "$c/$full/dvr-1.0.1.msi" ProductVersion)" = 1.0.1 ]'
+project_version=$(sed -n 's/^project(qlx_dvr_setup VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$(dirname "$make_msi")/../CMakeLists.txt")
+check "without an override, the version resource's first three fields ($project_version)" \
+  '[ -n "$project_version" ] && [ "$(property "$msi" ProductVersion)" = "$project_version" ]'
 QLX_MSI_VERSION=1.0 "$make_msi" "$c/$full" dvr "$unix_work/bad.msi" >/dev/null 2>&1
 code=$?
 check "a version that is not a.b.c is refused ($code)" '[ $code -ne 0 ] && [ ! -f "$unix_work/bad.msi" ]'
