@@ -183,7 +183,8 @@ EOF
   actions=$(msiinfo export "$work/qlx.msi" CustomAction)
   grep -qF "QlxRunSetup	3074	SetupExe	$run" <<<"$actions" || {
     echo "make-msi.sh: the setup action is not in the package:" >&2; echo "$actions" >&2; exit 1; }
-  msiinfo export "$work/qlx.msi" Binary | grep -q '^SetupExe' || {
+  # Exporting a table with a stream writes the stream below the current directory: only in our own folder.
+  (cd "$work" && msiinfo export qlx.msi Binary) | grep -q '^SetupExe' || {
     echo "make-msi.sh: the setup program is not in the package" >&2; exit 1; }
   cp "$work/qlx.msi" "$out"
   rm -rf "$work"

@@ -31,7 +31,9 @@ cp -r "$sample" "$c/$full"
 cp -r "$sample" "$c/$broken"
 rm -rf "$c/$broken/driver"
 made() { "$make_msi" "$@" >>"$unix_work/make-msi.log" 2>&1 || { cat "$unix_work/make-msi.log"; echo "FAILED: make-msi.sh $*"; exit 1; }; }
-made "$c/$full"
+# Built from an empty folder, which stays empty: the script writes only the packages.
+mkdir "$unix_work/cwd"
+(cd "$unix_work/cwd" && made "$c/$full")
 made "$c/$broken" dvr
 # Packages lie in the distribution's root: that is the source they install from.
 QLX_MSI_VERSION=1.0.1 made "$c/$full" dvr "$c/$full/dvr-1.0.1.msi"
@@ -77,6 +79,7 @@ check "a product code per component and version, an upgrade code per component" 
 project_version=$(sed -n 's/^project(qlx_dvr_setup VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$(dirname "$make_msi")/../CMakeLists.txt")
 check "without an override, the version resource's first three fields ($project_version)" \
   '[ -n "$project_version" ] && [ "$(property "$msi" ProductVersion)" = "$project_version" ]'
+check "make-msi.sh left nothing in its current folder" '[ -z "$(ls -A "$unix_work/cwd")" ]'
 QLX_MSI_VERSION=1.0 "$make_msi" "$c/$full" dvr "$unix_work/bad.msi" >/dev/null 2>&1
 code=$?
 check "a version that is not a.b.c is refused ($code)" '[ $code -ne 0 ] && [ ! -f "$unix_work/bad.msi" ]'
