@@ -51,6 +51,7 @@ void __throw_runtime_error(const char*) { std::abort(); }
 void __throw_range_error(const char*) { std::abort(); }
 void __throw_overflow_error(const char*) { std::abort(); }
 void __throw_underflow_error(const char*) { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
 }  // namespace std
 
 // Allocation that ends the program when memory runs out, as the runtime's own would with its

@@ -26,6 +26,8 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitRefused = 2;
 inline constexpr int kExitStepsFailed = 3;
 inline constexpr int kExitDiffers = 4;  // /VERIFY: not installed as planned
+// Installed; a file in use is replaced at the next start (the code engines read as success with a restart).
+inline constexpr int kExitRestartNeeded = 3010;
 
 enum class UsageError {
     None,  // /? asked for the usage text

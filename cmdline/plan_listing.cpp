@@ -151,10 +151,13 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
+    if (!f.counts && f.field == L"pending restart")
+        return joined({f.item, L": pending restart, replaced when the computer restarts (counts as planned)"});
     if (!f.counts && f.field == L"source")
         return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
     if (!f.counts)
-        return joined({f.item, L": kept, ", f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
+        return joined({f.item, L": kept, ",
+                       f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
                        L" (counts as planned)"});
     if (f.missing()) return joined({f.field, L" missing: ", f.item});
     std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});

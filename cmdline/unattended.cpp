@@ -181,12 +181,15 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     std::optional<LogObserver> observer;
     if (log) observer.emplace(*log);
     const InstallReport report = runInstallWorker(plan, host, noDialog, observer ? &*observer : nullptr);
-    outcome.exitCode = report.complete() ? kExitInstalled : kExitStepsFailed;
+    outcome.exitCode = !report.complete()        ? kExitStepsFailed
+                       : report.restartPending() ? kExitRestartNeeded
+                                                 : kExitInstalled;
     outcome.output = (note.empty() ? L"" : note + L"\r\n") + completionMessage(report, english) + L"\r\n";
     if (log)
-        log->writeLine(report.complete()
-                           ? std::wstring(L"installed, every step done (exit code 0)")
-                           : L"installed with " + decimalText(report.failureCount()) + L" failed steps (exit code 3)");
+        log->writeLine(!report.complete()
+                           ? L"installed with " + decimalText(report.failureCount()) + L" failed steps (exit code 3)"
+                       : report.restartPending() ? std::wstring(L"installed; a restart completes it (exit code 3010)")
+                                                 : std::wstring(L"installed, every step done (exit code 0)"));
     return outcome;
 }
 
@@ -225,11 +228,13 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const VerifyReport& before = report.before;
     const VerifyReport& after = report.after;
     lines.add(verdictLines(after, logPath, false, L"still "));
-    outcome.exitCode = after.asPlanned() ? kExitInstalled : kExitStepsFailed;
-    lines.add(before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
-              : after.asPlanned()
-                  ? L"repaired, every step as planned (exit code 0)"
-                  : joined({L"not repaired: ", decimalText(after.notOkCount()), L" steps still not ok (exit code 3)"}));
+    const bool restart = after.asPlanned() && (report.repair.restartPending() || after.restartPending());
+    outcome.exitCode = !after.asPlanned() ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
+    lines.add(!after.asPlanned()
+                  ? joined({L"not repaired: ", decimalText(after.notOkCount()), L" steps still not ok (exit code 3)"})
+              : restart            ? std::wstring(L"repaired; a restart completes it (exit code 3010)")
+              : before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
+                                   : std::wstring(L"repaired, every step as planned (exit code 0)"));
     outcome.output = std::move(lines.output);
     return outcome;
 }

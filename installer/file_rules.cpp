@@ -99,7 +99,7 @@ void RuleCopyDecider::distrust() {
 }
 
 const ManifestFile* RuleCopyDecider::listed(std::wstring_view relative) const {
-    if (!m_manifest) return nullptr;
+    if (!m_manifest) return nullptr;  // distrusted: its lookup is not asked again
     const std::optional<std::size_t> at = m_lookup.find(relative);
     return at ? &m_manifest->files[*at] : nullptr;
 }

@@ -1,38 +1,48 @@
 #include <windows.h>
 
-#include <vector>
-
 #include "installer/install_host_win.h"
+#include "services/dir_walk.h"
 #include "services/dirtree.h"
 #include "services/paths.h"
 #include "services/program_file.h"
 #include "services/security.h"
 #include "services/shortcut.h"
+#include "services/strings.h"
 #include "services/uninstall_log.h"
 
 namespace qlx {
 
 namespace {
 
-// The longer of `best` and the deepest path below `relative` (spelled from `spelled`).
-void walk(const std::wstring& relative, const std::wstring& spelled, std::wstring& best, int depth) {
-    if (spelled.size() > best.size()) best = spelled;
-    if (depth > 64) return;
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((relative + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = spelled + L"\\" + name;
-        // A linked folder is not followed: it could lead back into itself.
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            walk(relative + L"\\" + name, child, best, depth + 1);
-        else if (child.size() > best.size())
-            best = child;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+// The deepest path below `folder`, spelled from `spelled`.
+std::wstring deepestBelow(const std::wstring& folder, const std::wstring& spelled) {
+    std::wstring best = spelled;
+    walkFolder(folder, [&](const WalkEntry& entry) {
+        const std::wstring child = spelled + L"\\" + entry.relative;
+        if (child.size() > best.size()) best = child;
+        return WalkStep::Continue;
+    });
+    return best;
+}
+
+// The renames the system performs at its next start, as the registry holds them.
+std::wstring pendingFileRenames() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    std::wstring moves;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ && size >= sizeof(wchar_t)) {
+        moves.resize(size / sizeof(wchar_t));
+        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(moves.data()),
+                             &size) != ERROR_SUCCESS)
+            moves.clear();
+        moves.resize(std::min<std::size_t>(moves.size(), size / sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    return moves;
 }
 
 // The file version of this program's own version resource; 0 without one.
@@ -68,10 +78,8 @@ bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
 bool Win32InstallHost::makeDirectoryTree(const std::wstring& path) { return createDirectoryTree(path); }
 
 HeldCopyResult Win32InstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
-                                            CopyDecider&) {
-    HeldCopyResult copy;
-    copy.whole = m_folder.CopyFolder(source, destination) == 1;
-    return copy;
+                                            CopyDecider& decider) {
+    return copyFolderHeld(source, destination, decider);
 }
 
 ManifestRead Win32InstallHost::readManifest(const std::wstring& installDir, ManifestComponent component) {
@@ -85,10 +93,30 @@ bool Win32InstallHost::writeManifest(const std::wstring& path, InstallManifest m
 
 bool Win32InstallHost::sourceFolderExists(const std::wstring& source) { return directoryExists(source); }
 
-std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring&) { return std::nullopt; }
+bool Win32InstallHost::pendingReplacement(const std::wstring& path) {
+    const std::wstring moves = pendingFileRenames();
+    // Pairs of names, each ending in a zero: "\??\<staged>", then "!\??\<target>" ("!": over what is there).
+    for (std::size_t at = 0, pair = 0; at < moves.size(); ++pair) {
+        const std::size_t end = std::min(moves.find(L'\0', at), moves.size());
+        std::wstring_view name(moves.data() + at, end - at);
+        if (pair % 2 == 1) {
+            if (name.starts_with(L"!")) name.remove_prefix(1);
+            if (name.starts_with(L"\\??\\")) name.remove_prefix(4);
+            if (!name.empty() && equalNoCase(name, path)) return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
 
-bool Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
-    if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+std::optional<FileFacts> Win32InstallHost::fileFacts(const std::wstring& path) {
+    InstalledFile file = readInstalledFile(path);
+    if (file.standing != InstalledFile::Standing::Plain) return std::nullopt;
+    return file.facts;
+}
+
+Placement Win32InstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
+    if (failIfExists && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Placement::Failed;
     return replaceProgramFile(source, target);
 }
 
@@ -138,34 +166,19 @@ std::optional<std::string> Win32InstallHost::readUninstallLog() {
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    std::wstring best;
-    walk(folder, copiedFolderName(folder), best, 0);
-    return best;
+    return deepestBelow(folder, copiedFolderName(folder));
 }
 
 PathFacts Win32DistributionProbe::facts(const std::wstring& path) { return pathFacts(path); }
 
 std::wstring Win32DistributionProbe::linkBelow(const std::wstring& folder) {
-    std::vector<std::wstring> pending{folder};
-    while (!pending.empty()) {
-        const std::wstring at = pending.back();
-        pending.pop_back();
-        WIN32_FIND_DATAW entry;
-        const HANDLE find = FindFirstFileW((at + L"\\*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        std::wstring link;
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                link = at + L"\\" + name;
-            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                pending.push_back(at + L"\\" + name);
-        } while (link.empty() && FindNextFileW(find, &entry));
-        FindClose(find);
-        if (!link.empty()) return link;
-    }
-    return {};
+    std::wstring link;
+    walkFolder(folder, [&](const WalkEntry& entry) {
+        if (!entry.reparsePoint) return WalkStep::Continue;
+        link = folder + L"\\" + entry.relative;
+        return WalkStep::Stop;
+    });
+    return link;
 }
 
 }  // namespace qlx

@@ -22,7 +22,7 @@ public:
     bool makeDirectoryTree(const std::wstring& path) override;
     HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
                               CopyDecider& decider) override;
-    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
+    Placement copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
     void beginShortcutPlan() override;
     void endShortcutPlan() override;
     bool writeShortcut(const ShortcutEntry& shortcut) override;
@@ -35,10 +35,10 @@ public:
     ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) override;
     bool writeManifest(const std::wstring& path, InstallManifest manifest) override;
     bool sourceFolderExists(const std::wstring& source) override;
+    bool pendingReplacement(const std::wstring& path) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
 
 private:
-    CFolder m_folder;
     std::optional<ui::ComApartment> m_apartment;
 };
 

@@ -8,6 +8,11 @@
 
 namespace qlx {
 
+bool InstallReport::restartPending() const {
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const StepResult& r) { return r.outcome == StepOutcome::PendingRestart; });
+}
+
 std::size_t InstallReport::failureCount() const {
     return static_cast<std::size_t>(
         std::count_if(steps.begin(), steps.end(), [](const StepResult& r) { return r.failed(); }));
@@ -35,6 +40,12 @@ std::wstring stepName(const InstallStep& s, bool englishUi) { return workItem(s)
 
 std::wstring completionMessage(const InstallReport& report, bool englishUi) {
     const std::size_t failures = report.failureCount();
+    if (failures == 0 && report.restartPending()) {
+        std::wstring text = restartPendingHeader(englishUi);
+        for (const StepResult& r : report.steps)
+            if (r.outcome == StepOutcome::PendingRestart) text += L"\r\n" + stepName(r.step, englishUi);
+        return text;
+    }
     if (failures == 0) return installCompleteText(englishUi);
     std::wstring text = failedStepsHeader(englishUi);
     std::size_t named = 0;

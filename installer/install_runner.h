@@ -9,6 +9,7 @@
 #include "installer/install_plan.h"
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
+#include "services/program_file.h"
 #include "services/install_manifest.h"
 #include "services/shortcut.h"
 
@@ -25,7 +26,7 @@ struct InstallHost {
     virtual HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
                                       CopyDecider& decider) = 0;
     // Puts a copy of source at target in place of what is there, in one move.
-    virtual bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
+    virtual Placement copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;
     // The COM apartment of one shortcut plan, on the calling thread.
     virtual void beginShortcutPlan() = 0;
     virtual void endShortcutPlan() = 0;
@@ -50,6 +51,8 @@ struct VerifyHost {
     // Nothing when there is no link file the shell can load. Inside a shortcut plan's apartment.
     virtual std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) = 0;
     virtual bool directoryExists(const std::wstring& path) = 0;
+    // Whether a file waits to be replaced at the next start (an install found it in use).
+    virtual bool pendingReplacement(const std::wstring& path) = 0;
     // Whether a folder of the distribution is at hand (relative ones against the current directory).
     virtual bool sourceFolderExists(const std::wstring& source) = 0;
     // A file's facts, read through a handle that follows no link; nothing when there is no plain file.
@@ -78,6 +81,8 @@ struct InstallReport {
     std::vector<StepResult> steps;
     std::size_t failureCount() const;
     bool complete() const { return failureCount() == 0; }
+    // A file in use waits for the next start to take its place.
+    bool restartPending() const;
 };
 
 // Told of each step as soon as it has been performed.
@@ -111,7 +116,7 @@ public:
         done.whole = true;
         return done;
     }
-    bool copyFile(const std::wstring&, const std::wstring&, bool) override { return true; }
+    Placement copyFile(const std::wstring&, const std::wstring&, bool) override { return Placement::Placed; }
     void beginShortcutPlan() override {}
     void endShortcutPlan() override {}
     bool writeShortcut(const ShortcutEntry&) override { return true; }

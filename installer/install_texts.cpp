@@ -46,6 +46,12 @@ const wchar_t* componentDescription(InstallType type, bool englishUi) {
 }
 
 const wchar_t* installCompleteText(bool englishUi) { return pick(kComplete, englishUi); }
+
+const wchar_t* restartPendingHeader(bool englishUi) {
+    return englishUi ? L"The installation is complete once the computer restarts: files in use are replaced then by "
+                       L"these steps:"
+                     : L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:";
+}
 const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {

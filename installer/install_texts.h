@@ -16,6 +16,8 @@ const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 const wchar_t* componentDescription(InstallType type, bool englishUi);
 
 const wchar_t* installCompleteText(bool englishUi);
+// What an install says that is complete but for files in use, which the next start puts in place.
+const wchar_t* restartPendingHeader(bool englishUi);
 
 // What a refused install says.
 const wchar_t* emptyDirectoryText(bool englishUi);

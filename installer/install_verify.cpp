@@ -13,6 +13,13 @@ void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar
     findings.push_back({item, field, value, planned, offset});
 }
 
+bool VerifyReport::restartPending() const {
+    for (const StepVerdict& v : steps)
+        for (const VerifyFinding& f : v.findings)
+            if (!f.counts && f.field == L"pending restart") return true;
+    return false;
+}
+
 std::size_t VerifyReport::notOkCount() const {
     return static_cast<std::size_t>(
         std::count_if(steps.begin(), steps.end(), [](const StepVerdict& v) { return v.outcome != VerifyOutcome::Ok; }));
@@ -26,7 +33,8 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     report.steps.reserve(plan.size());
     ManifestRead manifest;
     for (const InstallStep& s : plan)
-        if (s.kind == StepKind::WriteManifest) manifest = host.readManifest(s.destination, manifestComponentOf(s.component));
+        if (s.kind == StepKind::WriteManifest)
+            manifest = host.readManifest(s.destination, manifestComponentOf(s.component));
     JudgeContext context{host, log, manifest};
     if (manifest.manifest) {
         bool anySource = false, anyCopy = false;
@@ -56,7 +64,8 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
     // its files (a copy leaves the files that are as planned as they are).
     bool listFiles = false;
     for (const StepVerdict& v : found.steps)
-        listFiles = listFiles || (workItem(*v.step).repairRole() == RepairRole::Always && v.outcome != VerifyOutcome::Ok);
+        listFiles =
+            listFiles || (workItem(*v.step).repairRole() == RepairRole::Always && v.outcome != VerifyOutcome::Ok);
     const InstallStep* bracket = nullptr;  // the shortcut plan open and not yet written into `steps`
     for (const StepVerdict& v : found.steps) {
         const InstallStep& s = *v.step;

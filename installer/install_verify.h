@@ -48,6 +48,8 @@ struct VerifyReport {
     LogVerdict log;
     bool againstManifest = false;  // the distribution was not at hand: the copies judged by the manifest
     std::size_t notOkCount() const;
+    // A file that differs waits to be replaced at the next start.
+    bool restartPending() const;
     bool asPlanned() const { return notOkCount() == 0 && (!log.present || log.whole()); }
 };
 

@@ -51,7 +51,12 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     const InstallManifest* manifest = context.manifest.manifest ? &*context.manifest.manifest : nullptr;
     for (const FileDifference& d : c.differences) {
         using Kind = FileDifference::Kind;
-        const auto facts = std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
+        if (d.kind != Kind::MissingFolder && context.host.pendingReplacement(d.path)) {
+            v.findings.push_back({d.path, L"pending restart", L"", L"", 0, false});
+            continue;
+        }
+        const auto facts =
+            std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
         if (facts != c.facts.end()) {
             const auto relative = belowDirectory(d.path, installDir);
             const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
@@ -169,9 +174,10 @@ public:
     const wchar_t* kindName() const override { return L"copy-file"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        const bool placed = host.copyFile(s.path, s.destination, s.failIfExists);
-        if (placed) run.placed.push_back(s.destination);
-        return done(placed);
+        const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
+        if (placed == Placement::Failed) return StepOutcome::Failed;
+        run.placed.push_back(s.destination);
+        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         // Without the distribution there is nothing to compare the uninstaller with: that it is there is all.
@@ -289,7 +295,8 @@ public:
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
         const StepOutcome outcome =
             logHoldsRecord(run.logBefore, s.path) ? StepOutcome::Present : done(host.appendRecord(s.path));
-        if (outcome != StepOutcome::Failed && std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
+        if (outcome != StepOutcome::Failed &&
+            std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
             run.records.push_back(s.path);
         return outcome;
     }

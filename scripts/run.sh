@@ -6,8 +6,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$(nproc)"
+echo "building the setup program and the sample distribution (output in build/logs/build-win32.log)"
+scripts/build.sh win32
 
 build=$PWD/build/win32
 demo=$build/demo
@@ -51,4 +51,4 @@ wait "$setup_pid" 2>/dev/null || true
 
 echo
 echo "== a DVR system install through the setup program's windows, with the proposed directory and name"
-wine "$build/tests/e2e/qlx_e2e_driver.exe" demo-install "$dist_win\\"
+tests/e2e/demo.sh "$build/tests/e2e/qlx_e2e_driver.exe" "$dist_win\\"

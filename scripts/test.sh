@@ -10,8 +10,7 @@ status=0
 presets=(host host-asan host-tsan fuzz win32-tests win32)
 for preset in "${presets[@]}"; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
+  QLX_JOBS=$jobs scripts/build.sh "$preset"
   ctest --preset "$preset" -j"$jobs" 2>&1 | tee "build/$preset/ctest-output.txt"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "services/copy_compare.h"
+#include "services/held_copy.h"
+#include "services/dir_walk.h"
 
 namespace qlx {
 
@@ -97,24 +99,28 @@ void compareFiles(const std::wstring& source, const std::wstring& copy, std::vec
 }
 
 void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
-                  Chunks& chunks, int depth) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((source + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring from = source + L"\\" + name, to = copy + L"\\" + name;
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                  Chunks& chunks) {
+    walkFolder(source, [&](const WalkEntry& entry) {
+        const std::wstring from = source + L"\\" + entry.relative, to = copy + L"\\" + entry.relative;
+        if (!entry.directory) {
             compareFiles(from, to, out, chunks);
-        } else if (!isDirectory(to)) {
-            out.push_back({FileDifference::Kind::MissingFolder, to, 0, 0, 0, 0, 0});
-        } else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < 64) {
-            // A linked folder is not followed: it could lead back into itself.
-            compareTrees(from, to, out, chunks, depth + 1);
+            return WalkStep::Continue;
         }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+        if (isDirectory(to)) return WalkStep::Continue;
+        out.push_back({FileDifference::Kind::MissingFolder, to, 0, 0, 0, 0, 0});
+        return WalkStep::Skip;
+    });
+}
+
+// What the file rules judge a file that differs by, both sides, each read through a checked handle.
+void addFacts(CopyComparison& c, const std::wstring& source, const std::wstring& copy) {
+    for (const FileDifference& d : c.differences) {
+        if (d.kind != FileDifference::Kind::Size && d.kind != FileDifference::Kind::Content) continue;
+        const InstalledFile found = readInstalledFile(d.path);
+        const InstalledFile planned = readInstalledFile(source + d.path.substr(copy.size()));
+        if (found.standing == InstalledFile::Standing::Plain && planned.facts)
+            c.facts.push_back({d.path, *found.facts, *planned.facts});
+    }
 }
 
 }  // namespace
@@ -124,7 +130,8 @@ CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring&
     c.sourceFound = isDirectory(source);
     c.copyFound = isDirectory(copy);
     Chunks chunks;
-    if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks, 0);
+    if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks);
+    addFacts(c, source, copy);
     return c;
 }
 
@@ -134,6 +141,7 @@ CopyComparison compareFileCopy(const std::wstring& source, const std::wstring& c
     c.copyFound = isFile(copy);
     Chunks chunks;
     if (c.sourceFound && c.copyFound) compareFiles(source, copy, c.differences, chunks);
+    addFacts(c, source, copy);
     return c;
 }
 

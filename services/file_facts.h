@@ -32,4 +32,12 @@ std::optional<Sha256> sha256FromHex(std::wstring_view hex);
 std::wstring versionText(FileVersion version);
 std::optional<FileVersion> versionFromText(std::wstring_view text);
 
+// Where a file's first bytes say its PE header lies ("MZ" and the offset at 0x3C), or nothing.
+std::optional<std::uint32_t> peHeaderOffset(std::string_view start);
+// The four bytes at that offset: "PE\0\0".
+bool isPeSignature(std::string_view at);
+// The file version of a version resource (VS_VERSIONINFO with its fixed part), or nothing when the
+// bytes are not one.
+std::optional<FileVersion> fixedFileVersion(std::string_view resource);
+
 }  // namespace qlx

@@ -1,6 +1,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
+
+#include "services/dir_walk.h"
 #include "services/folder.h"
 
 namespace qlx {
@@ -10,34 +13,25 @@ namespace {
 // Every file below `source` is below `copy` with the same size. The shell's copy reports success on
 // some systems (wine among them) when files inside the folder could not be written, a full or
 // read-only drive for one, so the result is checked on what landed.
-bool arrivedWhole(const std::wstring& source, const std::wstring& copy, int depth) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((source + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+bool arrivedWhole(const std::wstring& source, const std::wstring& copy) {
     bool whole = true;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring from = source + L"\\" + name, to = copy + L"\\" + name;
+    const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
         WIN32_FILE_ATTRIBUTE_DATA landed{};
-        if (!GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &landed)) {
+        if (!GetFileAttributesExW((copy + L"\\" + entry.relative).c_str(), GetFileExInfoStandard, &landed))
             whole = false;
-        } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            whole = (landed.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                    ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || depth > 64 ||
-                     arrivedWhole(from, to, depth + 1));
-        } else {
+        else if (entry.directory)
+            whole = (landed.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        else
             whole = !(landed.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                    landed.nFileSizeLow == entry.nFileSizeLow && landed.nFileSizeHigh == entry.nFileSizeHigh;
-        }
-    } while (whole && FindNextFileW(find, &entry));
-    FindClose(find);
-    return whole;
+                    ((static_cast<std::uint64_t>(landed.nFileSizeHigh) << 32) | landed.nFileSizeLow) == entry.size;
+        return whole ? WalkStep::Continue : WalkStep::Stop;
+    });
+    return whole && walked.listed;
 }
 
 }  // namespace
 
-bool folderArrivedWhole(const std::wstring& source, const std::wstring& copy) { return arrivedWhole(source, copy, 0); }
+bool folderArrivedWhole(const std::wstring& source, const std::wstring& copy) { return arrivedWhole(source, copy); }
 
 int CFolder::CopyFolder(const std::wstring& source, const std::wstring& destination) {
     const auto lists = folderCopyLists(source, destination);
@@ -49,7 +43,7 @@ int CFolder::CopyFolder(const std::wstring& source, const std::wstring& destinat
     request.pTo = lists->to.c_str();
     request.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // 0x414: nothing asks or shows
     if (SHFileOperationW(&request) != 0 || request.fAnyOperationsAborted) return 0;
-    return arrivedWhole(source, copiedFolderPath(source, destination), 0) ? 1 : 0;
+    return arrivedWhole(source, copiedFolderPath(source, destination)) ? 1 : 0;
 }
 
 }  // namespace qlx

@@ -46,10 +46,39 @@ struct HeldCopyResult {
     std::vector<std::wstring> madeFolders;  // relative to the destination directory, made by this copy
     std::vector<std::wstring> notes;        // for the log: a link or second name removed, rights reset, ...
     std::wstring failure;                   // why it stopped, when it did
-    bool rightsReset = false;               // a folder's rights were reset to a program folder's
+    // Folders that stood with rights letting users write only through what they inherit (a drive root's) got
+    // the program-folder rights: what a user could write there before is not to be trusted.
+    bool rightsReset = false;
+    // Folders (relative to the destination directory, "" for the directory itself) whose explicit grant lets
+    // users write: the site's choice, kept.
+    std::vector<std::wstring> siteGrants;
+};
+
+// One file found below an installed folder, for a verify against the install manifest.
+struct InstalledFile {
+    enum class Standing {
+        Plain,       // a file with one name: `facts` are its own
+        Link,        // a link (to a file or a folder): not followed, no facts
+        SecondName,  // a file that has another name elsewhere: its bytes are not only ours, no facts
+        Unreadable,  // could not be opened or read (held by a program without read sharing, ...)
+    };
+    std::wstring relative;  // as the copy names it: the folder's own name first ("server\data\qlx.ini")
+    Standing standing = Standing::Unreadable;
+    std::optional<FileFacts> facts;
+};
+
+struct InstalledFolder {
+    bool found = false;   // the folder is there, a plain folder
+    bool listed = false;  // every folder below it could be listed
+    std::vector<InstalledFile> files;
 };
 
 #ifdef _WIN32
+// Every file below folder (never through a link), each read through a handle checked to be the file itself.
+InstalledFolder readInstalledFolder(const std::wstring& folder);
+// One file (the name given as its relative path).
+InstalledFile readInstalledFile(const std::wstring& path);
+
 // Copies source (a folder) into the existing destination directory under its own name.
 HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider);
 #endif

@@ -497,7 +497,8 @@ ManifestRead acceptManifest(const ManifestFileRead& file, ManifestComponent comp
 
 bool onlyAdministratorsMayWrite(const FileRights& rights) {
     auto administrative = [&](std::wstring_view sid) {
-        return sid == L"S-1-5-18" || sid == L"S-1-5-32-544" || (!rights.runningAccount.empty() && sid == rights.runningAccount);
+        return sid == L"S-1-5-18" || sid == L"S-1-5-32-544" ||
+               (!rights.runningAccount.empty() && sid == rights.runningAccount);
     };
     if (!rights.readable || !rights.hasDacl || !administrative(rights.owner)) return false;
     // FILE_WRITE_DATA, FILE_APPEND_DATA, DELETE, WRITE_DAC, WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE

@@ -2,6 +2,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "services/strings.h"
 #include "services/install_manifest.h"
 #include "services/security.h"
 
@@ -86,12 +87,12 @@ ManifestFault writeManifest(const std::wstring& path, const InstallManifest& man
     }
     SecurityAttributes rights(kProgramFileSddl);
     if (!rights.get()) return ManifestFault::CannotWrite;
-    const std::wstring base = path + L".new" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    const std::wstring base = path + L".new" + decimalText(GetCurrentProcessId()) + L"-";
     std::wstring staged;
     HANDLE file = INVALID_HANDLE_VALUE;
     // A name that stands already is never opened: the next one is tried.
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        staged = base + std::to_wstring(attempt);
+        staged = base + decimalText(attempt);
         file = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) return ManifestFault::CannotWrite;

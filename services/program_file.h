@@ -5,13 +5,25 @@
 
 namespace qlx {
 
+// Where a new file ended up.
+enum class Placement {
+    Placed,          // at its path now
+    PendingRestart,  // the file there is in use: the new one waits beside it and replaces it at the next start
+    Failed,          // what was there stays
+};
+
 #ifdef _WIN32
+// Moves staged (a file of ours in target's folder) over target in one step. When target is in use (a
+// running program) the move is registered for the next start and staged stays; otherwise a failed
+// move leaves target as it was and staged for the caller to remove.
+Placement placeStagedFile(const std::wstring& staged, const std::wstring& target);
+
 // Writes a copy of source under a new name beside target (the same folder, so that the move is a rename), created with
 // the rights of kProgramFileSddl and shared with no one while it is written, then moves it over target in one step
 // (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH): there is never a moment without a file at
 // target, and what was there stays when the copy or the move fails. A directory or a link at target is
-// left alone and fails. True when the copy is at target.
-bool replaceProgramFile(const std::wstring& source, const std::wstring& target);
+// left alone and fails.
+Placement replaceProgramFile(const std::wstring& source, const std::wstring& target);
 #endif
 
 }  // namespace qlx

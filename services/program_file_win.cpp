@@ -19,14 +19,27 @@ bool copyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-bool replaceProgramFile(const std::wstring& source, const std::wstring& target) {
+Placement placeStagedFile(const std::wstring& staged, const std::wstring& target) {
+    if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Placement::Placed;
+    const DWORD error = GetLastError();
+    // Held open by a running program (a sharing violation; a mapped image answers access denied).
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return Placement::Failed;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return Placement::Failed;
+    return MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)
+               ? Placement::PendingRestart
+               : Placement::Failed;
+}
+
+Placement replaceProgramFile(const std::wstring& source, const std::wstring& target) {
     const PathFacts there = pathFacts(target);
-    if (there.exists && (!there.readable || there.directory || there.reparsePoint)) return false;
+    if (there.exists && (!there.readable || there.directory || there.reparsePoint)) return Placement::Failed;
     SecurityAttributes rights(kProgramFileSddl);
-    if (!rights.get()) return false;
+    if (!rights.get()) return Placement::Failed;
     const HANDLE from = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (from == INVALID_HANDLE_VALUE) return false;
+    if (from == INVALID_HANDLE_VALUE) return Placement::Failed;
     // A new file of our own: a name that stands already (a user may have put anything there) is
     // never opened, the next one is tried.
     const std::wstring stagedBase = target + L".new";
@@ -36,12 +49,12 @@ bool replaceProgramFile(const std::wstring& source, const std::wstring& target) 
         wsprintfW(staged, L"%s%lu-%u", stagedBase.c_str(), GetCurrentProcessId(), attempt);
         to = CreateFileW(staged, GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    bool placed = false;
+    Placement placed = Placement::Failed;
     if (to != INVALID_HANDLE_VALUE) {
         const bool copied = copyContents(from, to);
         CloseHandle(to);
-        placed = copied && MoveFileExW(staged, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!placed) DeleteFileW(staged);
+        if (copied) placed = placeStagedFile(staged, target);
+        if (placed == Placement::Failed) DeleteFileW(staged);
     }
     CloseHandle(from);
     return placed;

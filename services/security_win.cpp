@@ -27,7 +27,6 @@ std::wstring runningAccountSid() {
     return read ? sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) : std::wstring();
 }
 
-
 bool hasTrustedOwner(void* handle) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

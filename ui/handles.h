@@ -1,45 +1,21 @@
-// Owners for the raw handles the Win32 side holds: each is given back when its owner goes.
+// Owners for the raw handles the Win32 side holds: each is given back when its owner goes. The
+// kernel ones live in services; the GDI and COM ones are the ui's own.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
 
-#include <utility>
+#include "services/handles_win.h"
 
 namespace qlx::ui {
 
-template <typename T, auto Close>
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(T value) : m_value(value) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : m_value(std::exchange(other.m_value, T{})) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.m_value, T{}));
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
+using qlx::unique_handle;
+using qlx::UniqueHandle;
 
-    T get() const { return m_value; }
-    explicit operator bool() const { return m_value != T{}; }
-    void reset(T value = T{}) {
-        if (m_value != T{}) Close(m_value);
-        m_value = value;
-    }
-
-private:
-    T m_value{};
-};
-
-inline void closeKernelHandle(HANDLE h) { CloseHandle(h); }
 inline void deleteGdiObject(HGDIOBJ o) { DeleteObject(o); }
 inline void deleteDc(HDC dc) { DeleteDC(dc); }
 inline void freeCoTaskMemory(void* p) { CoTaskMemFree(p); }
 
-// Process, thread and file handles whose "none" is null (not INVALID_HANDLE_VALUE).
-using unique_handle = UniqueHandle<HANDLE, closeKernelHandle>;
 using unique_bitmap = UniqueHandle<HBITMAP, deleteGdiObject>;
 using unique_dc = UniqueHandle<HDC, deleteDc>;  // from CreateCompatibleDC
 template <typename T>

@@ -15,8 +15,11 @@ cp -r "$dist" "$c/Verify Setup"
 for folder in server cms PLAY; do
   mkdir -p "$c/Verify Setup/$folder/sub"
   head -c 4096 /dev/urandom >"$c/Verify Setup/$folder/verify-a.bin"
-  head -c 200000 /dev/urandom >"$c/Verify Setup/$folder/verify-b.bin"
-  head -c 5000 /dev/urandom >"$c/Verify Setup/$folder/sub/verify-c.bin"
+  # Programs by their names: a changed one is put back, whatever the site did.
+  head -c 200000 /dev/urandom >"$c/Verify Setup/$folder/verify-b.dll"
+  head -c 5000 /dev/urandom >"$c/Verify Setup/$folder/sub/verify-c.exe"
+  # The site's configuration: changed on the machine, it stays.
+  printf 'camera=1\r\npassword=\r\n' >"$c/Verify Setup/$folder/sub/site.ini"
 done
 mkdir -p "$c/qlx-cmdline/real-logs/deeper"
 # A folder link on the way to a log (wine shows a Linux symbolic link to a folder as a reparse point).

@@ -24,7 +24,7 @@ const std::wstring kExe = L"QLX_DVR_SETUP.exe";
 const std::wstring kOut = L"C:\\qlx-cmdline\\";
 const std::wstring kLog = L"C:\\qlxunistall.config";
 const std::wstring kUninstaller = L"C:\\uninstall.exe";
-constexpr size_t kChanged = 150000;  // the changed byte of verify-b.bin lies beyond the first 64 KB read
+constexpr size_t kChanged = 150000;  // the changed byte of verify-b.dll lies beyond the first 64 KB read
 
 SetupRun run(const std::wstring& arguments) { return runSetup(kVerifySetup, kExe, arguments, kOut); }
 
@@ -128,16 +128,16 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     const ExpectedShortcut& menuLink = expected.shortcuts[0];
     const ExpectedShortcut& desktopLink = expected.shortcuts[1];
     const std::wstring menuRecord = expected.records.front(), lastRecord = expected.records.back();
-    const std::string changed = readBytes(copy + L"\\verify-b.bin");
-    report.require(changed.size() > kChanged && readBytes(copy + L"\\sub\\verify-c.bin").size() > 1000,
+    const std::string changed = readBytes(copy + L"\\verify-b.dll");
+    report.require(changed.size() > kChanged && readBytes(copy + L"\\sub\\verify-c.exe").size() > 1000,
                    c + L": the component's folder holds the staged files");
     std::string bytes = changed;
     bytes[kChanged] = static_cast<char>(bytes[kChanged] ^ 0x5A);
     const std::string log = readBytes(kLog);
     report.require(
         DeleteFileW((copy + L"\\verify-a.bin").c_str()) &&
-            writeBytes(copy + L"\\sub\\verify-c.bin", readBytes(source + L"\\sub\\verify-c.bin").substr(0, 1000)) &&
-            writeBytes(copy + L"\\verify-b.bin", bytes) && setLinkTarget(menuLink.linkPath, L"C:\\elsewhere.exe") &&
+            writeBytes(copy + L"\\sub\\verify-c.exe", readBytes(source + L"\\sub\\verify-c.exe").substr(0, 1000)) &&
+            writeBytes(copy + L"\\verify-b.dll", bytes) && setLinkTarget(menuLink.linkPath, L"C:\\elsewhere.exe") &&
             DeleteFileW(desktopLink.linkPath.c_str()) && DeleteFileW(kUninstaller.c_str()) &&
             writeBytes(kLog, withoutRecords(log, {menuRecord, lastRecord})),
         c + L": damage the machine");
@@ -147,9 +147,9 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     const Verdicts damage{
         {L"differs copy-folder .\\" + folder + L" into " + dir,
          {L"file missing: " + copy + L"\\verify-a.bin",
-          copy + L"\\sub\\verify-c.bin: size 1000, planned " +
-              std::to_wstring(readBytes(source + L"\\sub\\verify-c.bin").size()),
-          copy + L"\\verify-b.bin: content " + hex2(static_cast<unsigned char>(bytes[kChanged])) + L" at byte " +
+          copy + L"\\sub\\verify-c.exe: size 1000, planned " +
+              std::to_wstring(readBytes(source + L"\\sub\\verify-c.exe").size()),
+          copy + L"\\verify-b.dll: content " + hex2(static_cast<unsigned char>(bytes[kChanged])) + L" at byte " +
               std::to_wstring(kChanged) + L", planned " + hex2(static_cast<unsigned char>(changed[kChanged]))}},
         {L"missing " + copyFile, {L"file missing: C:\\uninstall.exe"}},
         {L"differs shortcut " + menuLink.linkPath,
@@ -206,7 +206,7 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
                  c + L": its output says so");
 
     // Mended: the files the distribution's again, the links as planned, the records back once each.
-    for (const wchar_t* file : {L"\\verify-a.bin", L"\\sub\\verify-c.bin", L"\\verify-b.bin"})
+    for (const wchar_t* file : {L"\\verify-a.bin", L"\\sub\\verify-c.exe", L"\\verify-b.dll"})
         report.check(fileExists(copy + file) && readBytes(copy + file) == readBytes(source + file),
                      c + L": " + folder + file + L" is the distribution's again");
     for (const ExpectedShortcut* s : {&menuLink, &desktopLink}) {
@@ -231,6 +231,23 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     report.check(again.exitCode == 0 && readBytes(kLog) == damagedLog + recordsOf({menuRecord, lastRecord}) &&
                      again.output.find(L"nothing to repair") != std::wstring::npos,
                  c + L": a second /REPAIR does nothing and appends nothing", escaped(again.output));
+
+    // The site edits its configuration: installed as planned still, and neither a repair nor a reinstall
+    // puts the distribution's sample back.
+    const std::wstring settings = copy + L"\\sub\\site.ini";
+    const std::string edited = "camera=4\r\npassword=site's own\r\n";
+    report.require(readBytes(settings) == readBytes(source + L"\\sub\\site.ini") && writeBytes(settings, edited),
+                   c + L": edit " + settings + L" on the machine");
+    const SetupRun kept = run(L"/VERIFY " + arguments);
+    report.equal(kept.exitCode, 0, c + L": /VERIFY with the site's configuration exits 0");
+    report.check(
+        kept.output.find(settings + L": kept, changed on this machine since its install") != std::wstring::npos,
+        c + L": /VERIFY lists it as kept", escaped(kept.output.substr(0, 600)));
+    for (const wchar_t* mode : {L"/REPAIR ", L"/S "}) {
+        const SetupRun done = run(mode + arguments);
+        report.equal(done.exitCode, 0, c + L": " + mode + L"exits 0");
+        report.check(readBytes(settings) == edited, c + L": " + mode + L"keeps the site's configuration");
+    }
 }
 
 // A batch of C:\qlx-cmdline\ run by the system's cmd.exe without a console, as a task or a service runs

@@ -100,6 +100,103 @@ code=$?
 check "sign.sh signs the package too, and it verifies" \
   '[ $code -eq 0 ] && osslsigncode verify -CAfile ca.crt -in package/QLX_DVR_SETUP-dvr.msi 2>&1 | grep -qx "Signature verification: ok"'
 
+# --- the key's password: from a file only its owner reads, or typed at a terminal; never on a command line ---
+# Spies on PATH record the argv of every openssl and osslsigncode that sign.sh starts and, at that moment,
+# every command line in /proc: a password passed as an argument anywhere during the signing shows in spy.log.
+password="Pw-$(openssl rand -hex 12)"
+printf '%s\n' "$password" >password.txt
+chmod 600 password.txt
+openssl pkey -in leaf.key -aes256 -passout file:password.txt -out leaf-locked.key 2>/dev/null ||
+  fail "could not lock the test key with a password"
+mkdir spy
+for tool in openssl osslsigncode; do
+  cat >"spy/$tool" <<EOF
+#!/bin/sh
+{ echo "argv: $tool \$*"; for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' <"\$f" 2>/dev/null; echo; done; } >>"$work/spy.log"
+exec $(command -v "$tool") "\$@"
+EOF
+  chmod +x "spy/$tool"
+done
+spied() { PATH="$work/spy:$PATH" "$@"; }
+seen_password() { grep -qF -- "$password" spy.log; }
+signs() { osslsigncode verify -CAfile ca.crt -in "$1" 2>&1 | grep -qx "Signature verification: ok"; }
+
+: >spy.log
+cp unsigned.exe locked.exe
+spied "$sign" --password-file password.txt locked.exe leaf.crt leaf-locked.key >locked.log 2>&1
+code=$?
+check "a key locked with a password signs with --password-file (exit $code)" '[ $code -eq 0 ] && signs locked.exe'
+check "the password from a file never appears on a command line while signing" \
+  'grep -q "^argv: osslsigncode sign" spy.log && grep -q "^argv: openssl" spy.log && ! seen_password'
+
+# At a terminal (a pseudo-terminal): the password is typed only once the prompt shows, so echo is off by then;
+# the typist reads it from its standard input, so that its own command line holds none.
+cat >type.py <<'EOF'
+import os, pty, select, sys
+password, argv = sys.stdin.readline().rstrip('\n'), sys.argv[1:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp(argv[0], argv)
+seen, typed = b'', False
+while True:
+    if not select.select([fd], [], [], 20)[0]:  # silent for 20 s: waiting for input that never comes
+        sys.stdout.buffer.write(seen)
+        os.killpg(pid, 9)
+        sys.exit('the signing hung at the terminal')
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    seen += data
+    if not typed and b'password of' in seen:
+        os.write(fd, password.encode() + b'\r')
+        typed = True
+sys.stdout.buffer.write(seen)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+EOF
+: >spy.log
+cp unsigned.exe typed.exe
+spied python3 type.py "$sign" typed.exe leaf.crt leaf-locked.key <password.txt >typed.log 2>&1
+code=$?
+check "typed at the terminal, the password signs (exit $code)" '[ $code -eq 0 ] && signs typed.exe'
+check "the typed password is not echoed" 'grep -q "password of" typed.log && ! grep -qF -- "$password" typed.log' ||
+  cat -A typed.log
+check "the typed password never appears on a command line" 'grep -q "^argv: osslsigncode" spy.log && ! seen_password' ||
+  grep -F -- "$password" spy.log
+
+# Refusals: one line, nothing signed, osslsigncode never started.
+printf 'not-the-password\n' >wrong.txt
+chmod 600 wrong.txt
+refused() { # what, then the command
+  local what=$1
+  shift
+  : >spy.log
+  cp unsigned.exe refused.exe
+  spied "$@" >refused.log 2>&1 </dev/null
+  local code=$?
+  check "$what: refused with one line (exit $code)" \
+    '[ $code -ne 0 ] && [ "$(wc -l <refused.log)" -eq 1 ] && ! grep -q "^argv: osslsigncode" spy.log &&
+     cmp -s refused.exe unsigned.exe && ! seen_password' || cat refused.log
+}
+refused "a locked key without a password file or a terminal" setsid "$sign" refused.exe leaf.crt leaf-locked.key
+refused "a password in QLX_SIGN_PASS" env QLX_SIGN_PASS="$password" setsid "$sign" refused.exe leaf.crt leaf-locked.key
+refused "a wrong password" "$sign" --password-file wrong.txt refused.exe leaf.crt leaf-locked.key
+# A password file that others may read, or that another user owns.
+for row in 644: 640: 604: 660: 666: 600:nobody; do
+  mode=${row%:*} owner=${row#*:}
+  cp password.txt loose.txt
+  chmod "$mode" loose.txt
+  if [ -n "$owner" ] && ! chown "$owner" loose.txt 2>/dev/null; then
+    echo "SKIP: a password file of $owner (chown needs root)"
+    continue
+  fi
+  refused "a password file of mode $mode owned by ${owner:-the signer}" "$sign" --password-file loose.txt refused.exe leaf.crt leaf-locked.key
+  grep -q "password file" refused.log || fail "the line about the password file of mode $mode names it: $(cat refused.log)"
+done
+rm -f loose.txt
+
 # --- an RFC 3161 time-stamp server on the loopback address: openssl ts -reply behind http.server ---
 cat >tsa.cnf <<EOF
 [tsa]
@@ -165,10 +262,43 @@ else
   osslsigncode verify -CAfile ca.crt -TSA-CAfile other.crt -in stamped.exe >verify-stamped-other.txt 2>&1
   check "against another CA the timestamp does not verify" \
     'grep -qx "Timestamp Server Signature verification: failed" verify-stamped-other.txt'
-  cp unsigned.exe unstamped.exe
-  "$sign" unstamped.exe leaf.crt leaf.key "http://127.0.0.1:1/" >unstamped.log 2>&1
-  code=$?
-  check "a timestamp server that does not answer fails the signing and leaves the exe unsigned" \
-    '[ $code -ne 0 ] && cmp -s unstamped.exe unsigned.exe'
 fi
+
+# Time-stamp servers that fail: one that refuses the connection, one that answers 500, one whose answer is
+# no time-stamp reply. Each fails the signing with one line saying so and leaves the exe unsigned.
+cat >bad-tsa.py <<'EOF'
+import http.server, os, sys
+class Reply(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        body = b'<html>not a time-stamp reply</html>'
+        self.send_response(500 if self.path == '/500' else 200)
+        self.send_header('Content-Type', 'text/html')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(('127.0.0.1', 0), Reply)
+server.timeout = 60
+with open(sys.argv[1] + '.new', 'w') as f:
+    f.write(str(server.server_address[1]))
+os.rename(sys.argv[1] + '.new', sys.argv[1])
+for _ in range(2):
+    server.handle_request()
+EOF
+python3 bad-tsa.py bad-tsa.port >bad-tsa.log 2>&1 &
+bad_tsa_pid=$!
+trap 'kill $tsa_pid $bad_tsa_pid 2>/dev/null' EXIT
+for _ in $(seq 1 100); do [ -s bad-tsa.port ] && break; sleep 0.1; done
+bad=http://127.0.0.1:$(cat bad-tsa.port 2>/dev/null)
+for row in "http://127.0.0.1:1/ connection refused" "$bad/500 HTTP 500" "$bad/junk no time-stamp"; do
+  url=${row%% *} reason=${row#* }
+  cp unsigned.exe unstamped.exe
+  "$sign" --password-file password.txt unstamped.exe leaf.crt leaf-locked.key "$url" >unstamped.log 2>&1
+  code=$?
+  check "a time-stamp server at $url ($reason) fails the signing with one line and leaves the exe unsigned" \
+    '[ $code -ne 0 ] && [ "$(wc -l <unstamped.log)" -eq 1 ] && grep -q "time-stamp server $url.*$reason" unstamped.log &&
+     cmp -s unstamped.exe unsigned.exe' || cat unstamped.log
+done
 exit $failed

@@ -11,13 +11,15 @@ check '^Subsystem[[:space:]]+00000002' "Windows GUI subsystem"
 check '^MajorSubsystemVersion[[:space:]]+5$' "subsystem major version 5"
 check '^MinorSubsystemVersion[[:space:]]+1$' "subsystem minor version 1"
 
-allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHELL32|OLE32|OLEAUT32|ADVAPI32|MSVCRT|COMDLG32|SHLWAPI|VERSION)\.DLL$'
+# No VERSION.DLL: it is not a known DLL, so a copy planted beside the exe could be loaded before the
+# search defence runs; version resources are read with LoadLibraryExW(LOAD_LIBRARY_AS_DATAFILE).
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHELL32|OLE32|OLEAUT32|ADVAPI32|MSVCRT|COMDLG32|SHLWAPI)\.DLL$'
 while read -r dll; do
   if ! grep -qiE "$allowed" <<<"$dll"; then echo "imports a DLL that is not a system DLL: $dll"; fail=1; fi
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
 
 # Functions that Windows XP SP3 does not have (or that must be looked up at run time).
-not_on_xp='GetTickCount64|SetDefaultDllDirectories|AddDllDirectory|IsWow64Process|FlsAlloc|FlsGetValue|FlsSetValue|FlsFree|InitializeSRWLock|AcquireSRWLock|ReleaseSRWLock|InitializeConditionVariable|SleepConditionVariable|WakeConditionVariable|WakeAllConditionVariable|InitOnceExecuteOnce|InitOnceBeginInitialize|CreateSymbolicLink|GetFinalPathNameByHandle|GetLocaleInfoEx|LCIDToLocaleName|LocaleNameToLCID|CompareStringEx|GetCurrentProcessorNumber|QueryFullProcessImageName|RegGetValue|TaskDialog|SHGetKnownFolderPath|CreateEventEx|CreateMutexEx|CreateSemaphoreEx|GetSystemTimePreciseAsFileTime|InitializeCriticalSectionEx|GetTickCount64|CancelIoEx|SetFileInformationByHandle|GetFileInformationByHandleEx|Wow64DisableWow64FsRedirection|Wow64RevertWow64FsRedirection'
+not_on_xp='GetTickCount64|SetDefaultDllDirectories|AddDllDirectory|IsWow64Process|FlsAlloc|FlsGetValue|FlsSetValue|FlsFree|InitializeSRWLock|AcquireSRWLock|ReleaseSRWLock|InitializeConditionVariable|SleepConditionVariable|WakeConditionVariable|WakeAllConditionVariable|InitOnceExecuteOnce|InitOnceBeginInitialize|CreateSymbolicLink|GetFinalPathNameByHandle|GetLocaleInfoEx|LCIDToLocaleName|LocaleNameToLCID|CompareStringEx|GetCurrentProcessorNumber|QueryFullProcessImageName|RegGetValue|TaskDialog|SHGetKnownFolderPath|CreateEventEx|CreateMutexEx|CreateSemaphoreEx|GetSystemTimePreciseAsFileTime|InitializeCriticalSectionEx|GetTickCount64|CancelIoEx|SetFileInformationByHandle|GetFileInformationByHandleEx|Wow64DisableWow64FsRedirection|Wow64RevertWow64FsRedirection|TreeResetNamedSecurityInfo|TreeSetNamedSecurityInfo|BCryptOpenAlgorithmProvider|BCryptHash'
 bad=$(grep -E "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+($not_on_xp)(A|W)?$" <<<"$dump")
 if [ -n "$bad" ]; then echo "imports functions Windows XP lacks:"; echo "$bad"; fail=1; fi
 [ $fail -eq 0 ] && echo "XP-clean: $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '\n' ' ')"

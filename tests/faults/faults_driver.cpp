@@ -222,6 +222,8 @@ struct Fault {
     std::vector<std::wstring> mustFail;
     std::wstring mayFail;
     bool logFrozen = false;            // the uninstall log itself is under the fault
+    bool restart = false;              // complete but for a file in use, which the next start replaces
+    std::wstring mayFailToo;           // a second prefix of steps that may fail
     std::wstring refusedFolder;        // a component folder the distribution lacks: refused before anything
     std::wstring recoverDist = kDist;  // where the later clean install comes from
     // Made and undone here when a Windows program can make it; fault.sh makes the others.
@@ -241,9 +243,11 @@ std::vector<Fault> faults() {
     {
         Fault f{L"drive-full",  L"the install drive Q: fills up during the copy of .\\PLAY",
                 L"player",      kBig,
-                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr", L"write-manifest Q:\\qlxdvr\\"},
+                L"Q:\\qlxdvr",  {L"copy-folder .\\PLAY into Q:\\qlxdvr"},
                 L"copy-folder "};
         f.recoverDist = kBig;
+        // The manifest, written last, fits or not in what the failed copy left free.
+        f.mayFailToo = L"write-manifest ";
         all.push_back(f);
     }
     all.push_back(
@@ -271,8 +275,9 @@ std::vector<Fault> faults() {
                 L"cms",
                 kDist,
                 kWork + L"uninstaller-held\\dir",
-                {L"copy-file "},
+                {},
                 L""};
+        f.restart = true;
         f.arrange = [](Report& report) {
             SetFileAttributesW(kUninstaller.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!report.require(writeBytes(kUninstaller, kOldUninstaller), L"put an old uninstaller in place"))
@@ -383,6 +388,7 @@ void checkFailures(Report& report, const Fault& f, const Logged& logged) {
     for (const std::wstring& failed : logged.failed) {
         const auto isMust = [&](const std::wstring& m) { return failed.starts_with(m); };
         if (!(!f.mayFail.empty() && failed.starts_with(f.mayFail)) &&
+            !(!f.mayFailToo.empty() && failed.starts_with(f.mayFailToo)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(), isMust))
             unexpected += L"\n      also failed: " + failed;
     }
@@ -410,7 +416,7 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
     DeleteFileW(logPath.c_str());
     const SetupRun run = runSetup(f.dist, L"/REPAIR " + arguments + L" \"/LOG=" + logPath + L"\"");
     const bool complete = f.mustFail.empty();
-    report.equal(run.exitCode, complete ? 0 : 3, L"/REPAIR: exit code");
+    report.equal(run.exitCode, !complete ? 3 : f.restart ? 3010 : 0, L"/REPAIR: exit code");
     e2e::checkQuiet(report, run, L"/REPAIR under the fault");
     std::vector<std::wstring> still;  // the steps still not ok, without outcome and number
     const std::vector<std::wstring> lines = linesOf(fromUtf8(e2e::readBytes(logPath)));
@@ -421,8 +427,9 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
     }
     const std::wstring result = lines.empty() ? L"" : lines.back();
     report.equal(result,
-                 complete ? L"nothing to repair, every step as planned (exit code 0)"
-                          : L"not repaired: " + std::to_wstring(still.size()) + L" steps still not ok (exit code 3)",
+                 !complete   ? L"not repaired: " + std::to_wstring(still.size()) + L" steps still not ok (exit code 3)"
+                 : f.restart ? std::wstring(L"repaired; a restart completes it (exit code 3010)")
+                             : std::wstring(L"nothing to repair, every step as planned (exit code 0)"),
                  L"/REPAIR: the /LOG's last line");
     report.check(run.output.find(result) != std::wstring::npos, L"/REPAIR: the output says the same");
     for (const std::wstring& must : f.mustFail)
@@ -432,6 +439,7 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
     std::wstring unexpected;
     for (const std::wstring& step : still)
         if (!(!f.mayFail.empty() && step.starts_with(f.mayFail)) &&
+            !(!f.mayFailToo.empty() && step.starts_with(f.mayFailToo)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(),
                          [&](const std::wstring& m) { return step.starts_with(m); }))
             unexpected += L"\n      also still not ok: " + step;
@@ -511,13 +519,14 @@ int faulted(const Fault& f) {
     const std::wstring logPath = work + L"silent.log";
     DeleteFileW(logPath.c_str());
     const SetupRun run = runSetup(f.dist, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"");
-    report.equal(run.exitCode, complete ? 0 : 3, L"/S: exit code");
+    report.equal(run.exitCode, !complete ? 3 : f.restart ? 3010 : 0, L"/S: exit code");
     e2e::checkQuiet(report, run, L"/S under the fault");
     const Logged logged = readLogged(logPath);
     const size_t failures = std::max<size_t>(logged.failed.size(), 1);
     report.equal(logged.result,
-                 complete ? L"installed, every step done (exit code 0)"
-                          : L"installed with " + std::to_wstring(failures) + L" failed steps (exit code 3)",
+                 !complete   ? L"installed with " + std::to_wstring(failures) + L" failed steps (exit code 3)"
+                 : f.restart ? std::wstring(L"installed; a restart completes it (exit code 3010)")
+                             : std::wstring(L"installed, every step done (exit code 0)"),
                  L"/S: the /LOG's last line");
     checkFailures(report, f, logged);
     checkCopiesLogged(report, f.dist, logged);
@@ -525,7 +534,11 @@ int faulted(const Fault& f) {
 
     const std::string log1 = e2e::readBytes(kLog);
     const std::wstring text = installThroughDialog(report, f.dist, f.component, f.dir, name);
-    if (complete)
+    if (f.restart)
+        report.check(text.starts_with(english() ? L"The installation is complete once the computer restarts"
+                                                : L"重新启动计算机后安装完毕"),
+                     L"dialog: the message says a restart completes the install", e2e::escaped(text));
+    else if (complete)
         report.equal(text, successText(), L"dialog: the completion message");
     else
         checkFailureMessage(report, text, logged.failed);

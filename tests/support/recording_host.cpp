@@ -14,8 +14,8 @@ bool RecordingInstallHost::isTrustedProgram(const std::wstring& path) {
 HeldCopyResult RecordingInstallHost::copyFolder(const std::wstring& source, const std::wstring& destination,
                                                 CopyDecider& decider) {
     HeldCopyResult result;
-    result.whole =
-        take({StepKind::CopyFolder, source, destination, false, {}}) && mended(copiedFolderPath(source, destination), true);
+    result.whole = take({StepKind::CopyFolder, source, destination, false, {}}) &&
+                   mended(copiedFolderPath(source, destination), true);
     if (!result.whole) return result;
     result.rightsReset = resetsRights;
     if (resetsRights) decider.distrust();
@@ -58,8 +58,10 @@ std::optional<FileFacts> RecordingInstallHost::fileFacts(const std::wstring& pat
     return std::nullopt;
 }
 
-bool RecordingInstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
-    return take({StepKind::CopyFile, source, target, failIfExists, {}}) && mended(target, false);
+Placement RecordingInstallHost::copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) {
+    if (!take({StepKind::CopyFile, source, target, failIfExists, {}}) || !mended(target, false))
+        return Placement::Failed;
+    return std::find(inUse.begin(), inUse.end(), target) != inUse.end() ? Placement::PendingRestart : Placement::Placed;
 }
 
 bool RecordingInstallHost::mended(const std::wstring& copy, bool folder) {

@@ -55,7 +55,8 @@ public:
     }
     HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
                               CopyDecider& decider) override;
-    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
+    Placement copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override;
+    std::vector<std::wstring> inUse;  // files a copy finds in use: replaced at the next start
     void beginShortcutPlan() override { take({StepKind::BeginShortcutPlan, {}, {}, false, {}}); }
     void endShortcutPlan() override { take({StepKind::EndShortcutPlan, {}, {}, false, {}}); }
     bool writeShortcut(const ShortcutEntry& shortcut) override {
@@ -70,6 +71,9 @@ public:
     }
     std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) override;
     bool directoryExists(const std::wstring& path) override { return made(path, StepKind::MakeDirectoryTree); }
+    bool pendingReplacement(const std::wstring& path) override {
+        return std::find(inUse.begin(), inUse.end(), path) != inUse.end() && made(path, StepKind::CopyFile);
+    }
     bool sourceFolderExists(const std::wstring& source) override {
         return std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end();
     }

@@ -139,6 +139,7 @@ TEST(FileRulesTest, EveryRowWithAndWithoutTheDistributionAManifestAndTrustedRigh
 
 TEST(FileRulesTest, TheCopyDecidesByTheManifestAndRecordsEachFile) {
     const FileFacts source = file(1), asInstalled = file(2), edited = file(3), program = file(4, {}, true);
+    const FileFacts library = file(6, v(2), true), newerLibrary = file(7, v(3), true);
     InstallManifest manifest;
     manifest.files = {
         {L"server\\data\\z.ini", asInstalled.size, asInstalled.sha256, {}, 0, false},
@@ -156,13 +157,17 @@ TEST(FileRulesTest, TheCopyDecidesByTheManifestAndRecordsEachFile) {
         {L"server\\data\\a.ini", &source, std::nullopt, FileAction::Write, FileAction::Write},
         {L"server\\data\\z.ini", &source, source, FileAction::Leave, FileAction::Leave},
         {L"server\\qlxserver.exe", &program, file(5, {}, true), FileAction::Write, FileAction::Write},
+        {L"server\\codec.dll", &library, newerLibrary, FileAction::Leave, FileAction::Write},
     };
-    for (const bool reset : {false, true}) {
-        RuleCopyDecider decider(&manifest, reset);
+    // Trusted; the rights reset before the copy; reset once the copy had begun (distrusted).
+    for (const int mode : {0, 1, 2}) {
+        const bool reset = mode != 0;
+        RuleCopyDecider decider(&manifest, mode == 1);
+        if (mode == 2) decider.distrust();
         std::vector<std::wstring> decided;
         for (const auto& f : files) {
             EXPECT_EQ(decider.decide(f.relative, *f.distribution, f.machine), reset ? f.reset : f.trusted)
-                << reset << " " << testing::PrintToString(std::wstring(f.relative));
+                << mode << " " << testing::PrintToString(std::wstring(f.relative));
             decided.push_back(f.relative);
         }
         ASSERT_EQ(decider.decided().size(), std::size(files));

@@ -361,7 +361,7 @@ TEST(InstallManifestTest, MergeUsesNoManifestOfAnotherInstall) {
 
 TEST(InstallManifestTest, AcceptsOnlyATrustedFileOfThisInstall) {
     const FileRights trusted{true, L"S-1-5-32-544", true, {{AccessEntry::Type::Allow, L"S-1-5-18", 0x1F01FF}}, {}};
-    const FileRights untrusted{true, L"S-1-5-21-0-0-0-1000", true, {}, {}};
+    const FileRights untrusted{true, L"S-1-5-21-0-0-0-1000", true, {}, L"S-1-5-21-0-0-0-1001"};
     const std::string other = std::string(kDocumented).replace(std::string(kDocumented).find("dvr"), 3, "cms");
     const struct {
         const char* what;
@@ -432,7 +432,8 @@ TEST(InstallManifestTest, AcceptsOnlyATrustedFileOfThisInstall) {
 TEST(InstallManifestTest, TrustsOnlyAFileThatOnlyAdministratorsMayWrite) {
     using T = AccessEntry::Type;
     const std::wstring system = L"S-1-5-18", admins = L"S-1-5-32-544", users = L"S-1-5-32-545",
-                       authenticated = L"S-1-5-11", everyone = L"S-1-1-0", someone = L"S-1-5-21-1-2-3-1001";
+                       authenticated = L"S-1-5-11", everyone = L"S-1-1-0", someone = L"S-1-5-21-1-2-3-1001",
+                       running = L"S-1-5-21-1-2-3-500";
     // kProgramFileSddl: SYSTEM and Administrators full control, Users read and execute.
     const std::vector<AccessEntry> programFile = {
         {T::Allow, system, 0x1F01FF}, {T::Allow, admins, 0x1F01FF}, {T::Allow, users, 0x1200A9}};
@@ -446,30 +447,32 @@ TEST(InstallManifestTest, TrustsOnlyAFileThatOnlyAdministratorsMayWrite) {
         FileRights rights;
         bool trusted;
     } cases[] = {
-        {"program-file rights, Administrators own it", {true, admins, true, programFile, {}}, true},
-        {"program-file rights, SYSTEM owns it", {true, system, true, programFile, {}}, true},
-        {"no entry at all", {true, admins, true, {}, {}}, true},
-        {"a user owns it", {true, someone, true, programFile, {}}, false},
-        {"Users own it", {true, users, true, programFile, {}}, false},
-        {"rights not read", {false, admins, true, programFile, {}}, false},
-        {"no DACL", {true, admins, false, {}, {}}, false},
-        {"Users may write", {true, admins, true, with({T::Allow, users, 0x2}), {}}, false},
-        {"Authenticated Users may append", {true, admins, true, with({T::Allow, authenticated, 0x4}), {}}, false},
-        {"Everyone generic write", {true, admins, true, with({T::Allow, everyone, 0x40000000}), {}}, false},
-        {"Everyone generic all", {true, admins, true, with({T::Allow, everyone, 0x10000000}), {}}, false},
-        {"a user may delete", {true, admins, true, with({T::Allow, someone, 0x10000}), {}}, false},
-        {"a user may change the rights", {true, admins, true, with({T::Allow, someone, 0x40000}), {}}, false},
-        {"a user may take it", {true, admins, true, with({T::Allow, someone, 0x80000}), {}}, false},
-        {"an entry of another kind that writes", {true, admins, true, with({T::Other, someone, 0x2}), {}}, false},
-        {"a user may read attributes only", {true, admins, true, with({T::Allow, someone, 0x80 | 0x100000}), {}}, true},
-        {"writing only for what is created below", {true, admins, true, with({T::Allow, users, 0x2, true}), {}}, true},
-        {"a user denied writing", {true, admins, true, with({T::Deny, someone, 0x1F01FF}), {}}, true},
-        {"the running account owns it and may write",
-         {true, someone, true, with({T::Allow, someone, 0x1F01FF}), someone},
+        {"program-file rights, Administrators own it", {true, admins, true, programFile, running}, true},
+        {"program-file rights, SYSTEM owns it", {true, system, true, programFile, running}, true},
+        {"no entry at all", {true, admins, true, {}, running}, true},
+        {"a user owns it", {true, someone, true, programFile, running}, false},
+        {"Users own it", {true, users, true, programFile, running}, false},
+        {"rights not read", {false, admins, true, programFile, running}, false},
+        {"no DACL", {true, admins, false, {}, running}, false},
+        {"Users may write", {true, admins, true, with({T::Allow, users, 0x2}), running}, false},
+        {"Authenticated Users may append", {true, admins, true, with({T::Allow, authenticated, 0x4}), running}, false},
+        {"Everyone generic write", {true, admins, true, with({T::Allow, everyone, 0x40000000}), running}, false},
+        {"Everyone generic all", {true, admins, true, with({T::Allow, everyone, 0x10000000}), running}, false},
+        {"a user may delete", {true, admins, true, with({T::Allow, someone, 0x10000}), running}, false},
+        {"a user may change the rights", {true, admins, true, with({T::Allow, someone, 0x40000}), running}, false},
+        {"a user may take it", {true, admins, true, with({T::Allow, someone, 0x80000}), running}, false},
+        {"an entry of another kind that writes", {true, admins, true, with({T::Other, someone, 0x2}), running}, false},
+        {"a user may read attributes only",
+         {true, admins, true, with({T::Allow, someone, 0x80 | 0x100000}), running},
          true},
-        {"another account than the running one may write",
-         {true, admins, true, with({T::Allow, users, 0x2}), someone},
-         false},
+        {"writing only for what is created below",
+         {true, admins, true, with({T::Allow, users, 0x2, true}), running},
+         true},
+        // The account running the setup (elevated) counts as the administrators do; no one else does.
+        {"the running account owns it", {true, running, true, programFile, running}, true},
+        {"the running account may write", {true, admins, true, with({T::Allow, running, 0x1F01FF}), running}, true},
+        {"neither the owner nor the running account known", {true, {}, true, programFile, {}}, false},
+        {"a user denied writing", {true, admins, true, with({T::Deny, someone, 0x1F01FF}), running}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(onlyAdministratorsMayWrite(c.rights), c.trusted) << c.what;
 }

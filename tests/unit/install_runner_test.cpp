@@ -291,7 +291,7 @@ struct StepClockHost final : InstallHost {
         dialog.advance(copyMs);
         return inner.copyFolder(source, destination, decider);
     }
-    bool copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override {
+    Placement copyFile(const std::wstring& source, const std::wstring& target, bool failIfExists) override {
         return inner.copyFile(source, target, failIfExists);
     }
     void beginShortcutPlan() override { inner.beginShortcutPlan(); }

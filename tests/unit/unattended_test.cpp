@@ -136,8 +136,9 @@ TEST(Unattended, PlanJson) {
     size_t steps = 0;
     for (size_t at = 0; (at = json.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++steps;
     EXPECT_EQ(steps, 21u);
-    EXPECT_TRUE(json.ends_with(L"{\"step\": 21, \"kind\": \"write-manifest\", \"path\": "
-                               L"\"C:\\\\qlxdvr\\\\qlx-dvr.manifest\", \"failureReported\": true}\n  ]\n}\n"))
+    EXPECT_TRUE(
+        json.ends_with(L"{\"step\": 21, \"kind\": \"write-manifest\", \"path\": "
+                       L"\"C:\\\\qlxdvr\\\\qlx-dvr.manifest\", \"failureReported\": true}\n  ]\n}\n"))
         << json;
     EXPECT_NE(json.find(L"{\"step\": 2, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
                         L"\"C:\\\\qlxdvr\", \"creates\": \"C:\\\\qlxdvr\\\\server\", \"failureReported\": true}"),
@@ -367,6 +368,33 @@ TEST(Unattended, RefusedChangesNothingAndExits2) {
               std::wstring::npos);
     EXPECT_EQ(printPlan(options({L"/PLAN", L"/COMPONENT=cms", L"/DIR="}), kEnvironment, distribution).exitCode,
               kExitRefused);
+}
+
+TEST(Unattended, AFileInUseIsReplacedAtTheNextStartAndExits3010) {
+    NoDistribution distribution;
+    RecordingInstallHost host;
+    host.inUse = {L"C:\\uninstall.exe"};  // the old uninstaller, running
+    Lines log;
+    const auto run = installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, host, &log);
+    EXPECT_EQ(run.exitCode, kExitRestartNeeded);
+    EXPECT_EQ(log.lines[3],
+              L"pending-restart 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting");
+    EXPECT_EQ(log.lines.back(), L"installed; a restart completes it (exit code 3010)");
+    EXPECT_NE(run.output.find(L"once the computer restarts"), std::wstring::npos) << run.output;
+    EXPECT_NE(run.output.find(L"copy the uninstaller to C:\\uninstall.exe"), std::wstring::npos);
+    for (const std::wstring& line : log.lines) EXPECT_FALSE(line.starts_with(L"FAILED")) << line;
+
+    // The verify names it and counts it as planned; a repair has nothing to do but says a restart is due.
+    host.differences = {{FileDifference::Kind::Content, L"C:\\uninstall.exe", 0, 0, 0, 1, 2}};
+    const auto found = verifyInstalled(options({L"/VERIFY", L"/COMPONENT=player"}), kEnvironment, distribution, host);
+    EXPECT_EQ(found.exitCode, kExitInstalled) << found.output;
+    EXPECT_NE(found.output.find(L"C:\\uninstall.exe: pending restart"), std::wstring::npos) << found.output;
+    Lines repaired;
+    EXPECT_EQ(
+        repairSilently(options({L"/REPAIR", L"/COMPONENT=player"}), kEnvironment, distribution, host, host, &repaired)
+            .exitCode,
+        kExitRestartNeeded);
+    EXPECT_EQ(repaired.lines.back(), L"repaired; a restart completes it (exit code 3010)");
 }
 
 TEST(Unattended, FailedStepsExit3AndAreLogged) {

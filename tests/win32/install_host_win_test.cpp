@@ -49,9 +49,9 @@ TEST_F(InstallHostWin, CopiesAndTheUninstallerFlag) {
 
     const std::wstring source = dist_ + L"\\PLAY\\qlx_play_36.exe", target = root_.path() + L"\\uninstall.exe";
     ASSERT_TRUE(test::writeFile(target, "old"));
-    EXPECT_FALSE(host.copyFile(source, target, true));
+    EXPECT_EQ(host.copyFile(source, target, true), Placement::Failed);
     EXPECT_EQ(test::readFile(target), "old") << "fail-if-exists keeps what is there";
-    EXPECT_TRUE(host.copyFile(source, target, false));
+    EXPECT_EQ(host.copyFile(source, target, false), Placement::Placed);
     EXPECT_EQ(test::readFile(target), "player");
     EXPECT_TRUE(host.isTrustedProgram(target)) << "what this host put there passes as a program";
     EXPECT_FALSE(host.isTrustedProgram(dist_)) << "a folder is no program";

@@ -60,8 +60,8 @@ TEST(InstallManifestWinTest, WritesANewFileAndMovesItOverTheOld) {
     ASSERT_EQ(read.fault, ManifestFault::None);
     EXPECT_EQ(read.bytes, *serializeManifest(sample(dir.path(), L"Second, longer name")));
     EXPECT_TRUE(read.rights.readable);
-    // The whole reading judges the rights its handle reported (under wine: the running account owns
-    // every file, which is not trusted).
+    // The whole reading judges the rights its handle reported (under wine the running account owns
+    // every file, with full control for it and SYSTEM alone).
     const ManifestRead whole = readManifest(dir.path() + L"\\", ManifestComponent::Dvr);
     const bool trusted = onlyAdministratorsMayWrite(read.rights);
     EXPECT_EQ(whole.fault, trusted ? ManifestFault::None : ManifestFault::Untrusted);

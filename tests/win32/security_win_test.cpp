@@ -141,53 +141,61 @@ TEST(RealSecurity, ProgramFileReplacedInOneMove) {
         return names;
     };
 
-    EXPECT_TRUE(replaceProgramFile(source, target)) << "nothing there yet";
+    EXPECT_EQ(replaceProgramFile(source, target), Placement::Placed) << "nothing there yet";
     EXPECT_EQ(test::readFile(target), std::string(100000, 'n'));
     ASSERT_TRUE(test::writeFile(target, "old"));
     // A reader of the old file keeps reading the old file: it was replaced by a rename, not rewritten.
     const HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const bool replacedWhileRead = replaceProgramFile(source, target);
+    const Placement whileRead = replaceProgramFile(source, target);
     char buffer[8] = {};
     DWORD n = 0;
     ReadFile(reader, buffer, sizeof buffer, &n, nullptr);
     CloseHandle(reader);
-    if (replacedWhileRead) {
+    // The new one waits beside it (and is the last name) when the move was refused.
+    const auto takeWaiting = [&] {
+        const std::wstring waiting = root.path() + L"\\" + namesInRoot().back();
+        EXPECT_EQ(namesInRoot().size(), 3u);
+        EXPECT_EQ(test::readFile(waiting), std::string(100000, 'n'));
+        DeleteFileW(waiting.c_str());
+    };
+    if (whileRead == Placement::Placed) {
         EXPECT_EQ(std::string(buffer, n), "old");
         EXPECT_EQ(test::readFile(target), std::string(100000, 'n'));
     } else {
+        EXPECT_EQ(whileRead, Placement::PendingRestart);
         EXPECT_EQ(test::readFile(target), "old") << "a refused move leaves the old one";
+        takeWaiting();
     }
-    EXPECT_EQ(namesInRoot(), (std::vector<std::wstring>{L"new.exe", L"uninstall.exe"})) << "no staged copy left";
+    EXPECT_EQ(namesInRoot(), (std::vector<std::wstring>{L"new.exe", L"uninstall.exe"})) << "no other staged copy left";
 
     // A name a user prepared beside it is never opened; the next free one is taken.
     ASSERT_TRUE(test::writeFile(target, "old"));
     wchar_t taken[MAX_PATH];
     wsprintfW(taken, L"%s.new%lu-0", target.c_str(), GetCurrentProcessId());
     ASSERT_TRUE(test::writeFile(taken, "the user's"));
-    EXPECT_TRUE(replaceProgramFile(source, target));
+    EXPECT_EQ(replaceProgramFile(source, target), Placement::Placed);
     EXPECT_EQ(test::readFile(taken), "the user's");
     DeleteFileW(taken);
 
-    // Held open without delete sharing (a running uninstaller): the old one stays, nothing beside it.
+    // Held open without delete sharing (a running uninstaller): the old one stays until the next start, the
+    // new one waits beside it.
     ASSERT_TRUE(test::writeFile(target, "old"));
     const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const bool replacedWhileHeld = replaceProgramFile(source, target);
+    EXPECT_EQ(replaceProgramFile(source, target), Placement::PendingRestart);
     CloseHandle(held);
-    if (!replacedWhileHeld) {
-        EXPECT_EQ(test::readFile(target), "old");
-    }
-    EXPECT_EQ(namesInRoot(), (std::vector<std::wstring>{L"new.exe", L"uninstall.exe"}));
+    EXPECT_EQ(test::readFile(target), "old");
+    takeWaiting();
 
-    EXPECT_FALSE(replaceProgramFile(root.path() + L"\\missing.exe", target));
+    EXPECT_EQ(replaceProgramFile(root.path() + L"\\missing.exe", target), Placement::Failed);
     EXPECT_TRUE(test::exists(target)) << "nothing to copy: the old one stays";
 
     ASSERT_TRUE(DeleteFileW(target.c_str()));
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
     ASSERT_TRUE(test::writeFile(target + L"\\inside", "kept"));
-    EXPECT_FALSE(replaceProgramFile(source, target)) << "a folder in the uninstaller's place";
+    EXPECT_EQ(replaceProgramFile(source, target), Placement::Failed) << "a folder in the uninstaller's place";
     EXPECT_EQ(test::readFile(target + L"\\inside"), "kept");
     EXPECT_EQ(namesInRoot(), (std::vector<std::wstring>{L"new.exe", L"uninstall.exe"}));
 }

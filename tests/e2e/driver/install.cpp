@@ -601,7 +601,12 @@ int scenarioInstall(const Args& args) {
     // What the message must name, in the order the steps run.
     const FailureTexts& t = kFailureTexts[language];
     std::vector<std::wstring> failed;
-    if (holdUninstaller) failed.push_back(t.copyUninstaller + kUninstallerCopy);
+    // A held uninstaller is replaced at the next start: complete but for the restart, nothing failed.
+    const std::wstring restartText =
+        std::wstring(language == 1 ? L"The installation is complete once the computer restarts: files in use are "
+                                     L"replaced then by these steps:"
+                                   : L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:") +
+        L"\r\n" + t.copyUninstaller + kUninstallerCopy;
     clearFor(plan, dir);
     report.require(writeBytes(kUninstallerCopy, kOldUninstaller), L"an older uninstaller at " + kUninstallerCopy);
     const std::uint64_t logBefore = fileSize(kLogPath);
@@ -628,8 +633,10 @@ int scenarioInstall(const Args& args) {
     setText(item(dialog, 1008), dir);
     const Run run = runInstall(report, process, dialog, *component, !faults);
     if (!run.box) return report.exitCode();
-    report.equal(run.text, completionText(failed, language),
-                 failed.empty() ? L"completion message" : L"message naming the failed steps");
+    report.equal(run.text, holdUninstaller && failed.empty() ? restartText : completionText(failed, language),
+                 holdUninstaller  ? L"message naming the step a restart completes"
+                 : failed.empty() ? L"completion message"
+                                  : L"message naming the failed steps");
     checkBox(report, process, run.box);
     report.check(IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
                  L"Install and Exit enabled again under the message");
@@ -931,38 +938,49 @@ int scenarioDemoInstall(const Args& args) {
     click(item(launcher, 1005));
     report.check(process.waitForEnd(), L"the setup program ended on Exit");
 
-    say(L"\nfiles under " + dir + L":");
+    // Each heading counts its lines, so that a section a reader's filter cut away never looks empty.
+    const auto section = [](const std::wstring& heading, const std::vector<std::wstring>& lines, size_t count) {
+        say(L"\n" + heading + L" (" + std::to_wstring(count) + L"):");
+        if (lines.empty()) say(L"  (none)");
+        for (const std::wstring& line : lines) say(line);
+    };
+    std::vector<std::wstring> files;
     for (const auto& [path, content] : treeUnder(dir))
-        say(L"  " + path + (content == "<folder>" ? L"\\" : L"  (" + std::to_wstring(content.size()) + L" bytes)"));
+        files.push_back(L"  " + path +
+                        (content == "<folder>" ? L"\\" : L"  (" + std::to_wstring(content.size()) + L" bytes)"));
+    section(L"files and folders under " + dir, files, files.size());
 
     const Places places = placesFor(dir, name, language == 1);
-    say(L"\nshortcuts:");
     std::vector<std::wstring> links;
     for (const auto& [path, content] : treeUnder(places.menu))
         if (path.ends_with(L".lnk")) links.push_back(places.menu + L"\\" + path);
     for (const ExpectedShortcut& shortcut : expectedInstall(dvr, places).shortcuts)
         if (shortcut.linkPath.starts_with(places.desktop + L"\\")) links.push_back(shortcut.linkPath);
+    std::vector<std::wstring> shortcutLines;
     for (const std::wstring& link : links) {
         const LinkFields fields = readLink(link);
-        say(L"  " + link);
+        shortcutLines.push_back(L"  " + link);
         if (!fields.loaded) {
-            say(L"    (cannot be read)");
+            shortcutLines.push_back(fileSize(link) == 0 ? L"    (missing)" : L"    (cannot be read)");
             continue;
         }
-        say(L"    target " + escaped(fields.target) + L", working directory " +
-            (fields.workingDirectory.empty() ? L"(none)" : escaped(fields.workingDirectory)));
-        say(L"    description " + escaped(fields.description) + L", show command " +
-            std::to_wstring(fields.showCommand) + L", hotkey " + hex(fields.hotkey) +
-            (fields.hotkey == 0x027B ? L" (Ctrl+F12)" : L""));
+        shortcutLines.push_back(L"    target " + escaped(fields.target) + L", working directory " +
+                                (fields.workingDirectory.empty() ? L"(none)" : escaped(fields.workingDirectory)));
+        shortcutLines.push_back(L"    description " + escaped(fields.description) + L", show command " +
+                                std::to_wstring(fields.showCommand) + L", hotkey " + hex(fields.hotkey) +
+                                (fields.hotkey == 0x027B ? L" (Ctrl+F12)" : L""));
     }
+    section(L"shortcuts", shortcutLines, links.size());
 
     const std::string log = readBytes(kLogPath);
     const std::vector<std::wstring> records = decodeRecords(log);
     const size_t first = static_cast<size_t>(logBefore / 256);
-    say(L"\nuninstall log " + kLogPath + L": " + std::to_wstring(log.size()) + L" bytes, " +
-        std::to_wstring(records.size()) + L" records of 256 bytes; this install appended:");
-    for (size_t i = first; i < records.size(); ++i) say(L"  " + std::to_wstring(i) + L"  " + records[i]);
+    std::vector<std::wstring> appended;
+    for (size_t i = first; i < records.size(); ++i) appended.push_back(L"  " + std::to_wstring(i) + L"  " + records[i]);
     // An earlier run in this prefix may have left every record there: an install never appends one twice.
+    section(L"uninstall log " + kLogPath + L": " + std::to_wstring(log.size()) + L" bytes, " +
+                std::to_wstring(records.size()) + L" records of 256 bytes; records this install appended",
+            appended, appended.size());
     report.check(log.size() % 256 == 0 && records.size() >= first, L"the log holds whole records");
     CoUninitialize();
     return report.exitCode();

@@ -1,0 +1,167 @@
+#include "services/folder_rights.h"
+
+#include <cwctype>
+
+#include "services/security.h"
+
+namespace qlx {
+
+namespace {
+
+struct Named {
+    const wchar_t* text;
+    std::uint32_t value;
+};
+
+constexpr Named kRights[] = {
+    {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000}, {L"RC", 0x20000},
+    {L"SD", 0x10000},    {L"WD", 0x40000},    {L"WO", 0x80000},    {L"RP", 0x10},       {L"WP", 0x20},
+    {L"CC", 0x1},        {L"DC", 0x2},        {L"LC", 0x4},        {L"SW", 0x8},        {L"LO", 0x80},
+    {L"DT", 0x40},       {L"CR", 0x100},      {L"FA", 0x1F01FF},   {L"FR", 0x120089},   {L"FW", 0x120116},
+    {L"FX", 0x1200A9},   {L"KA", 0xF003F},    {L"KR", 0x20019},    {L"KW", 0x20006},    {L"KX", 0x20019},
+};
+
+constexpr struct {
+    const wchar_t* abbreviation;
+    const wchar_t* sid;
+} kSids[] = {
+    {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"}, {L"AU", L"S-1-5-11"},
+    {L"WD", L"S-1-1-0"},      {L"CO", L"S-1-3-0"},      {L"OW", L"S-1-3-4"},      {L"IU", L"S-1-5-4"},
+    {L"PU", L"S-1-5-32-547"}, {L"BG", L"S-1-5-32-546"}, {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},
+};
+
+std::optional<std::uint32_t> rightsOf(std::wstring_view text) {
+    if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
+        std::uint64_t value = 0;
+        for (const wchar_t c : text.substr(2)) {
+            const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                              : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                              : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                       : -1;
+            if (digit < 0 || (value = value * 16 + digit) > 0xFFFFFFFFu) return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(value);
+    }
+    if (text.size() % 2) return std::nullopt;
+    std::uint32_t mask = 0;
+    for (std::size_t at = 0; at < text.size(); at += 2) {
+        bool known = false;
+        for (const Named& right : kRights)
+            if (text.substr(at, 2) == right.text) {
+                mask |= right.value;
+                known = true;
+            }
+        if (!known) return std::nullopt;
+    }
+    return mask;
+}
+
+std::wstring sidOf(std::wstring_view text) {
+    for (const auto& known : kSids)
+        if (text == known.abbreviation) return known.sid;
+    return std::wstring(text);
+}
+
+// "A;OICIID;FA;;;BA" (without the brackets)
+std::optional<AceFacts> aceOf(std::wstring_view text) {
+    std::wstring_view fields[6];
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t end = i < 5 ? text.find(L';') : text.size();
+        if (end == std::wstring_view::npos) return std::nullopt;
+        fields[i] = text.substr(0, end);
+        text.remove_prefix(i < 5 ? end + 1 : end);
+    }
+    AceFacts ace;
+    if (fields[0] == L"D")
+        ace.allow = false;
+    else if (fields[0] != L"A")
+        return std::nullopt;  // object and callback entries: not on file system folders
+    for (std::size_t at = 0; at < fields[1].size(); at += 2) {
+        const std::wstring_view flag = fields[1].substr(at, 2);
+        if (flag == L"ID")
+            ace.inherited = true;
+        else if (flag != L"OI" && flag != L"CI" && flag != L"NP" && flag != L"IO" && flag != L"SA" && flag != L"FA")
+            return std::nullopt;
+    }
+    const auto mask = rightsOf(fields[2]);
+    if (!mask || fields[5].empty()) return std::nullopt;
+    ace.mask = *mask;
+    ace.sid = sidOf(fields[5]);
+    return ace;
+}
+
+bool writesAsOther(const AceFacts& ace, std::wstring_view runningAccountSid) {
+    if (!ace.allow || !(ace.mask & kWritingRights)) return false;
+    // The creator's own entry gives a creator rights on what it made, nobody rights on the folder.
+    if (ace.sid == L"S-1-3-0" || ace.sid == L"S-1-3-4") return false;
+    return !isTrustedOwner(ace.sid, runningAccountSid);
+}
+
+std::wstring folded(std::wstring_view path) {
+    std::wstring text(path);
+    while (text.size() > 3 && text.back() == L'\\') text.pop_back();
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+}  // namespace
+
+std::optional<DaclFacts> daclFromSddl(std::wstring_view sddl) {
+    const std::size_t start = sddl.find(L"D:");
+    if (start == std::wstring_view::npos) return std::nullopt;
+    std::wstring_view text = sddl.substr(start + 2);
+    DaclFacts dacl;
+    if (text.substr(0, 17) == L"NO_ACCESS_CONTROL") {
+        dacl.present = false;
+        return dacl;
+    }
+    // Flags up to the first entry: P, AI, AR.
+    while (!text.empty() && text[0] != L'(') {
+        if (text.substr(0, 1) == L"P") {
+            dacl.isProtected = true;
+            text.remove_prefix(1);
+        } else if (text.substr(0, 2) == L"AI" || text.substr(0, 2) == L"AR") {
+            text.remove_prefix(2);
+        } else if (text.substr(0, 2) == L"S:") {
+            return dacl;  // the SACL follows an empty DACL
+        } else {
+            return std::nullopt;
+        }
+    }
+    while (!text.empty() && text[0] == L'(') {
+        const std::size_t end = text.find(L')');
+        if (end == std::wstring_view::npos) return std::nullopt;
+        const auto ace = aceOf(text.substr(1, end - 1));
+        if (!ace) return std::nullopt;
+        dacl.aces.push_back(*ace);
+        text.remove_prefix(end + 1);
+    }
+    if (!text.empty() && text.substr(0, 2) != L"S:") return std::nullopt;
+    return dacl;
+}
+
+FolderRights folderRightsFor(const DaclFacts& dacl, std::wstring_view runningAccountSid) {
+    if (!dacl.present) return FolderRights::Reset;
+    bool explicitGrant = false, inheritedGrant = false;
+    for (const AceFacts& ace : dacl.aces)
+        if (writesAsOther(ace, runningAccountSid)) (ace.inherited ? inheritedGrant : explicitGrant) = true;
+    if (explicitGrant) return FolderRights::SiteGrant;
+    return inheritedGrant ? FolderRights::Reset : FolderRights::Fine;
+}
+
+bool isNeverResetFolder(std::wstring_view path, const std::vector<std::wstring>& systemFolders,
+                        std::wstring_view profilesFolder) {
+    const std::wstring at = folded(path);
+    // A drive root ("C:" or "C:\"), or a share's root ("\\server\share").
+    if (at.size() <= 3 && at.size() >= 2 && at[1] == L':') return true;
+    if (at.rfind(L"\\\\", 0) == 0 && at.find(L'\\', at.find(L'\\', 2) + 1) == std::wstring::npos) return true;
+    for (const std::wstring& folder : systemFolders)
+        if (!folder.empty() && at == folded(folder)) return true;
+    if (profilesFolder.empty()) return false;
+    const std::wstring profiles = folded(profilesFolder);
+    if (at == profiles) return true;
+    return at.size() > profiles.size() + 1 && at.rfind(profiles + L"\\", 0) == 0 &&
+           at.find(L'\\', profiles.size() + 1) == std::wstring::npos;
+}
+
+}  // namespace qlx

@@ -1,0 +1,396 @@
+#include <windows.h>
+
+#include "services/strings.h"
+#include "services/dir_walk.h"
+#include "services/file_facts_win.h"
+#include "services/folder.h"
+#include "services/folder_rights_win.h"
+#include "services/handles_win.h"
+#include "services/held_copy.h"
+#include "services/program_file.h"
+#include "services/security.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr DWORD kChunk = 256 * 1024;
+
+// Opened so that nobody can rename, move or replace it while we hold it; the link itself, never what it
+// leads to. A handle with attribute access only takes no part in sharing (on Windows as under wine,
+// measured): the listing access makes the missing delete sharing count. WRITE_DAC for a reset of its rights.
+unique_file openHeldFolder(const std::wstring& path) {
+    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC | SYNCHRONIZE;
+    return unique_file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable };
+
+// What the handle shows, and what the name shows (some systems mark a link only on its name): the name
+// stands for the handle once the handle is held.
+Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY_HANDLE_FILE_INFORMATION& info) {
+    if (!GetFileInformationByHandle(handle, &info)) return Standing::Unreadable;
+    const DWORD named = GetFileAttributesW(path.c_str());
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)))
+        return Standing::Link;
+    if (((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != wantFolder) return Standing::NotAFolder;
+    if (!wantFolder && info.nNumberOfLinks > 1) return Standing::Link;
+    return Standing::Plain;
+}
+
+// Removes the link at path itself, through a handle that shows it is the link: some systems (wine, measured)
+// open what a link leads to even when asked for the link, and remove that when asked by name.
+bool removeLinkItself(const std::wstring& path) {
+    const unique_file link(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!link || !GetFileInformationByHandle(link.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    // The handle's own disposition (SetFileInformationByHandle is Vista+; ntdll has it on every system).
+    using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    const auto set = reinterpret_cast<SetInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    struct {
+        LONG_PTR status;
+        ULONG_PTR information;
+    } io{};                           // IO_STATUS_BLOCK
+    BOOLEAN removeIt = TRUE;          // FILE_DISPOSITION_INFORMATION
+    constexpr int kDisposition = 13;  // FileDispositionInformation
+    return set && set(link.get(), &io, &removeIt, sizeof removeIt, kDisposition) >= 0;
+}
+
+class HeldCopy {
+public:
+    HeldCopy(CopyDecider& decider, HeldCopyResult& result) : m_decider(decider), m_result(result) {}
+
+    bool run(const std::wstring& source, const std::wstring& destination) {
+        if (!m_hasher.ok()) return fail(L"no SHA-256 provider");
+        unique_file destinationHeld;
+        if (!holdExisting(destination, destinationHeld, false)) return false;
+        const SystemFolders system = systemFolders();
+        FolderRights rights = FolderRights::NeverTouched;
+        if (!isNeverResetFolder(destination, system.folders, system.profiles) &&
+            !settle(destinationHeld.get(), destination, L"", false, rights))
+            return false;
+        const std::wstring name = copiedFolderName(source);
+        return copyLevel(withoutTrailingBackslashes(source), withoutTrailingBackslashes(destination) + L"\\" + name,
+                         name, 0, rights == FolderRights::SiteGrant);
+    }
+
+private:
+    bool fail(const std::wstring& why) {
+        if (m_result.failure.empty()) m_result.failure = why;
+        return false;
+    }
+
+    // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
+    // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
+    bool holdExisting(const std::wstring& path, unique_file& held, bool mayRemoveLink, bool* missing = nullptr) {
+        held = openHeldFolder(path);
+        if (!held) {
+            const DWORD error = GetLastError();
+            if (missing && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+                *missing = true;
+                return true;
+            }
+            return fail(L"cannot hold the folder " + path);
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        switch (standingOf(held.get(), path, true, info)) {
+            case Standing::Plain:
+                if (!hasTrustedOwner(held.get()))
+                    return fail(L"the folder " + path + L" has an owner that is not trusted");
+                return true;
+            case Standing::Link:
+                held.reset();
+                if (!mayRemoveLink) return fail(L"the folder " + path + L" is a link");
+                if (!removeLinkItself(path))
+                    return fail(L"a link stands at " + path + L" and cannot be removed by itself");
+                m_result.notes.push_back(L"removed the link " + path +
+                                         L" (not what it led to); the folder made afresh");
+                *missing = true;
+                return true;
+            case Standing::NotAFolder:
+                return fail(L"a file stands where the folder " + path + L" goes");
+            default:
+                return fail(L"cannot read the folder " + path);
+        }
+    }
+
+    // The rights of a folder that stood before: reset when users may write in it only through what it inherits
+    // (unless that is a site's grant further up), kept and reported when the site granted it.
+    bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
+                FolderRights& verdict) {
+        const auto rights = rightsOfHandle(held);
+        if (!rights) return fail(L"cannot read the rights of " + path);
+        verdict = *rights;
+        if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
+        if (verdict != FolderRights::Reset) return true;
+        if (underGrant) {
+            verdict = FolderRights::SiteGrant;
+            return true;
+        }
+        if (!setRightsOfHandle(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
+        m_result.rightsReset = true;
+        m_decider.distrust();  // what a user could write there before is the user's, not the install's
+        m_result.notes.push_back(L"rights reset to a program folder's: " + path);
+        return true;
+    }
+
+    bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth,
+                   bool underGrant) {
+        if (depth > kMaxWalkDepth) return fail(L"folders nested too deep below " + source);
+        unique_file held;
+        bool missing = false;
+        if (!holdExisting(target, held, depth > 0, &missing)) return false;
+        FolderRights rights = FolderRights::Fine;
+        if (missing) {
+            SecurityAttributes made(kProgramFolderSddl);
+            if (!made.get() || !CreateDirectoryW(target.c_str(), made.get()))
+                return fail(L"cannot make the folder " + target);
+            m_result.madeFolders.push_back(relative);
+            missing = false;
+            if (!holdExisting(target, held, false, &missing) || missing)
+                return fail(L"cannot hold the folder " + target);
+        } else if (!settle(held.get(), target, relative, underGrant, rights)) {
+            return false;
+        }
+        const bool resetHere = rights == FolderRights::Reset;
+        bool ok = true;
+        const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
+            const std::wstring from = source + L"\\" + entry.name, to = target + L"\\" + entry.name,
+                               below = relative + L"\\" + entry.name;
+            if (entry.reparsePoint) {
+                ok = fail(L"the distribution holds a link: " + from);
+            } else if (entry.directory) {
+                ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
+            } else {
+                ok = copyFile(from, to, below, resetHere);
+            }
+            return ok ? WalkStep::Skip : WalkStep::Stop;
+        });
+        if (ok && !walked.listed) return fail(L"cannot list the folder " + source);
+        return ok;
+    }
+
+    void record(CopiedFile::Outcome outcome, const std::wstring& relative, const FileFacts& now,
+                const FileFacts& distribution) {
+        m_result.files.push_back({relative, outcome, now, distribution});
+    }
+
+    // The machine's file at target: its facts through a handle kept open (without delete sharing) until the
+    // decision is made; a link or second name is removed first.
+    bool inspect(const std::wstring& target, const std::wstring& relative, bool resetRights, unique_file& held,
+                 std::optional<FileFacts>& facts, bool& readOnly) {
+        const DWORD access = GENERIC_READ | (resetRights ? WRITE_DAC : 0);
+        held =
+            unique_file(CreateFileW(target.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!held) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+            return fail(L"cannot read the file " + target + L" (" + decimalText(error) + L")");
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        switch (standingOf(held.get(), target, false, info)) {
+            case Standing::Plain:
+                break;
+            case Standing::Link: {
+                // Not ours to read or keep: the new file replaces this name in one move, which takes the name
+                // (a link itself, or a second name) and never touches what it leads to or shares its bytes with.
+                const bool second = !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks > 1;
+                held.reset();
+                if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    return fail(L"a linked folder stands at " + target);
+                m_result.notes.push_back((second ? L"replaced a second name of another file: " : L"replaced a link: ") +
+                                         relative + L" (what it led to is untouched); the file copied fresh");
+                return true;
+            }
+            case Standing::NotAFolder:
+                return fail(L"a folder stands where the file " + target + L" goes");
+            default:
+                return fail(L"cannot read the file " + target);
+        }
+        facts = readFileFacts(held.get(), target, m_hasher, m_buffer);
+        if (!facts) return fail(L"cannot read the file " + target);
+        readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        return true;
+    }
+
+    // A copy of source under a fresh name in the held folder, its facts (the hash in the same loop) in `facts`.
+    bool stage(const std::wstring& source, const std::wstring& folder, std::wstring& staged, FileFacts& facts) {
+        const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        LARGE_INTEGER size{};
+        if (!from || !GetFileInformationByHandle(from.get(), &info) || !GetFileSizeEx(from.get(), &size))
+            return fail(L"cannot read " + source);
+        if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+            return fail(L"the distribution holds a link: " + source);
+        // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
+        unique_file to;
+        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
+            wchar_t name[40];
+            wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
+            staged = folder + name;
+            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        }
+        if (!to) return fail(L"cannot write in the folder " + folder);
+        bool copied = m_hasher.begin();
+        std::uint64_t total = 0;
+        DWORD headerSize = 0;
+        char header[4096];
+        while (copied) {
+            DWORD got = 0, put = 0;
+            if (!ReadFile(from.get(), m_buffer.data(), kChunk, &got, nullptr)) copied = false;
+            if (!copied || got == 0) break;
+            if (total == 0) CopyMemory(header, m_buffer.data(), headerSize = got < sizeof header ? got : sizeof header);
+            copied = m_hasher.add(m_buffer.data(), got) && WriteFile(to.get(), m_buffer.data(), got, &put, nullptr) &&
+                     put == got;
+            total += got;
+        }
+        const auto hash = copied ? m_hasher.finish() : std::nullopt;
+        LARGE_INTEGER written{};
+        // As the shell copy does, the file keeps its last-write time: it was written then, not now.
+        copied = hash && total == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
+                 written.QuadPart == size.QuadPart && SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime) &&
+                 FlushFileBuffers(to.get());
+        FILETIME creation{}, access{}, write{};
+        if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
+        if (copied) {
+            facts.size = total;
+            facts.sha256 = *hash;
+            facts.program = isProgramImage(from.get(), header, headerSize);
+            facts.lastWrite = fileTimeValue(info.ftLastWriteTime);
+            facts.creation = fileTimeValue(info.ftCreationTime);
+        }
+        to.reset();
+        if (!copied) {
+            DeleteFileW(staged.c_str());
+            return fail(L"cannot copy " + source + L" at its full size");
+        }
+        if (facts.program) facts.version = fileVersionOf(staged);
+        m_stagedCreation = fileTimeValue(creation);
+        return true;
+    }
+
+    // `resetRights`: its folder's rights were reset; a file kept there gets a program file's.
+    bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
+                  bool resetRights) {
+        const std::wstring folder = target.substr(0, target.rfind(L'\\'));
+        unique_file machine;
+        std::optional<FileFacts> onMachine;
+        bool readOnly = false;
+        FileFacts distribution;
+        std::wstring staged;
+        if (!inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
+            !stage(source, folder, staged, distribution)) {
+            record(CopiedFile::Outcome::Failed, relative, {}, distribution);
+            return false;
+        }
+        if (m_decider.decide(relative, distribution, onMachine) == FileAction::Leave) {
+            DeleteFileW(staged.c_str());
+            if (!onMachine) {
+                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
+                return fail(L"nothing to leave at " + target);
+            }
+            if (resetRights && !setRightsOfHandle(machine.get(), kProgramFileSddl)) {
+                record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
+                return fail(L"cannot set the rights of " + target);
+            }
+            record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
+            return true;
+        }
+        machine.reset();
+        if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        FileFacts now = distribution;
+        now.creation = m_stagedCreation;
+        switch (placeStagedFile(staged, target)) {
+            case Placement::Placed:
+                record(CopiedFile::Outcome::Written, relative, now, distribution);
+                return true;
+            case Placement::PendingRestart:
+                m_result.notes.push_back(L"in use: " + relative + L" is replaced at the next start");
+                record(CopiedFile::Outcome::PendingRestart, relative, now, distribution);
+                return true;
+            case Placement::Failed:
+                break;
+        }
+        DeleteFileW(staged.c_str());
+        record(CopiedFile::Outcome::Failed, relative, {}, distribution);
+        return fail(L"cannot put the file in place: " + target);
+    }
+
+    CopyDecider& m_decider;
+    HeldCopyResult& m_result;
+    FileHasher m_hasher;
+    std::vector<char> m_buffer = std::vector<char>(kChunk);
+    std::uint64_t m_stagedCreation = 0;
+};
+
+InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& relative, FileHasher& hasher,
+                                std::vector<char>& buffer) {
+    InstalledFile file;
+    file.relative = relative;
+    const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!held) return file;
+    switch (standingOf(held.get(), path, false, info)) {
+        case Standing::Plain:
+            file.facts = readFileFacts(held.get(), path, hasher, buffer);
+            file.standing = file.facts ? InstalledFile::Standing::Plain : InstalledFile::Standing::Unreadable;
+            break;
+        case Standing::Link:
+            file.standing = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks <= 1
+                                ? InstalledFile::Standing::Link
+                                : InstalledFile::Standing::SecondName;
+            break;
+        default:
+            break;
+    }
+    return file;
+}
+
+}  // namespace
+
+InstalledFile readInstalledFile(const std::wstring& path) {
+    FileHasher hasher;
+    std::vector<char> buffer(kChunk);
+    return readInstalledFile(path, path, hasher, buffer);
+}
+
+InstalledFolder readInstalledFolder(const std::wstring& folder) {
+    InstalledFolder found;
+    const PathFacts facts = pathFacts(folder);
+    if (!facts.exists || !facts.directory || facts.reparsePoint) return found;
+    found.found = true;
+    FileHasher hasher;
+    std::vector<char> buffer(kChunk);
+    const std::wstring name = copiedFolderName(folder), root = withoutTrailingBackslashes(folder);
+    const WalkResult walked = walkFolder(root, [&](const WalkEntry& entry) {
+        const std::wstring relative = name + L"\\" + entry.relative;
+        if (entry.directory && entry.reparsePoint)
+            found.files.push_back({relative, InstalledFile::Standing::Link, std::nullopt});
+        else if (!entry.directory)
+            found.files.push_back(readInstalledFile(root + L"\\" + entry.relative, relative, hasher, buffer));
+        return WalkStep::Continue;
+    });
+    found.listed = walked.listed;
+    return found;
+}
+
+HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
+    HeldCopyResult result;
+    HeldCopy copy(decider, result);
+    result.whole = copy.run(source, destination);
+    return result;
+}
+
+}  // namespace qlx
