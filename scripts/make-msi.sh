@@ -33,18 +33,37 @@ namespace=6e1c8f0a-3b57-4c2b-9d1e-2f4a5b6c7d80
 old_upgrade=6E1C8F0A-3B57-4C2B-9D1E-2F4A5B6C7D80
 uuid() { python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' $namespace "$1"; }
 
-# a.b.c of a PE file's fixed version (VS_FIXEDFILEINFO), empty when it has none.
+# a.b.c of a PE file's fixed version (VS_FIXEDFILEINFO of its RT_VERSION resource), empty when it has none.
 file_version() {
   python3 - "$1" <<'EOF'
 import struct, sys
-data = open(sys.argv[1], 'rb').read()
-# The signature follows the resource's key; the program's code may hold the same four bytes.
-key = data.find('VS_VERSION_INFO\0'.encode('utf-16-le'))
-at = data.find(struct.pack('<I', 0xFEEF04BD), key, key + 64) if key >= 0 else -1
-if at >= 0 and at + 16 <= len(data):
-    ms, ls = struct.unpack_from('<II', data, at + 8)
-    if ms or ls:
+try:
+    d = open(sys.argv[1], 'rb').read()
+    pe = struct.unpack_from('<I', d, 0x3C)[0]
+    sections, optional = struct.unpack_from('<H', d, pe + 6)[0], struct.unpack_from('<H', d, pe + 20)[0]
+    magic = struct.unpack_from('<H', d, pe + 24)[0]
+    rva = struct.unpack_from('<I', d, pe + 24 + (96 if magic == 0x10B else 112) + 2 * 8)[0]
+    table = [struct.unpack_from('<IIII', d, pe + 24 + optional + 40 * i + 8) for i in range(sections)]
+    def offset(r):
+        for size, virtual, raw_size, raw in table:
+            if virtual <= r < virtual + max(size, raw_size):
+                return r - virtual + raw
+        raise ValueError
+    root = offset(rva)
+    def entry(directory, wanted):  # the entry of that id, or the first one
+        named, ids = struct.unpack_from('<HH', d, directory + 12)
+        for i in range(named + ids):
+            name, target = struct.unpack_from('<II', d, directory + 16 + 8 * i)
+            if wanted is None or name == wanted:
+                return target
+        raise ValueError
+    language = entry(root + (entry(root + (entry(root, 16) & 0x7FFFFFFF), None) & 0x7FFFFFFF), None)
+    data = offset(struct.unpack_from('<I', d, root + language)[0])
+    signature, _, ms, ls = struct.unpack_from('<IIII', d, data + 40)
+    if signature == 0xFEEF04BD and (ms or ls):
         print('%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16))
+except (ValueError, struct.error):
+    pass
 EOF
 }
 
