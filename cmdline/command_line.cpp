@@ -103,7 +103,7 @@ namespace {
 CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
-    bool silent = false, plan = false, verify = false, repair = false;
+    bool silent = false, plan = false, verify = false, repair = false, driver = false, installOption = false;
     std::vector<std::wstring> seen;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
@@ -132,6 +132,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             }
         } else if (key == L"REPAIR" && !value) {
             repair = true;
+        } else if (key == L"DRIVER" && !value) {
+            driver = true;
         } else if (key == L"COMPONENT" && value) {
             for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
                 if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
@@ -154,6 +156,15 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
+    }
+    installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
+    if (driver) {
+        if (verify || repair || installOption || options.planFormat == PlanFormat::Json || (silent && plan))
+            return usageError(UsageError::DriverWithOthers);
+        if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
+        options.mode = RunMode::Driver;
+        options.driverPlanOnly = plan;
+        return options;
     }
     const int modes = silent + plan + verify + repair;
     if (modes > 1) return usageError(UsageError::TwoModes);
@@ -189,7 +200,11 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::NoComponent:
             return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
         case UsageError::LogWithoutSilent:
-            return englishUi ? L"/LOG goes with /S or /REPAIR only." : L"/LOG 只能与 /S 或 /REPAIR 一起使用。";
+            return englishUi ? L"/LOG goes with /S, /REPAIR or /DRIVER only."
+                             : L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。";
+        case UsageError::DriverWithOthers:
+            return englishUi ? L"/DRIVER goes with /S, /PLAN or /LOG only."
+                             : L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。";
         case UsageError::BadSource:
             return englishUi ? L"/SOURCE takes the full path of the distribution's root folder: " + a
                              : L"/SOURCE 必须是安装文件根文件夹的完整路径: " + a;
@@ -216,6 +231,7 @@ std::wstring usageText(bool englishUi) {
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
                L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
+               L"  /DRIVER     the capture card's driver for this machine, waited for; with /S, /PLAN, /LOG\r\n"
                L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
                L"              from (default: the current directory): start the program from the distribution's\r\n"
                L"              root or give /SOURCE=\r\n"
@@ -224,7 +240,7 @@ std::wstring usageText(bool englishUi) {
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
                L"            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not "
                L"ok);\r\n"
-               L"            4 /VERIFY: not as planned.\r\n";
+               L"            4 /VERIFY: not as planned; 1618 another install was running.\r\n";
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
            L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/NORESTART]\r\n"
@@ -242,13 +258,14 @@ std::wstring usageText(bool englishUi) {
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
            L"  /NORESTART  可以指定; 安装程序从不重新启动计算机\r\n"
+           L"  /DRIVER     安装本机采集卡的驱动程序并等待其结束; 可与 /S、/PLAN、/LOG 一起使用\r\n"
            L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
            L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"
            L"          2 输入被拒绝，未做任何更改; 3 已安装，但有步骤失败 (/REPAIR: 仍有步骤不是 ok);\r\n"
-           L"          4 /VERIFY: 与计划不一致。\r\n";
+           L"          4 /VERIFY: 与计划不一致; 1618 另一个安装程序正在运行。\r\n";
 }
 
 }  // namespace qlx

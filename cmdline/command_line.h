@@ -15,6 +15,7 @@ enum class RunMode {
     Plan,     // /PLAN: print what an install would do, change nothing
     Verify,   // /VERIFY: compare the machine with the plan, change nothing
     Repair,   // /REPAIR: without any window, do again what is not as planned
+    Driver,   // /DRIVER: the menu's driver command for this machine, waited for
     Usage,    // /? or a bad command line
 };
 
@@ -28,6 +29,8 @@ inline constexpr int kExitStepsFailed = 3;
 inline constexpr int kExitDiffers = 4;  // /VERIFY: not installed as planned
 // Installed; a file in use is replaced at the next start (the code engines read as success with a restart).
 inline constexpr int kExitRestartNeeded = 3010;
+// Another install holds the machine's install lock: the code Windows Installer gives, which engines retry on.
+inline constexpr int kExitAnotherInstall = 1618;
 
 enum class UsageError {
     None,  // /? asked for the usage text
@@ -40,6 +43,7 @@ enum class UsageError {
     NoComponent,
     LogWithoutSilent,
     BadSource,
+    DriverWithOthers,
 };
 
 struct CommandLineOptions {
@@ -53,6 +57,8 @@ struct CommandLineOptions {
     std::optional<std::wstring> sourceFolder;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
+    // /PLAN /DRIVER: say what the driver command would start, start nothing.
+    bool driverPlanOnly = false;
     // An unattended mode (/S, /PLAN, /VERIFY, /REPAIR) was among the arguments, even on a bad command line:
     // a deployment tool started it, so nothing is ever shown in a window.
     bool silentAsked = false;

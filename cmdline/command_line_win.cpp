@@ -5,6 +5,11 @@
 #include "cmdline/log_file_win.h"
 #include "installer/install_host_win.h"
 #include "cmdline/unattended.h"
+#include "cmdline/unattended_driver.h"
+#include "cmdline/unattended_lock.h"
+#include "launcher/program_starter.h"
+#include "services/install_lock_win.h"
+#include "services/paths.h"
 #include "ui/handles.h"
 #include "ui/message_box.h"
 
@@ -119,6 +124,24 @@ int runCommandLine(const CommandLineOptions& options) {
             show(fault + L"\r\n", MB_OK | MB_ICONERROR);
             return kExitUsage;
         }
+    }
+    if (options.mode == RunMode::Driver) {
+        struct BoxPrompter final : Prompter {
+            void warn(const std::wstring& text) override { ui::messageBox(nullptr, text, MB_OK | MB_ICONEXCLAMATION); }
+        } box;
+        const UnattendedOutcome outcome =
+            runDriverUnattended(driverLaunches(preselectedCard(environmentInfo()), environmentInfo(), systemDirectory(),
+                                               setupProgramFolder()),
+                                options.driverPlanOnly ? nullptr : &win32ProgramStarter(),
+                                silent || options.driverPlanOnly || !seenDesktop() ? nullptr : &box, log.get());
+        show(outcome.output, MB_OK);
+        return outcome.exitCode;
+    }
+    // Held until the run ends: one install at a time on the machine.
+    const std::unique_ptr<InstallLock> lock = win32InstallLock();
+    if (const auto refused = lockForRun(*lock, win32InstallLockWait(), english, log.get())) {
+        show(refused->output, MB_OK | MB_ICONERROR);
+        return refused->exitCode;
     }
     Win32InstallHost host;
     const UnattendedOutcome outcome = options.mode == RunMode::Repair

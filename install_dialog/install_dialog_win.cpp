@@ -9,6 +9,7 @@
 #include "install_dialog/dialog_texts.h"
 #include "installer/install_worker.h"
 #include "res/resource.h"
+#include "services/install_lock_win.h"
 #include "services/paths.h"
 #include "ui/handles.h"
 #include "ui/message_box.h"
@@ -136,6 +137,13 @@ void setupdlg::OnBrowseButton() {
 void setupdlg::OnInstallButton() {
     if (m_phase != InstallPhase::Ready) return;
     UpdateData(true);
+    // The dialog thread does not wait: with another install running it says so and changes nothing.
+    std::unique_ptr<InstallLock> lock = win32InstallLock();
+    const LockOutcome held = acquireInstallLock(*lock, 0, nullptr);
+    if (!lockHeld(held)) {
+        ui::messageBox(m_hwnd, lockRefusalText(held, english()), MB_OK | MB_ICONWARNING);
+        return;
+    }
     const InstallRequest request{installTypeOf(*this), m_strInstallDir, m_strShortcutName};
     const InstallEnvironment environment = win32InstallEnvironment(english());
     std::vector<InstallStep> plan = buildInstallPlan(request, environment);
@@ -146,11 +154,13 @@ void setupdlg::OnInstallButton() {
     }
 
     m_workerPlan = std::move(plan);
+    m_installLock = std::move(lock);
     Win32WorkerThreadStarter threads(*this);
     const bool started = startInstallWorker(*this, threads);
     applyButtonStates();
     if (!started) {
         m_workerPlan.clear();
+        m_installLock.reset();
         ui::messageBox(m_hwnd, threadNotStartedText(english()), MB_OK | MB_ICONERROR);
     }
 }
@@ -161,6 +171,7 @@ LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM) {
     if (!takeWorkerEnd(*this)) return 0;
     const InstallReport report = std::move(m_workerReport);
     m_workerReport = {};
+    m_installLock.reset();
     applyButtonStates();
     ui::messageBox(m_hwnd, completionMessage(report, english()), MB_OK);
     reportDismissed(*this);

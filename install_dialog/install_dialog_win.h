@@ -3,12 +3,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "installer/install_plan.h"
 #include "installer/install_runner.h"
 #include "install_dialog/install_state.h"
+#include "services/install_lock.h"
 #include "ui/dialog.h"
 
 namespace qlx {
@@ -47,6 +49,9 @@ private:
     std::vector<InstallStep> m_workerPlan;
     // Written by the worker before it raises m_bWorkerEnded; read by the dialog once it has taken that end.
     InstallReport m_workerReport;
+    // The machine's install lock, taken by this (the dialog's) thread at Install and given back when the
+    // worker's end is taken.
+    std::unique_ptr<InstallLock> m_installLock;
 
     friend class DialogWorkerHost;
 };

@@ -135,7 +135,7 @@ protected:
             for (const wchar_t* item : cardTypeItems(false)) m_cardTypeCombo.addString(item);
         }
 
-        m_cardTypeCombo.setCurSel(environmentInfo().usbMarker == 1 ? CardUsb : CardPci);
+        m_cardTypeCombo.setCurSel(preselectedCard(environmentInfo()));
         SetWindowTextW(m_hwnd, launcherCaption(english));
         return TRUE;
     }

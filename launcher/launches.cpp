@@ -24,20 +24,41 @@ std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, co
                          currentDirectory};
 }
 
-void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
-                      const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
+DriverLaunches driverLaunches(std::int32_t cardIndex, const EnvironmentInfo& environment,
+                              const std::wstring& systemDirectory, const std::wstring& setupFolder) {
     const bool english = environment.englishUi != 0;
-    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(english));
+    DriverLaunches launches;
+    if (setupFolder.empty()) {
+        launches.refusal = setupFolderUnknownText(english);
+        return launches;
+    }
     const DriverPlan plan = selectDriverInstaller(cardIndex, environment.osClass, environment.wow64);
     // Started elevated: they come from the distribution beside the setup program, never from
     // whatever folder happens to be current.
     if (plan.prepare64 == 1) {
-        prompter.warn(x64DriverWarning(english));
+        launches.warning = x64DriverWarning(english);
         const std::wstring batchPath = setupFolder + dist::kDriverX64Batch;
-        if (batchPathRefused(batchPath)) return prompter.warn(batchPathRefusedText(english));
-        if (const auto batch = batchLaunch(systemDirectory, batchPath, setupFolder)) starter.runAndWait(*batch);
+        if (batchPathRefused(batchPath)) {
+            launches.refusal = batchPathRefusedText(english);
+            return launches;
+        }
+        launches.batch = batchLaunch(systemDirectory, batchPath, setupFolder);
     }
-    starter.startExternalProgram(programLaunch(setupFolder + plan.installerPath));
+    launches.installer = programLaunch(setupFolder + plan.installerPath);
+    return launches;
+}
+
+std::int32_t preselectedCard(const EnvironmentInfo& environment) {
+    return environment.usbMarker == 1 ? CardUsb : CardPci;
+}
+
+void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
+                      const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
+    const DriverLaunches launches = driverLaunches(cardIndex, environment, systemDirectory, setupFolder);
+    if (launches.warning) prompter.warn(launches.warning);
+    if (launches.refusal) return prompter.warn(launches.refusal);
+    if (launches.batch) starter.runAndWait(*launches.batch);
+    starter.startExternalProgram(launches.installer);
 }
 
 void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {

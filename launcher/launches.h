@@ -32,6 +32,8 @@ struct ProgramStarter {
     virtual bool startExternalProgram(const ProgramLaunch& launch) = 0;
     // Starts the program and waits until it has ended; false when it could not be started.
     virtual bool runAndWait(const ProgramLaunch& launch) = 0;
+    // The same, with the program's exit code; nothing when it could not be started.
+    virtual std::optional<std::uint32_t> runToEnd(const ProgramLaunch& launch) = 0;
 };
 
 struct Prompter {
@@ -39,6 +41,22 @@ struct Prompter {
     // A modal warning with an OK button; returns when the user has closed it.
     virtual void warn(const std::wstring& text) = 0;
 };
+
+// What the driver command starts on this machine, in order: the warning, then the preparation batch where
+// the plan asks for them (no batch when the system directory is unknown), then the installer. With a
+// refusal nothing is started: the setup folder is unknown, or the batch path cannot be passed safely
+// (then after the warning).
+struct DriverLaunches {
+    const wchar_t* warning = nullptr;
+    const wchar_t* refusal = nullptr;
+    std::optional<ProgramLaunch> batch;
+    ProgramLaunch installer;
+};
+DriverLaunches driverLaunches(std::int32_t cardIndex, const EnvironmentInfo& environment,
+                              const std::wstring& systemDirectory, const std::wstring& setupFolder);
+
+// The card type the main menu preselects: the USB box where the distribution has its marker file.
+std::int32_t preselectedCard(const EnvironmentInfo& environment);
 
 // The driver command after the card type has been read: warning and preparation batch
 // where the plan asks for them, then the installer, both found through the setup program's own

@@ -9,7 +9,8 @@ namespace qlx {
 
 namespace {
 
-bool launch(const ProgramLaunch& l, bool wait) {
+// The exit code when waited for; 0 when not.
+std::optional<std::uint32_t> launch(const ProgramLaunch& l, bool wait) {
     // CreateProcessW may write into the command line, so it gets a copy of its own.
     std::vector<wchar_t> commandLine(l.commandLine.begin(), l.commandLine.end());
     commandLine.push_back(L'\0');
@@ -20,15 +21,19 @@ bool launch(const ProgramLaunch& l, bool wait) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(l.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         l.currentDirectory.empty() ? nullptr : l.currentDirectory.c_str(), &startup, &process))
-        return false;
+        return std::nullopt;
     const ui::unique_handle thread(process.hThread), started(process.hProcess);
-    if (wait) WaitForSingleObject(started.get(), INFINITE);
-    return true;
+    DWORD code = 0;
+    if (wait &&
+        (WaitForSingleObject(started.get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(started.get(), &code)))
+        return std::nullopt;
+    return code;
 }
 
 struct Win32ProgramStarter final : ProgramStarter {
-    bool startExternalProgram(const ProgramLaunch& l) override { return launch(l, false); }
-    bool runAndWait(const ProgramLaunch& l) override { return launch(l, true); }
+    bool startExternalProgram(const ProgramLaunch& l) override { return launch(l, false).has_value(); }
+    bool runAndWait(const ProgramLaunch& l) override { return launch(l, true).has_value(); }
+    std::optional<std::uint32_t> runToEnd(const ProgramLaunch& l) override { return launch(l, true); }
 };
 
 // Stateless; a namespace-scope object needs no guarded first-use initialisation.

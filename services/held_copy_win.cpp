@@ -6,7 +6,7 @@
 #include "services/folder.h"
 #include "services/folder_rights_win.h"
 #include "services/handles_win.h"
-#include "services/held_copy.h"
+#include "services/held_copy_win.h"
 #include "services/program_file.h"
 #include "services/security.h"
 
@@ -65,7 +65,8 @@ bool removeLinkItself(const std::wstring& path) {
 
 class HeldCopy {
 public:
-    HeldCopy(CopyDecider& decider, HeldCopyResult& result) : m_decider(decider), m_result(result) {}
+    HeldCopy(CopyDecider& decider, HandleRights& rights, HeldCopyResult& result)
+        : m_decider(decider), m_rights(rights), m_result(result) {}
 
     bool run(const std::wstring& source, const std::wstring& destination) {
         if (!m_hasher.ok()) return fail(L"no SHA-256 provider");
@@ -125,7 +126,7 @@ private:
     // (unless that is a site's grant further up), kept and reported when the site granted it.
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
                 FolderRights& verdict) {
-        const auto rights = rightsOfHandle(held);
+        const auto rights = m_rights.read(held);
         if (!rights) return fail(L"cannot read the rights of " + path);
         verdict = *rights;
         if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
@@ -134,10 +135,20 @@ private:
             verdict = FolderRights::SiteGrant;
             return true;
         }
-        if (!setRightsOfHandle(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
+        if (!m_rights.reset(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
         m_result.rightsReset = true;
         m_decider.distrust();  // what a user could write there before is the user's, not the install's
         m_result.notes.push_back(L"rights reset to a program folder's: " + path);
+        return true;
+    }
+
+    bool settleKept(HANDLE file, const std::wstring& path, const std::wstring& relative) {
+        const auto rights = m_rights.read(file);
+        if (!rights) return fail(L"cannot read the rights of " + path);
+        if (*rights == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
+        if (*rights != FolderRights::Reset) return true;
+        if (!m_rights.reset(file, kProgramFileSddl)) return fail(L"cannot set the rights of " + path);
+        m_result.notes.push_back(L"rights reset to a program file's: " + path);
         return true;
     }
 
@@ -148,9 +159,10 @@ private:
         bool missing = false;
         if (!holdExisting(target, held, depth > 0, &missing)) return false;
         FolderRights rights = FolderRights::Fine;
+        const bool made = missing;
         if (missing) {
-            SecurityAttributes made(kProgramFolderSddl);
-            if (!made.get() || !CreateDirectoryW(target.c_str(), made.get()))
+            SecurityAttributes programRights(kProgramFolderSddl);
+            if (!programRights.get() || !CreateDirectoryW(target.c_str(), programRights.get()))
                 return fail(L"cannot make the folder " + target);
             m_result.madeFolders.push_back(relative);
             missing = false;
@@ -169,7 +181,7 @@ private:
             } else if (entry.directory) {
                 ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
             } else {
-                ok = copyFile(from, to, below, resetHere);
+                ok = copyFile(from, to, below, resetHere, made);
             }
             return ok ? WalkStep::Skip : WalkStep::Stop;
         });
@@ -222,7 +234,10 @@ private:
     }
 
     // A copy of source under a fresh name in the held folder, its facts (the hash in the same loop) in `facts`.
-    bool stage(const std::wstring& source, const std::wstring& folder, std::wstring& staged, FileFacts& facts) {
+    // `exact`: the copy is made at that name itself (in a folder this copy made, where nothing stands); when
+    // something does stand there, false with m_nameTaken set.
+    bool stage(const std::wstring& source, const std::wstring& folder, std::wstring& staged, FileFacts& facts,
+               const std::wstring* exact = nullptr) {
         const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info;
@@ -233,7 +248,17 @@ private:
             return fail(L"the distribution holds a link: " + source);
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
         unique_file to;
-        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
+        m_nameTaken = false;
+        if (exact) {
+            staged = *exact;
+            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!to && GetLastError() == ERROR_FILE_EXISTS) {
+                m_nameTaken = true;
+                return false;
+            }
+        }
+        for (unsigned attempt = 0; attempt < 100 && !to && !exact; ++attempt) {
             wchar_t name[40];
             wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
             staged = folder + name;
@@ -258,8 +283,7 @@ private:
         LARGE_INTEGER written{};
         // As the shell copy does, the file keeps its last-write time: it was written then, not now.
         copied = hash && total == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
-                 written.QuadPart == size.QuadPart && SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime) &&
-                 FlushFileBuffers(to.get());
+                 written.QuadPart == size.QuadPart && SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
         FILETIME creation{}, access{}, write{};
         if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
         if (copied) {
@@ -280,14 +304,32 @@ private:
     }
 
     // `resetRights`: its folder's rights were reset; a file kept there gets a program file's.
+    // `freshFolder`: its folder was made by this copy, so nothing stands at target: it is written there at once.
     bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
-                  bool resetRights) {
+                  bool resetRights, bool freshFolder) {
         const std::wstring folder = target.substr(0, target.rfind(L'\\'));
+        FileFacts distribution;
+        std::wstring staged;
+        if (freshFolder) {
+            if (stage(source, folder, staged, distribution, &target)) {
+                if (m_decider.decide(relative, distribution, std::nullopt) == FileAction::Write) {
+                    FileFacts now = distribution;
+                    now.creation = m_stagedCreation;
+                    record(CopiedFile::Outcome::Written, relative, now, distribution);
+                    return true;
+                }
+                DeleteFileW(staged.c_str());
+                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
+                return fail(L"nothing to leave at " + target);
+            }
+            if (!m_nameTaken) {
+                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
+                return false;
+            }
+        }
         unique_file machine;
         std::optional<FileFacts> onMachine;
         bool readOnly = false;
-        FileFacts distribution;
-        std::wstring staged;
         if (!inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
             !stage(source, folder, staged, distribution)) {
             record(CopiedFile::Outcome::Failed, relative, {}, distribution);
@@ -299,9 +341,10 @@ private:
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
                 return fail(L"nothing to leave at " + target);
             }
-            if (resetRights && !setRightsOfHandle(machine.get(), kProgramFileSddl)) {
+            // Windows carries the folder's reset down to what inherits; a kept file is judged as a folder is.
+            if (resetRights && !settleKept(machine.get(), target, relative)) {
                 record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
-                return fail(L"cannot set the rights of " + target);
+                return false;
             }
             record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
             return true;
@@ -310,7 +353,7 @@ private:
         if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         FileFacts now = distribution;
         now.creation = m_stagedCreation;
-        switch (placeStagedFile(staged, target)) {
+        switch (placeStagedFile(staged, target, false)) {
             case Placement::Placed:
                 record(CopiedFile::Outcome::Written, relative, now, distribution);
                 return true;
@@ -327,10 +370,12 @@ private:
     }
 
     CopyDecider& m_decider;
+    HandleRights& m_rights;
     HeldCopyResult& m_result;
     FileHasher m_hasher;
     std::vector<char> m_buffer = std::vector<char>(kChunk);
     std::uint64_t m_stagedCreation = 0;
+    bool m_nameTaken = false;
 };
 
 InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& relative, FileHasher& hasher,
@@ -386,11 +431,17 @@ InstalledFolder readInstalledFolder(const std::wstring& folder) {
     return found;
 }
 
-HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
+HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider,
+                              HandleRights& rights) {
     HeldCopyResult result;
-    HeldCopy copy(decider, result);
+    HeldCopy copy(decider, rights, result);
     result.whole = copy.run(source, destination);
     return result;
+}
+
+HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider) {
+    HandleRights rights;
+    return copyFolderHeld(source, destination, decider, rights);
 }
 
 }  // namespace qlx

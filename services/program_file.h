@@ -15,8 +15,10 @@ enum class Placement {
 #ifdef _WIN32
 // Moves staged (a file of ours in target's folder) over target in one step. When target is in use (a
 // running program) the move is registered for the next start and staged stays; otherwise a failed
-// move leaves target as it was and staged for the caller to remove.
-Placement placeStagedFile(const std::wstring& staged, const std::wstring& target);
+// move leaves target as it was and staged for the caller to remove. `writeThrough`: the move is on the disk
+// when this returns (one file at the drive root; a folder's thousands are not flushed one by one, as the shell
+// copy does not).
+Placement placeStagedFile(const std::wstring& staged, const std::wstring& target, bool writeThrough);
 
 // Writes a copy of source under a new name beside target (the same folder, so that the move is a rename), created with
 // the rights of kProgramFileSddl and shared with no one while it is written, then moves it over target in one step

@@ -19,8 +19,9 @@ bool copyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-Placement placeStagedFile(const std::wstring& staged, const std::wstring& target) {
-    if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+Placement placeStagedFile(const std::wstring& staged, const std::wstring& target, bool writeThrough) {
+    if (MoveFileExW(staged.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | (writeThrough ? MOVEFILE_WRITE_THROUGH : 0)))
         return Placement::Placed;
     const DWORD error = GetLastError();
     // Held open by a running program (a sharing violation; a mapped image answers access denied).
@@ -53,7 +54,7 @@ Placement replaceProgramFile(const std::wstring& source, const std::wstring& tar
     if (to != INVALID_HANDLE_VALUE) {
         const bool copied = copyContents(from, to);
         CloseHandle(to);
-        if (copied) placed = placeStagedFile(staged, target);
+        if (copied) placed = placeStagedFile(staged, target, true);
         if (placed == Placement::Failed) DeleteFileW(staged);
     }
     CloseHandle(from);

@@ -248,6 +248,34 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         report.equal(done.exitCode, 0, c + L": " + mode + L"exits 0");
         report.check(readBytes(settings) == edited, c + L": " + mode + L"keeps the site's configuration");
     }
+
+    // Detection where the distribution is out of reach: the same exe from a folder without it reads the manifest.
+    const std::wstring away = kOut + L"away " + c + L"\\";
+    CreateDirectoryW(away.c_str(), nullptr);
+    report.require(CopyFileW((kVerifySetup + kExe).c_str(), (away + kExe).c_str(), FALSE) != FALSE,
+                   c + L": the setup program alone in " + away);
+    const SetupRun alone = runSetup(away, kExe, L"/VERIFY " + arguments, kOut);
+    report.equal(alone.exitCode, 0, c + L": /VERIFY without the distribution exits 0");
+    report.check(alone.output.find(copy + L": checked against the install manifest") != std::wstring::npos,
+                 c + L": and says it checked against the install manifest", escaped(alone.output.substr(0, 600)));
+    const std::wstring program = copy + L"\\verify-b.dll";
+    const std::string installedProgram = readBytes(program);
+    report.require(writeBytes(program, installedProgram.substr(0, 100)), c + L": cut " + program);
+    const SetupRun cut = runSetup(away, kExe, L"/VERIFY " + arguments, kOut);
+    report.equal(cut.exitCode, 4, c + L": /VERIFY without the distribution finds the cut program");
+    report.check(cut.output.find(program + L": sha256 ") != std::wstring::npos, c + L": and names it",
+                 escaped(cut.output.substr(0, 600)));
+
+    // A second name of another file where an installed file was: the repair replaces the name, never writes
+    // through it.
+    const std::wstring victim = kOut + L"victim " + c + L".txt";
+    report.require(writeBytes(victim, "another file, not the install's") && DeleteFileW(program.c_str()) &&
+                       CreateHardLinkW(program.c_str(), victim.c_str(), nullptr),
+                   c + L": " + program + L" a second name of " + victim);
+    report.equal(run(L"/REPAIR " + arguments).exitCode, 0, c + L": /REPAIR over the second name exits 0");
+    report.check(readBytes(victim) == "another file, not the install's", c + L": the other file is untouched");
+    report.check(readBytes(program) == readBytes(source + L"\\verify-b.dll"),
+                 c + L": the program is the distribution's again, a file of its own");
 }
 
 // A batch of C:\qlx-cmdline\ run by the system's cmd.exe without a console, as a task or a service runs

@@ -1,5 +1,6 @@
 // Stands in for every program of a sample distribution: appends one line saying
-// which program ran, from where and with what command line, then ends.
+// which program ran, from where and with what command line, then ends, with the exit code in
+// QLX_STANDIN_EXIT when it is set (an installer that fails), else 0.
 #include <windows.h>
 
 #include <string>
@@ -28,5 +29,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (file == INVALID_HANDLE_VALUE) return 1;
     appendUtf8(file, std::wstring(self) + L"\t" + cwd + L"\t" + GetCommandLineW() + L"\r\n");
     CloseHandle(file);
-    return 0;
+    wchar_t code[16] = {};
+    return GetEnvironmentVariableW(L"QLX_STANDIN_EXIT", code, 16) ? _wtoi(code) : 0;
 }

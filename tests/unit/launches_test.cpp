@@ -21,6 +21,10 @@ struct Recorder : ProgramStarter, Prompter {
         calls.push_back(L"wait " + l.application + L" | " + l.commandLine + L" in " + l.currentDirectory);
         return !batchFails;
     }
+    std::optional<std::uint32_t> runToEnd(const ProgramLaunch& l) override {
+        calls.push_back(L"run " + l.application + L" | " + l.commandLine);
+        return std::nullopt;
+    }
     void warn(const std::wstring& text) override { calls.push_back(L"warn " + text); }
 };
 

@@ -13,7 +13,7 @@
 #include "services/file_facts_win.h"
 #include "services/folder_rights_win.h"
 #include "services/handles_win.h"
-#include "services/held_copy.h"
+#include "services/held_copy_win.h"
 #include "services/security.h"
 #include "tests/win32/temp_folder.h"
 #include "tests/win32/unix_link.h"
@@ -411,6 +411,99 @@ TEST_F(HeldCopy, TheInstalledFolderReadForAVerify) {
     EXPECT_EQ(readInstalledFile(dir_ + L"\\server\\none").standing, InstalledFile::Standing::Unreadable);
     EXPECT_FALSE(readInstalledFolder(dir_ + L"\\none").found);
     EXPECT_FALSE(readInstalledFolder(dir_ + L"\\server\\linked").found) << "a linked folder is not an installed one";
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+std::wstring lastNameOf(HANDLE held) {
+    // Vista+ (the headers here are XP's); the tests do not run on XP.
+    using FinalPath = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
+    const auto finalPath = reinterpret_cast<FinalPath>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD length = finalPath ? finalPath(held, path, MAX_PATH * 2, 0) : 0;
+    const std::wstring text(path, length < MAX_PATH * 2 ? length : 0);
+    return text.substr(text.rfind(L'\\') + 1);
+}
+
+// Rights as Windows would show them, by the folder's or file's name; what is reset is recorded, then set.
+struct ScriptedRights : HandleRights {
+    std::map<std::wstring, FolderRights> shown;
+    std::vector<std::wstring> resets;  // name and descriptor
+    std::optional<FolderRights> read(HANDLE held) override {
+        const auto found = shown.find(lastNameOf(held));
+        return found == shown.end() ? FolderRights::Fine : found->second;
+    }
+    bool reset(HANDLE held, const wchar_t* sddl) override {
+        resets.push_back(lastNameOf(held) + L" " + sddl);
+        return HandleRights::reset(held, sddl);
+    }
+};
+
+struct DistrustWatch : TestDecider {
+    int decidedBeforeDistrust = -1, decided = 0;
+    FileAction decide(const std::wstring& relative, const FileFacts& distribution,
+                      const std::optional<FileFacts>& onMachine) override {
+        ++decided;
+        return TestDecider::decide(relative, distribution, onMachine);
+    }
+    void distrust() override {
+        if (decidedBeforeDistrust < 0) decidedBeforeDistrust = decided;
+    }
+};
+
+TEST_F(HeldCopy, FoldersWithInheritedRightsAreResetAndAGrantFurtherUpKeepsThem) {
+    installOnce();
+    const std::wstring folderRights = std::wstring(L" ") + kProgramFolderSddl,
+                       fileRights = std::wstring(L" ") + kProgramFileSddl;
+    struct Case {
+        const char* what;
+        std::map<std::wstring, FolderRights> shown;
+        std::vector<std::wstring> resets;
+        bool rightsReset;
+        std::vector<std::wstring> siteGrants;
+    };
+    const Case cases[] = {
+        {"the install directory inherits from the drive root",
+         {{L"qlxdvr", FolderRights::Reset}},
+         {L"qlxdvr" + folderRights},
+         true,
+         {}},
+        {"the component folder too, and a file kept there that inherited the same",
+         {{L"qlxdvr", FolderRights::Reset}, {L"server", FolderRights::Reset}, {L"qlxserver.exe", FolderRights::Reset}},
+         {L"qlxdvr" + folderRights, L"server" + folderRights, L"qlxserver.exe" + fileRights},
+         true,
+         {}},
+        {"a grant on a file kept in a folder that is reset",
+         {{L"server", FolderRights::Reset}, {L"qlxserver.exe", FolderRights::SiteGrant}},
+         {L"server" + folderRights},
+         true,
+         {L"server\\qlxserver.exe"}},
+        {"an integrator's grant on the install directory: what inherits it stays",
+         {{L"qlxdvr", FolderRights::SiteGrant}, {L"server", FolderRights::Reset}, {L"data", FolderRights::Reset}},
+         {},
+         false,
+         {L""}},
+        {"a grant on data alone", {{L"data", FolderRights::SiteGrant}}, {}, false, {L"server\\data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedRights rights;
+        rights.shown = c.shown;
+        DistrustWatch decider;
+        decider.answers[L"server\\qlxserver.exe"] = FileAction::Leave;
+        const HeldCopyResult result = copyFolderHeld(dist_, dir_, decider, rights);
+        EXPECT_TRUE(result.whole) << result.failure;
+        EXPECT_EQ(rights.resets, c.resets);
+        EXPECT_EQ(result.rightsReset, c.rightsReset);
+        EXPECT_EQ(result.siteGrants, c.siteGrants);
+        EXPECT_EQ(decider.decidedBeforeDistrust, c.rightsReset ? 0 : -1) << "the decider distrusts before any file";
+        EXPECT_EQ(noted(result, L"rights reset"), c.rightsReset);
+    }
 }
 
 }  // namespace

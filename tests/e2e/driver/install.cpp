@@ -843,6 +843,36 @@ int scenarioRefuse(const Args& args) {
                      refused.what + L": the dialog is ready again, the fields as typed");
         report.equal(diskState(places), before, refused.what + L": nothing changed on disk");
     }
+    {
+        // Another install holds the machine's install lock (tests/standins): Install says so, changes nothing.
+        const wchar_t* const anotherInstall[2] = {
+            L"另一个安装程序正在运行，未做任何更改。请等它结束后再试。",
+            L"Another install is running on this computer; nothing was changed. Try again when it has ended."};
+        const std::wstring ready = kWork + L"traces\\lock-holder.ready",
+                           release = kWork + L"traces\\lock-holder.release";
+        CreateDirectoryW((kWork + L"traces").c_str(), nullptr);
+        DeleteFileW(ready.c_str());
+        DeleteFileW(release.c_str());
+        Process holder;
+        const bool held = holder.start(moduleFolder() + L"..\\standins\\qlx_lock_holder.exe", kWork,
+                                       L" hold \"" + ready + L"\" \"" + release + L"\"") &&
+                          pollUntil([&] { return fileExists(ready) || !holder.running(); }) && fileExists(ready);
+        if (report.require(held, L"another install holds the install lock")) {
+            setText(item(dialog, 1008), goodDir);
+            setText(item(dialog, 1009), goodName);
+            click(item(dialog, 1001));
+            HWND box = findMessageBox(process);
+            if (report.check(box != nullptr, L"another install running: a message box")) {
+                report.equal(messageBoxText(box), anotherInstall[language], L"another install running: refused");
+                dismiss(report, box);
+            }
+            report.check(IsWindow(dialog) && IsWindowEnabled(item(dialog, 1001)) && IsWindowEnabled(item(dialog, 1003)),
+                         L"another install running: the dialog is ready again");
+            report.equal(diskState(places), before, L"another install running: nothing changed on disk");
+        }
+        writeBytes(release, "");
+        holder.waitForEnd();
+    }
     report.check(readBytes(kUninstallerCopy) == kOldUninstaller, L"the older uninstaller is still there");
     click(item(dialog, 1003));
     report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");
