@@ -159,7 +159,9 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     }
     installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
     if (driver) {
-        if (verify || repair || installOption || options.planFormat == PlanFormat::Json || (silent && plan))
+        // The driver's programs are started from beside the setup program, never from /SOURCE's folder.
+        if (verify || repair || installOption || options.sourceFolder || options.planFormat == PlanFormat::Json ||
+            (silent && plan))
             return usageError(UsageError::DriverWithOthers);
         if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
         options.mode = RunMode::Driver;

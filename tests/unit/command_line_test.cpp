@@ -199,6 +199,8 @@ TEST(CommandLine, SourceFolder) {
         EXPECT_EQ(o.faultyArgument, bad);
         EXPECT_EQ(o.error, std::wstring(bad) == L"/SOURCE" ? UsageError::UnknownArgument : UsageError::BadSource);
     }
+    EXPECT_EQ(parseCommandLine({L"/DRIVER", L"/S", L"/SOURCE=C:\\dist"}).error, UsageError::DriverWithOthers)
+        << "the driver's programs are not taken from it";
     const auto twice = parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/SOURCE=C:\\a", L"/source=C:\\b"});
     EXPECT_EQ(twice.error, UsageError::GivenTwice);
     EXPECT_EQ(usageErrorText(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/SOURCE=dist"}), true),
