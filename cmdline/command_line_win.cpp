@@ -105,7 +105,8 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    environment.sourceFolder = options.sourceFolder.value_or(L"");
     std::wstring uninstallDir;
     if (options.uninstall) {
         const std::wstring own = withoutTrailingBackslashes(setupProgramFolder());
