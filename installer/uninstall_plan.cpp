@@ -113,8 +113,9 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         const std::wstring path = inDirectory(manifest, f);
         if (!namedByOthers(others, path, true)) folders.push_back(path);
     }
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    // Not stable_sort: its buffer comes from the nothrow new, which brings the whole unwinder into the exe.
+    std::sort(folders.begin(), folders.end(),
+              [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
     for (std::wstring& path : folders) plan.push_back(step(StepKind::RemoveFolder, std::move(path), dir));
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))

@@ -115,7 +115,8 @@ Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) 
 // link to a file as a plain file, and removes what it leads to when asked to remove it by name or handle).
 bool leadsElsewhere(HANDLE file, const std::wstring& path) {
     using FinalPath = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-    static const auto finalPath = reinterpret_cast<FinalPath>(
+    // Looked up each time: a guarded local static would bring the unwinder in.
+    const auto finalPath = reinterpret_cast<FinalPath>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
     if (!finalPath) return false;  // before Vista no file link is anything but a reparse point
     std::wstring final(1024, L'\0');
