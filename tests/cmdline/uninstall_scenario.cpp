@@ -42,8 +42,9 @@ std::map<std::wstring, std::string> filesBelow(const std::wstring& folder) {
     return bytes;
 }
 
-// The temporary files the system is to remove at its next start.
-size_t pendingTemporaryFiles() {
+// The files the system is to remove at its next start whose names `match`.
+template <typename Match>
+size_t pendingRemovals(Match match) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
                       &key) != ERROR_SUCCESS)
@@ -60,10 +61,15 @@ size_t pendingTemporaryFiles() {
     for (size_t at = 0; at < moves.size();) {
         const size_t end = std::min(moves.find(L'\0', at), moves.size());
         const std::wstring name = moves.substr(at, end - at);
-        n += name.find(L"\\qlx") != std::wstring::npos && name.ends_with(L".tmp");
+        n += match(name);
         at = end + 1;
     }
     return n;
+}
+
+size_t pendingTemporaryFiles() {
+    return pendingRemovals(
+        [](const std::wstring& name) { return name.find(L"\\qlx") != std::wstring::npos && name.ends_with(L".tmp"); });
 }
 
 bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
@@ -114,12 +120,23 @@ int scenarioUninstall() {
     const std::string logBefore = readBytes(kLog);
     const auto playerFiles = filesBelow(dir + L"\\PLAY");
     const size_t pendingBefore = pendingTemporaryFiles();
+    // A file of the component in use (held without delete sharing, as a running program holds its own).
+    const std::wstring held = cmsFolder + L"\\sub\\verify-c.exe";
+    const HANDLE inUse = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const auto isHeld = [&](const std::wstring& name) {
+        return name.size() >= held.size() &&
+               lstrcmpiW(name.substr(name.size() - held.size()).c_str(), held.c_str()) == 0;
+    };
+    const size_t heldBefore = pendingRemovals(isHeld);
     // As an engine runs the entry's quiet uninstall command: the copy in the install directory.
     const SetupRun first = runSetup(dir + L"\\", kExe, L"/UNINSTALL /COMPONENT=cms /S", kOut);
-    report.check(first.exitCode == 0, L"the quiet uninstall of cms exits 0", escaped(first.output));
+    CloseHandle(inUse);
+    report.check(inUse != INVALID_HANDLE_VALUE && first.exitCode == 3010,
+                 L"the quiet uninstall of cms exits 3010: a file in use goes at the next start", escaped(first.output));
+    report.equal(static_cast<long long>(pendingRemovals(isHeld)), static_cast<long long>(heldBefore + 1),
+                 L"the file in use is left for the next start");
     report.check(first.shown.empty(), L"no window under /S");
-    for (const wchar_t* gone :
-         {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll", L"\\sub\\verify-c.exe", L"\\sub\\site.ini"})
+    for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll", L"\\sub\\site.ini"})
         report.check(GetFileAttributesW((cmsFolder + gone).c_str()) == INVALID_FILE_ATTRIBUTES,
                      std::wstring(L"cms removed: ") + gone);
     report.check(readBytes(victimA) == "not yours A" && readBytes(victimB) == "not yours B",
