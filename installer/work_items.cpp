@@ -374,6 +374,11 @@ public:
     explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
     const wchar_t* kindName() const override { return m_manifest ? L"remove-manifest" : L"remove-file"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        // The manifest outlives a failed removal, so that a second uninstall knows what is left to do.
+        if (m_manifest && run.stepFailed) {
+            run.notes.push_back(L"kept " + s.path + L": a step before it failed");
+            return StepOutcome::Failed;
+        }
         RemovalHost* r = host.removal();
         return r ? removed(r->removeFile(s.path, s.destination, run.notes)) : StepOutcome::Failed;
     }

@@ -169,8 +169,13 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
             std::find_if(plan.begin(), plan.end(), [](const InstallStep& s) { return s.kind == StepKind::RemoveFile; });
         host.failAt = {static_cast<std::size_t>(file - plan.begin())};
         const InstallReport report = runInstallSteps(plan, host);
-        EXPECT_EQ(report.failureCount(), 1u);
+        // The manifest stays for a second uninstall, and is never asked to go.
+        EXPECT_EQ(report.failureCount(), 2u);
         EXPECT_NE(completionMessage(report, true).find(L"remove the file " + file->path), std::wstring::npos);
+        EXPECT_TRUE(report.steps[report.steps.size() - 2].failed());
+        EXPECT_EQ(report.steps[report.steps.size() - 2].step.kind, StepKind::RemoveManifest);
+        EXPECT_TRUE(std::none_of(host.calls.begin(), host.calls.end(),
+                                 [](const auto& c) { return c.path.ends_with(L"qlx-cms.manifest"); }));
     }
     {
         struct NoRemoval final : InstallHost {
