@@ -95,6 +95,8 @@ struct InstallStep {
     InstallType component = InstallDvrSystem;
     std::wstring shortcutName;
     std::vector<std::wstring> records;  // DropRecords
+    // A removal left for a second uninstall when a step before it failed (the manifest, the setup copy).
+    bool onlyAfterSuccess = false;
 
     bool operator==(const InstallStep&) const = default;
 };

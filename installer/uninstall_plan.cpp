@@ -131,13 +131,19 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
 
     // The component's uninstall entry goes here, once its kind exists.
 
-    if (last) {
-        plan.push_back(step(StepKind::RemoveFile, dir + L"\\" + kSetupCopyName, dir));
+    if (last)
         plan.push_back(step(StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
                             driveRoot(environment.driveLetter)));
+    // What a second uninstall needs stays when a step before failed: the manifest, the copy the entry starts.
+    std::vector<InstallStep> closing{step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir)};
+    if (last) {
+        closing.push_back(step(StepKind::RemoveFile, dir + L"\\" + kSetupCopyName, dir));
+        closing.push_back(step(StepKind::RemoveFolder, dir, dir));
     }
-    plan.push_back(step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir));
-    if (last) plan.push_back(step(StepKind::RemoveFolder, dir, dir));
+    for (InstallStep& s : closing) {
+        s.onlyAfterSuccess = true;
+        plan.push_back(std::move(s));
+    }
     return plan;
 }
 

@@ -369,16 +369,19 @@ StepOutcome removed(Removal r) {
     return StepOutcome::Failed;
 }
 
+// What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
+bool keptForRetry(const InstallStep& s, RunState& run) {
+    if (!s.onlyAfterSuccess || !run.stepFailed) return false;
+    run.notes.push_back(L"kept " + s.path + L" for a second uninstall: a step before it failed");
+    return true;
+}
+
 class RemoveFileItem final : public WorkItem {
 public:
     explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
     const wchar_t* kindName() const override { return m_manifest ? L"remove-manifest" : L"remove-file"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        // The manifest outlives a failed removal, so that a second uninstall knows what is left to do.
-        if (m_manifest && run.stepFailed) {
-            run.notes.push_back(L"kept " + s.path + L": a step before it failed");
-            return StepOutcome::Failed;
-        }
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
         return r ? removed(r->removeFile(s.path, s.destination, run.notes)) : StepOutcome::Failed;
     }
@@ -432,6 +435,7 @@ class RemoveFolderItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"remove-folder"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
         return r ? removed(r->removeFolder(s.path, s.destination, run.notes)) : StepOutcome::Failed;
     }

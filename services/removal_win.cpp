@@ -81,17 +81,6 @@ Removal fromHold(Hold held) { return held == Hold::Absent ? Removal::Absent : Re
 
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// A link or a second name at path: that name goes, never what it leads to.
-Removal removeOtherName(const std::wstring& path, HANDLE opened, const wchar_t* what,
-                        std::vector<std::wstring>& notes) {
-    if (opened ? removeThroughHandle(opened) : removeLinkItself(path)) {
-        notes.push_back(joined({L"removed the ", what, L" ", path, L" itself (not what it leads to)"}));
-        return Removal::Removed;
-    }
-    notes.push_back(joined({L"cannot remove the ", what, L" ", path, L" by itself"}));
-    return Removal::Failed;
-}
-
 // Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
 // (or runs from it) makes it in use.
 unique_file openForRemoval(const std::wstring& path, DWORD& error) {
@@ -155,6 +144,20 @@ Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& n
     if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
     notes.push_back(L"removed the link " + path + L" itself (not what it led to)");
     return Removal::Removed;
+}
+
+// A link or a second name at path: that name goes, never what it leads to.
+Removal removeOtherName(const std::wstring& path, HANDLE opened, const wchar_t* what,
+                        std::vector<std::wstring>& notes) {
+    if (opened ? removeThroughHandle(opened) : removeLinkItself(path)) {
+        notes.push_back(joined({L"removed the ", what, L" ", path, L" itself (not what it leads to)"}));
+        return Removal::Removed;
+    }
+    // Some systems cannot remove a link to a folder through its handle (wine opens the folder it leads to): a
+    // file of ours takes its name by a move, which replaces the link itself.
+    if (!opened && replaceThenRemove(path, notes) == Removal::Removed) return Removal::Removed;
+    notes.push_back(joined({L"cannot remove the ", what, L" ", path, L" by itself"}));
+    return Removal::Failed;
 }
 
 bool inUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }

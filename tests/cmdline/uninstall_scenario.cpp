@@ -159,8 +159,34 @@ int scenarioUninstall() {
     report.equal(static_cast<long long>(pendingTemporaryFiles()), static_cast<long long>(pendingBefore + 1),
                  L"it ran from a temporary copy, left for the next start");
 
-    // The last component takes what they share, the setup copy it was started from included.
+    // A folder of the player swapped for a link to someone else's folder holding files of the same names: nothing
+    // is removed through it, and what a second uninstall needs stays.
     const std::string logMiddle = readBytes(kLog);
+    const std::wstring sub = dir + L"\\PLAY\\sub", victims = kOut + L"victim-dir";
+    qlx::test::removeTree(victims);
+    if (!report.require(DeleteFileW((sub + L"\\site.ini").c_str()) && DeleteFileW((sub + L"\\verify-c.exe").c_str()) &&
+                            RemoveDirectoryW(sub.c_str()) && CreateDirectoryW(victims.c_str(), nullptr) &&
+                            writeBytes(victims + L"\\site.ini", "theirs") &&
+                            writeBytes(victims + L"\\verify-c.exe", "theirs too") &&
+                            qlx::test::makeUnixLink(victims, sub),
+                        L"a folder link planted in the player's folder"))
+        return report.exitCode();
+    const SetupRun linked = runSetup(dir + L"\\", kExe, L"/UNINSTALL /COMPONENT=player /S", kOut);
+    report.check(linked.exitCode == 3, L"exit 3: files beyond a link are not removed", escaped(linked.output));
+    report.check(
+        readBytes(victims + L"\\site.ini") == "theirs" && readBytes(victims + L"\\verify-c.exe") == "theirs too",
+        L"nothing removed through the folder link");
+    report.check(contains(linked.output, L"nothing removed through the link " + sub), L"the link is named",
+                 escaped(linked.output));
+    report.check(fileExists(copy) && fileExists(dir + L"\\qlx-player.manifest"),
+                 L"the manifest and the setup copy stay for a second uninstall");
+    // Wine cannot remove a Linux link to a folder through Win32 without reaching the folder (it opens the folder
+    // and refuses a move over it): the site takes it away, as it would a junction it finds named.
+    report.require(qlx::test::removeUnixLink(sub), L"the planted folder link taken away");
+    qlx::test::removeTree(victims);
+
+    // The second one finishes: the last component takes what they share, the setup copy it was started from
+    // included.
     const SetupRun last = runSetup(dir + L"\\", kExe, L"/UNINSTALL /COMPONENT=player /S", kOut);
     report.check(last.exitCode == 0, L"the quiet uninstall of the player exits 0", escaped(last.output));
     report.check(!fileExists(copy) && !fileExists(kUninstaller) && !fileExists(dir + L"\\qlx-player.manifest"),

@@ -169,13 +169,20 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
             std::find_if(plan.begin(), plan.end(), [](const InstallStep& s) { return s.kind == StepKind::RemoveFile; });
         host.failAt = {static_cast<std::size_t>(file - plan.begin())};
         const InstallReport report = runInstallSteps(plan, host);
-        // The manifest stays for a second uninstall, and is never asked to go.
-        EXPECT_EQ(report.failureCount(), 2u);
+        // What a second uninstall needs stays, and is never asked to go: the manifest, the setup copy, the
+        // directory holding them.
+        EXPECT_EQ(report.failureCount(), 4u);
         EXPECT_NE(completionMessage(report, true).find(L"remove the file " + file->path), std::wstring::npos);
-        EXPECT_TRUE(report.steps[report.steps.size() - 2].failed());
-        EXPECT_EQ(report.steps[report.steps.size() - 2].step.kind, StepKind::RemoveManifest);
-        EXPECT_TRUE(std::none_of(host.calls.begin(), host.calls.end(),
-                                 [](const auto& c) { return c.path.ends_with(L"qlx-cms.manifest"); }));
+        for (const wchar_t* kept : {L"C:\\qlxdvr\\qlx-cms.manifest", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\qlxdvr"}) {
+            SCOPED_TRACE(kept);
+            EXPECT_TRUE(
+                std::none_of(host.calls.begin(), host.calls.end(), [&](const auto& c) { return c.path == kept; }));
+            EXPECT_TRUE(std::any_of(report.steps.begin(), report.steps.end(),
+                                    [&](const StepResult& r) { return r.step.path == kept && r.failed(); }));
+        }
+        EXPECT_TRUE(std::any_of(host.calls.begin(), host.calls.end(), [](const auto& c) {
+            return c.path == L"C:\\qlxdvr\\cms\\data\\site.ini";
+        })) << "the rest still goes";
     }
     {
         struct NoRemoval final : InstallHost {
