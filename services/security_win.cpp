@@ -5,6 +5,7 @@
 #include "services/security.h"
 
 namespace qlx {
+
 std::wstring sidText(void* sid) {
     LPWSTR text = nullptr;
     if (!sid || !ConvertSidToStringSidW(sid, &text)) return {};
