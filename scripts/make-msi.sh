@@ -108,6 +108,11 @@ build() { # component output
     <Property Id="ARPSYSTEMCOMPONENT" Value="1"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="ARPNOREPAIR" Value="1"/>
+    <!-- Windows Installer keeps no property from the install for the removal: the directory the install
+         used is kept in the package's own value, which only an administrator can write. -->
+    <Property Id="QLXINSTALLEDDIR">
+      <RegistrySearch Id="QlxInstalledDir" Root="HKLM" Key="Software\\QLX\\QLX_DVR_SETUP\\$component" Name="Directory" Type="raw"/>
+    </Property>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="WindowsFolder">
         <!-- The setup's default log folder (Windows XP has none): made when missing, never removed. -->
@@ -121,6 +126,8 @@ build() { # component output
         <Component Id="Registration" Guid="$keyguid">
           <RegistryValue Root="HKLM" Key="Software\\QLX\\QLX_DVR_SETUP\\$component" Name="Distribution" Type="string"
                          Value="[SourceDir]" KeyPath="yes"/>
+          <RegistryValue Root="HKLM" Key="Software\\QLX\\QLX_DVR_SETUP\\$component" Name="Directory" Type="string"
+                         Value="[QLXDIR]"/>
         </Component>
       </Directory>
     </Directory>
@@ -142,15 +149,17 @@ EOF
   fi
 
   # wixl drops custom actions it cannot write and ignores Schedule=, so every action and its place in the
-  # sequence is written here, by sequence number. Nothing runs on removal (REMOVE=ALL, which an upgrade's
-  # removal of the older package is too).
+  # sequence is written here, by sequence number. The removal (REMOVE=ALL) runs the setup's uninstall, except
+  # when it is an upgrade's removal of the older package (UPGRADINGPRODUCTCODE): the newer one goes over it.
   #   type 19: an error that ends the install before anything runs
   #   type 51: a property from formatted text; an empty QLXDIR or QLXNAME leaves the switch out entirely
   #   type 2 + 1024 (deferred) + 2048 (no impersonation), return checked: the Binary row's program, run
   #   inside the install script before RegisterProduct, so that its failure rolls the registration back.
   #   [SourceDir] ends in a backslash, which would escape the closing quote: one more gives the folder.
   local run="\"/SOURCE=[SourceDir]\\\" /S /MSI /ALLUSERS /COMPONENT=$component [QLXDIRARG] [QLXNAMEARG] \"/LOG=[QLXLOG]\""
-  local installing='NOT (REMOVE="ALL")'
+  local uninstall="/UNINSTALL /COMPONENT=$component /S /MSI [QLXDIRARG] \"/LOG=[QLXLOG]\""
+  local installing='NOT (REMOVE="ALL")' removing='REMOVE="ALL" AND NOT UPGRADINGPRODUCTCODE'
+  local running="($installing OR $removing)"
   local queries=()
   action() { # name type source target
     queries+=(-q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('$1', $2, '$3', '$4')")
@@ -170,22 +179,28 @@ EOF
   action QlxDirArg 51 QLXDIRARG '"/DIR=[QLXDIR]"'
   action QlxNameArg 51 QLXNAMEARG '"/NAME=[QLXNAME]"'
   action QlxLogDefault 51 QLXLOG '[WindowsFolder]Logs\QLX_DVR_SETUP.log'
+  action QlxInstalledDirArg 51 QLXDIRARG '"/DIR=[QLXINSTALLEDDIR]"'
   action QlxRunSetup 3074 SetupExe "$run"
+  action QlxRunUninstall 3074 SetupExe "$uninstall"
   # Advertising or an administrative image would end with 0 and nothing installed.
   action QlxNoSetupRun 19 '' 'This package installs only through msiexec /i: it runs the setup program, which advertising and administrative installs never do.'
   step InstallExecuteSequence ResolveSource "$installing" 850
   step InstallExecuteSequence QlxNewerInstalled WIX_DOWNGRADE_DETECTED 30
-  step InstallExecuteSequence QlxQuote "$installing" 1001
+  step InstallExecuteSequence QlxQuote "$running" 1001
   local at=1002
   for property in QLXDIR QLXNAME QLXLOG; do
-    step InstallExecuteSequence "QlxFault$property" "$installing AND ($property >< QLXQUOTE OR $property >> \"\\\")" $at
+    step InstallExecuteSequence "QlxFault$property" "$running AND ($property >< QLXQUOTE OR $property >> \"\\\")" $at
     at=$((at + 1))
   done
-  step InstallExecuteSequence QlxRefuse "$installing AND QLXREFUSED" 1005
+  step InstallExecuteSequence QlxRefuse "$running AND QLXREFUSED" 1005
   step InstallExecuteSequence QlxDirArg "$installing AND QLXDIR" 1010
   step InstallExecuteSequence QlxNameArg "$installing AND QLXNAME" 1011
-  step InstallExecuteSequence QlxLogDefault "$installing AND NOT QLXLOG" 1012
+  step InstallExecuteSequence QlxInstalledDirArg "$removing AND QLXINSTALLEDDIR" 1013
+  step InstallExecuteSequence QlxLogDefault "$running AND NOT QLXLOG" 1012
   step InstallExecuteSequence QlxRunSetup "$installing" 5100
+  # Before RemoveRegistryValues takes the directory's value away, inside the script: a failed uninstall
+  # rolls the removal back and the product stays registered.
+  step InstallExecuteSequence QlxRunUninstall "$removing" 1510
   step AdvtExecuteSequence QlxNoSetupRun '' 1450
   step AdminExecuteSequence QlxNoSetupRun '' 1450
   # A package of the scheme before (one upgrade code for every component), whatever its version, is
@@ -202,6 +217,8 @@ EOF
   actions=$(msiinfo export "$work/qlx.msi" CustomAction)
   grep -qF "QlxRunSetup	3074	SetupExe	$run" <<<"$actions" || {
     echo "make-msi.sh: the setup action is not in the package:" >&2; echo "$actions" >&2; exit 1; }
+  grep -qF "QlxRunUninstall	3074	SetupExe	$uninstall" <<<"$actions" || {
+    echo "make-msi.sh: the uninstall action is not in the package:" >&2; echo "$actions" >&2; exit 1; }
   # Exporting a table with a stream writes the stream below the current directory: only in our own folder.
   (cd "$work" && msiinfo export qlx.msi Binary) | grep -q '^SetupExe' || {
     echo "make-msi.sh: the setup program is not in the package" >&2; exit 1; }

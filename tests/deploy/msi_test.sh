@@ -2,7 +2,8 @@
 # The group-policy packages under wine's msiexec: one per component and version, built by make-msi.sh into
 # a distribution's root. Each runs the setup program it carries against the distribution it lies in; a
 # refusal or a failed step fails the package, which then leaves the product unregistered; a newer package
-# replaces an older one, never the other way round; msiexec /x runs no install step.
+# replaces an older one, never the other way round; msiexec /x runs the setup's uninstall of the component in
+# the directory the install used, and no install step; an upgrade's removal of the older package runs neither.
 # Usage: msi_test.sh <qlx_deploy_probe.exe> <prefix dir> <make-msi.sh> <sample distribution> <another exe>
 set -u
 probe=$1 prefix=$2 make_msi=$3 sample=$4 other_exe=$5
@@ -164,19 +165,31 @@ check "the shortcuts are all users' ($all_users, $public)" '[ "$links" = "$all_u
 $public\Desktop\CMS 客户端.lnk
 $all_users\Microsoft\Windows\Start Menu\Programs\qlx\uninstall.lnk" ] && [ -f "$(winepath -u "$public\Desktop\CMS 客户端.lnk" 2>/dev/null)" ]'
 
-# --- msiexec /x: the registration goes, no install step runs, the installed component stays ---
-before=$(wc -l <"$unix_work/cms.log")
-code=$(msiexec_code /x "$product_cms" /qn /l*v "$work\\remove-msi.log")
+# --- msiexec /x: the setup's uninstall of that component, in the directory the install used ---
+# Records of the uninstall log (UTF-16, zero-padded) that name a path starting with $1.
+records() { [ -f "$c/qlxunistall.config" ] && iconv -f utf-16le -t utf-8 <"$c/qlxunistall.config" | tr -s '\0' '\n' | grep -cF "$1"; }
+cms_dir="$unix_work/CMS 文件" cms_link="$(winepath -u "$public\Desktop\CMS 客户端.lnk" 2>/dev/null)"
+check "before msiexec /x: the CMS client's files, manifest, link and records are there" \
+  '[ -f "$cms_dir/cms/cms_qlx.exe" ] && [ -f "$cms_dir/qlx-cms.manifest" ] && [ -f "$cms_link" ] && [ "$(records "$work\CMS 文件\CMS")" -ge 1 ]'
+code=$(msiexec_code /x "$product_cms" /qn /l*v "$work\\remove-msi.log" "QLXLOG=$work\\cms-remove.log")
 echo "measured: msiexec /x exits $code"
+remove_log=$(lines "$unix_work/cms-remove.log")
 check "msiexec /x exits 0 ($code) and the product is no longer registered" '[ "$code" = 0 ] && ! registered "$product_cms"'
-check "msiexec /x runs no install step: none of the package's actions ran, the setup's log did not grow" \
-  'msi_log "$unix_work/remove-msi.log" | grep -q "^Action start [0-9:]*: RemoveRegistryValues\.$" &&
-   ! msi_log "$unix_work/remove-msi.log" | grep -q "^Action start [0-9:]*: Qlx" && [ "$(wc -l <"$unix_work/cms.log")" = "$before" ] &&
-   [ -f "$unix_work/CMS 文件/cms/cms_qlx.exe" ] && registered "$product_player"'
-# The package's install steps (the actions that start the setup with /S), read in msiexec's own log:
-# each starts on /i, none on /x.
+check "the setup's log shows the uninstall of the CMS client in the install's directory: $(head -n1 <<<"$remove_log")" \
+  'grep -qF " /UNINSTALL /COMPONENT=cms /S /MSI \"/DIR=$work\CMS 文件\" \"/LOG=$work\cms-remove.log\"" <<<"$(head -n1 <<<"$remove_log")" &&
+   [[ "$(tail -n1 <<<"$remove_log")" == *" removed from $work\\CMS 文件 (exit code 0)." ]]'
+# Wine's links keep their target only in the ANSI code page, so one into this CJK folder reads back as
+# pointing elsewhere and the uninstall keeps it: the links are checked on the DVR system's removal below.
+check "its files, manifest and records are gone" \
+  '[ ! -e "$cms_dir/cms" ] && [ ! -e "$cms_dir/qlx-cms.manifest" ] &&
+   [ "$(records "$work\CMS 文件\CMS")" = 0 ] && [ "$(records "CMS 客户端.lnk")" = 0 ]'
+check "the player in the same directory is untouched and stays registered" \
+  '[ -f "$cms_dir/PLAY/qlx_play_36.exe" ] && [ -f "$cms_dir/qlx-player.manifest" ] && [ "$(records "$work\CMS 文件\PLAY")" -ge 1 ] &&
+   [ -f "$(winepath -u "$all_users\Microsoft\Windows\Start Menu\Programs\qlx\uninstall.lnk" 2>/dev/null)" ] && registered "$product_player"'
+# The package's install steps (the actions that start the setup's install with /S), read in msiexec's own
+# log: each starts on /i, none on /x.
 started() { lines "$unix_work/$1" | grep -qx "Action start [0-9:]*: $2\."; }
-install_steps=$(awk -F'\t' '$4 ~ / \/S / { print $1 }' <<<"$actions")
+install_steps=$(awk -F'\t' '$4 ~ / \/S / && $4 !~ /\/UNINSTALL/ { print $1 }' <<<"$actions")
 each_started() { [ -n "$install_steps" ] && for a in $install_steps; do started "$1" "$a" || return 1; done; }
 none_started() { for a in $install_steps; do ! started "$1" "$a" || return 1; done; }
 check "the install steps ($(echo $install_steps)) start on msiexec /i" 'each_started cms-msi.log'
@@ -188,9 +201,11 @@ code2=$(msiexec_code /i "C:\\$full\\dvr-1.0.2.msi" /qn /l*v "$work\\v2-msi.log" 
 echo "measured: dvr 1.0.1 exits $code1, 1.0.2 over it $code2"
 check "1.0.2 over 1.0.1: both exit 0 ($code1, $code2), one entry is left, the newer one" \
   '[ "$code1" = 0 ] && [ "$code2" = 0 ] && registered "$product_v2" && ! registered "$product_v1"'
-check "the newer package ran the install, the removal of the older one did not" \
+check "the newer package ran the install, the removal of the older one neither the install nor the uninstall" \
   '[ "$(grep -c "^installed, every step done (exit code 0)$" <<<"$(lines "$unix_work/upgrade.log")")" = 2 ] &&
-   [ "$(lines "$unix_work/upgrade.log" | tail -n1)" = "installed, every step done (exit code 0)" ] && [ -f "$unix_work/DVR/server/qlxserver.exe" ]'
+   [ "$(lines "$unix_work/upgrade.log" | tail -n1)" = "installed, every step done (exit code 0)" ] && [ -f "$unix_work/DVR/server/qlxserver.exe" ] &&
+   ! grep -q " /UNINSTALL " <<<"$(lines "$unix_work/upgrade.log")" && [ -f "$unix_work/DVR/qlx-dvr.manifest" ] &&
+   ! lines "$unix_work/v2-msi.log" | grep -qx "Action start [0-9:]*: QlxRunUninstall\."'
 before=$(wc -l <"$unix_work/upgrade.log")
 code=$(msiexec_code /i "C:\\$full\\dvr-1.0.1.msi" /qn /l*v "$work\\downgrade-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")
 echo "measured: dvr 1.0.1 over 1.0.2 exits $code"
@@ -198,8 +213,16 @@ check "1.0.1 over 1.0.2 is refused ($code) with the package's message, before th
   'failed_code "$code" && msi_log "$unix_work/downgrade-msi.log" | grep -q "^Action ended [0-9:]*: LaunchConditions\. Return value 0\.$" &&
    msi_log "$unix_work/downgrade-msi.log" | grep -qxF "Property(S): QLXREFUSED = A newer version of the QLX_DVR_SETUP DVR system package is installed already; remove it first." &&
    [ "$(wc -l <"$unix_work/upgrade.log")" = "$before" ] && registered "$product_v2" && ! registered "$product_v1"'
-msiexec_code /x "$product_v2" /qn >/dev/null
-
+# The removal after an upgrade: the directory that the newer package's install was given.
+dvr_links=("$(winepath -u "$public\Desktop\Digital Surveillance System.lnk" 2>/dev/null)"
+  "$(winepath -u "$all_users\Microsoft\Windows\Start Menu\Programs\qlx\Digital Surveillance System.lnk" 2>/dev/null)")
+check "before msiexec /x of the DVR system: its records, and links that point into its directory" \
+  '[ "$(records "$work\\DVR\\")" -ge 1 ] && for link in "${dvr_links[@]}"; do [ -f "$link" ] && grep -qaF "qlx-msi\DVR\server" "$link" || return 1; done'
+code=$(msiexec_code /x "$product_v2" /qn /l*v "$work\\dvr-remove-msi.log" "QLXLOG=$work\\dvr-remove.log")
+check "msiexec /x of the upgraded DVR system ($code) removes its files, manifest and links in the install's directory" \
+  '[ "$code" = 0 ] && ! registered "$product_v2" && [ ! -e "$unix_work/DVR/server" ] && [ ! -e "$unix_work/DVR/qlx-dvr.manifest" ] &&
+   ! [ -e "${dvr_links[0]}" ] && ! [ -e "${dvr_links[1]}" ] &&
+   [ "$(records "$work\\DVR\\")" = 0 ] && lines "$unix_work/dvr-remove.log" | grep -qF "/UNINSTALL /COMPONENT=dvr /S /MSI \"/DIR=$work\DVR\""'
 # --- a package of the scheme before, one upgrade code for every component, is found and replaced ---
 mkdir -p "$unix_work/old"
 cat >"$unix_work/old/old.wxs" <<EOF
