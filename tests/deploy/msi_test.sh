@@ -196,6 +196,10 @@ check "the install steps ($(echo $install_steps)) start on msiexec /i" 'each_sta
 check "msiexec /x starts no install step" 'none_started remove-msi.log'
 
 # --- upgrades: a newer package replaces the older one's entry, an older one over a newer is refused ---
+# The older package's removal gets none of the newer one's properties: a setup it ran would log to the default.
+default_log() { lines "$(find "$c/windows" -maxdepth 2 -ipath "*/windows/logs/QLX_DVR_SETUP.log" | head -n1)"; }
+uninstalls() { default_log | grep -c " /UNINSTALL "; }
+uninstalls_before=$(uninstalls)
 code1=$(msiexec_code /i "C:\\$full\\dvr-1.0.1.msi" /qn /l*v "$work\\v1-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")
 code2=$(msiexec_code /i "C:\\$full\\dvr-1.0.2.msi" /qn /l*v "$work\\v2-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")
 echo "measured: dvr 1.0.1 exits $code1, 1.0.2 over it $code2"
@@ -204,8 +208,8 @@ check "1.0.2 over 1.0.1: both exit 0 ($code1, $code2), one entry is left, the ne
 check "the newer package ran the install, the removal of the older one neither the install nor the uninstall" \
   '[ "$(grep -c "^installed, every step done (exit code 0)$" <<<"$(lines "$unix_work/upgrade.log")")" = 2 ] &&
    [ "$(lines "$unix_work/upgrade.log" | tail -n1)" = "installed, every step done (exit code 0)" ] && [ -f "$unix_work/DVR/server/qlxserver.exe" ] &&
-   ! grep -q " /UNINSTALL " <<<"$(lines "$unix_work/upgrade.log")" && [ -f "$unix_work/DVR/qlx-dvr.manifest" ] &&
-   ! lines "$unix_work/v2-msi.log" | grep -qx "Action start [0-9:]*: QlxRunUninstall\."'
+   ! grep -q " /UNINSTALL " <<<"$(lines "$unix_work/upgrade.log")" && [ "$(uninstalls)" = "$uninstalls_before" ] &&
+   [ -f "$unix_work/DVR/qlx-dvr.manifest" ]'
 before=$(wc -l <"$unix_work/upgrade.log")
 code=$(msiexec_code /i "C:\\$full\\dvr-1.0.1.msi" /qn /l*v "$work\\downgrade-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")
 echo "measured: dvr 1.0.1 over 1.0.2 exits $code"
