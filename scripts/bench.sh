@@ -376,6 +376,8 @@ else
     alone_bad=$(awk '$1 == "alone" && $2 != 0 { print "exit " $2 }' "$results" | sort -u | tr '\n' ' ')
     if [ -n "$alone_ms" ] && [ -z "$alone_bad" ]; then
       row "/VERIFY against the manifest (exe alone)" "$alone_ms ms" "against the distribution ${verify_ms:-n/a} ms" "$(ratio "$alone_ms" "$verify_ms") (goal <= 0.7x)"
+      # its floor: the same bytes read and hashed in a program of its own, nothing judged
+      row "" "" "hashing alone ${hash_ms:-n/a} ms" "$(ratio "$alone_ms" "$hash_ms")"
     else
       row "/VERIFY against the manifest" "failed: ${alone_bad:-no run}" "" ""
     fi

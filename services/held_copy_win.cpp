@@ -37,7 +37,7 @@ struct HandleInfo {
 
 bool queryHandle(HANDLE handle, HandleInfo& info) {
     using Query = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
-    static const auto query = reinterpret_cast<Query>(
+    const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
     struct {
         LONG_PTR status;
