@@ -42,6 +42,7 @@ enum class UsageError {
     NothingToDo,
     NoComponent,
     LogWithoutSilent,
+    BadSource,
     DriverWithOthers,
 };
 
@@ -52,6 +53,8 @@ struct CommandLineOptions {
     std::optional<std::wstring> installDir;
     std::optional<std::wstring> shortcutName;
     std::optional<std::wstring> logFile;
+    // /SOURCE: the distribution's root as a full path, with a trailing backslash; else the current directory.
+    std::optional<std::wstring> sourceFolder;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
     // /PLAN /DRIVER: say what the driver command would start, start nothing.
@@ -61,6 +64,8 @@ struct CommandLineOptions {
     bool silentAsked = false;
     // /NORESTART: engines add it; the program never restarts the machine, so it changes nothing.
     bool noRestart = false;
+    // /MSI: run by the package, which cannot pass 3010 out of its action and runs one package at a time.
+    bool underPackage = false;
     // Why the usage text is shown, and the argument at fault.
     UsageError error = UsageError::None;
     std::wstring faultyArgument;

@@ -102,7 +102,8 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    environment.sourceFolder = options.sourceFolder.value_or(L"");
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;
@@ -138,7 +139,9 @@ int runCommandLine(const CommandLineOptions& options) {
     }
     // Held until the run ends: one install at a time on the machine.
     const std::unique_ptr<InstallLock> lock = win32InstallLock();
-    if (const auto refused = lockForRun(*lock, win32InstallLockWait(), english, log.get())) {
+    // Windows Installer runs one package at a time already: under it the lock waits for as long as it takes.
+    if (const auto refused = lockForRun(*lock, options.underPackage ? kInstallLockNoLimit : win32InstallLockWait(),
+                                        english, log.get())) {
         show(refused->output, MB_OK | MB_ICONERROR);
         return refused->exitCode;
     }
@@ -147,7 +150,7 @@ int runCommandLine(const CommandLineOptions& options) {
                                           ? repairSilently(options, environment, distribution, host, host, log.get())
                                           : installSilently(options, environment, distribution, host, log.get());
     show(outcome.output, MB_OK);
-    return outcome.exitCode;
+    return packageExitCode(options, outcome.exitCode, log.get());
 }
 
 }  // namespace qlx

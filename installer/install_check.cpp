@@ -40,6 +40,11 @@ std::wstring loneSurrogateText(bool englishUi, bool directory) {
 // Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
 // still went in: a partial install that helps nobody.
 std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
+    // Below /SOURCE's folder: the current folder plays no part then.
+    if (!folder.starts_with(L".\\"))
+        return englishUi ? L"The distribution's folder " + folder +
+                               L" is missing: /SOURCE must name the root of a whole distribution."
+                         : L"缺少安装源的文件夹 " + folder + L"。/SOURCE 必须指定完整安装源的根目录。";
     return englishUi ? L"The distribution's folder " + folder +
                            L" is not in the current folder. Start the setup program from the root of the "
                            L"distribution, the folder that holds it and its component folders."
