@@ -10,17 +10,20 @@
 #   3. an unattended DVR install (/S) of a generated distribution of 5,000 files and 300 MB,
 #      against cp -r of the same folders, wine's own xcopy of them (what any copy under wine
 #      costs), the bare shell copy of them (the same three requests with the install's flags, in a
-#      program of its own: the call the install's copy stands for) and a file-by-file CopyFileW
-#      walk (the floor); and the engine's own time beyond the copies: the same /S of a
-#      distribution whose component folders hold only the sample stand-ins, so that the
-#      difference of the two installs is the copying and the small install is all the rest
+#      program of its own: the call the install's copy replaces) and a file-by-file CopyFileW
+#      walk (the floor); the install's own held copy with its hashes in that program too, set
+#      against the shell copy, and the hashing alone (read, no write); and the engine's own time
+#      beyond the copies: the same /S of a distribution whose component folders hold only the
+#      sample stand-ins, so that the difference of the two installs is the copying and the small install is all the rest
 #      (process start, plan, checks, shortcuts, uninstall log, the progress pace), against the
 #      look-alike dialog started and ended the same way, from here through wine's loader;
 #   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
 #      look-alike dialog's while it is shown;
 #   5. /VERIFY of that install (every file read back and compared with the distribution's), against
 #      the install's own copying, diff -rq of the same folders on Linux, and wine's fc /b where wine's
-#      fc compares at all (wine 8's is a stub, and there is no comp.exe: probed, and said so).
+#      fc compares at all (wine 8's is a stub, and there is no comp.exe: probed, and said so); and
+#      the same /VERIFY from a folder holding the exe alone, against the install manifest, set
+#      against the verify against the distribution and against the hashing alone (its floor).
 # Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
 #                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
