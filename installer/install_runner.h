@@ -10,10 +10,25 @@
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
 #include "services/program_file.h"
+#include "services/removal.h"
 #include "services/install_manifest.h"
 #include "services/shortcut.h"
 
 namespace qlx {
+
+// What the runner asks of the platform to uninstall. `base` is a folder the path lies in: every level from
+// there down is held and checked while the path goes. Lines for the log go to `notes`.
+struct RemovalHost {
+    virtual ~RemovalHost() = default;
+    virtual Removal removeFile(const std::wstring& path, const std::wstring& base,
+                               std::vector<std::wstring>& notes) = 0;
+    // Inside a shortcut plan's apartment; the link's own folder is its base.
+    virtual Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) = 0;
+    virtual Removal removeFolder(const std::wstring& path, const std::wstring& base,
+                                 std::vector<std::wstring>& notes) = 0;
+    // The uninstall log without these records, whole records only, replaced in one move.
+    virtual bool dropRecords(const std::vector<std::wstring>& records) = 0;
+};
 
 // What the runner asks of the platform to install; each call reports whether it was done.
 struct InstallHost {
@@ -38,6 +53,8 @@ struct InstallHost {
     virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
     // Writes it in one move, with the setup program's own version in it.
     virtual bool writeManifest(const std::wstring& path, InstallManifest manifest) = 0;
+    // The removal role; nothing from a host that cannot remove (its removal steps fail).
+    virtual RemovalHost* removal() { return nullptr; }
 };
 
 // What a verify asks of the platform; none of it changes anything.
@@ -106,7 +123,7 @@ std::wstring completionMessage(const InstallReport& report, bool englishUi);
 
 // Performs nothing and answers every step done: what /PLAN performs a plan on to list it. It reads the
 // log it is given, so that the listing shows the records that are there already.
-class ListingInstallHost final : public InstallHost {
+class ListingInstallHost final : public InstallHost, public RemovalHost {
 public:
     explicit ListingInstallHost(std::optional<std::string> log = std::nullopt) : m_log(std::move(log)) {}
     bool isTrustedProgram(const std::wstring&) override { return true; }
@@ -124,6 +141,15 @@ public:
     std::optional<std::string> readUninstallLog() override { return m_log; }
     ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
     bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
+    RemovalHost* removal() override { return this; }
+    Removal removeFile(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
+        return Removal::Removed;
+    }
+    Removal removeLink(const ShortcutEntry&, std::vector<std::wstring>&) override { return Removal::Removed; }
+    Removal removeFolder(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
+        return Removal::Removed;
+    }
+    bool dropRecords(const std::vector<std::wstring>&) override { return true; }
 
 private:
     std::optional<std::string> m_log;

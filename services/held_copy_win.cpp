@@ -16,6 +16,23 @@ namespace {
 
 constexpr DWORD kChunk = 256 * 1024;
 
+}  // namespace
+
+// The handle's own disposition (SetFileInformationByHandle is Vista+; ntdll has it on every system): what
+// goes is what the handle was checked to be, whatever its name leads to now.
+bool removeThroughHandle(HANDLE handle) {
+    using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    const auto set = reinterpret_cast<SetInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    struct {
+        LONG_PTR status;
+        ULONG_PTR information;
+    } io{};                           // IO_STATUS_BLOCK
+    BOOLEAN removeIt = TRUE;          // FILE_DISPOSITION_INFORMATION
+    constexpr int kDisposition = 13;  // FileDispositionInformation
+    return set && set(handle, &io, &removeIt, sizeof removeIt, kDisposition) >= 0;
+}
+
 // Opened so that nobody can rename, move or replace it while we hold it; the link itself, never what it
 // leads to. A handle with attribute access only takes no part in sharing (on Windows as under wine,
 // measured): the listing access makes the missing delete sharing count. WRITE_DAC for a reset of its rights.
@@ -25,17 +42,12 @@ unique_file openHeldFolder(const std::wstring& path) {
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// What the copy needs to know of an open file: GetFileInformationByHandle's fields but the volume's serial
-// number, which wine asks of its mount manager (another process) on every call: a round trip per file, half
-// a verify's time against the manifest. ntdll has the two queries on every system.
-struct HandleInfo {
-    DWORD dwFileAttributes = 0;
-    DWORD nNumberOfLinks = 0;
-    FILETIME ftCreationTime{};
-    FILETIME ftLastWriteTime{};
-};
+namespace {
 
-bool queryHandle(HANDLE handle, HandleInfo& info) {
+// GetFileInformationByHandle's attributes, links and times, without the volume's serial number, which wine
+// asks of its mount manager (another process) on every call: a round trip per file, half a verify's time
+// against the manifest. ntdll has the two queries on every system.
+bool queryHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
     using Query = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
     const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
@@ -56,18 +68,22 @@ bool queryHandle(HANDLE handle, HandleInfo& info) {
     if (!query || query(handle, &io, &basic, sizeof basic, kBasic) < 0 ||
         query(handle, &io, &standard, sizeof standard, kStandard) < 0)
         return false;
+    info = {};
     info.dwFileAttributes = basic.attributes;
     info.nNumberOfLinks = standard.links;
     info.ftCreationTime = {basic.creation.LowPart, static_cast<DWORD>(basic.creation.HighPart)};
     info.ftLastWriteTime = {basic.write.LowPart, static_cast<DWORD>(basic.write.HighPart)};
+    info.ftLastAccessTime = {basic.access.LowPart, static_cast<DWORD>(basic.access.HighPart)};
+    info.nFileSizeHigh = static_cast<DWORD>(standard.end.HighPart);
+    info.nFileSizeLow = standard.end.LowPart;
     return true;
 }
 
-enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable };
+}  // namespace
 
 // What the handle shows, and what the name shows (some systems mark a link only on its name): the name
 // stands for the handle once the handle is held.
-Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, HandleInfo& info) {
+Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY_HANDLE_FILE_INFORMATION& info) {
     if (!queryHandle(handle, info)) return Standing::Unreadable;
     const DWORD named = GetFileAttributesW(path.c_str());
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
@@ -84,21 +100,13 @@ bool removeLinkItself(const std::wstring& path) {
     const unique_file link(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    HandleInfo info;
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!link || !queryHandle(link.get(), info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    // The handle's own disposition (SetFileInformationByHandle is Vista+; ntdll has it on every system).
-    using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
-    const auto set = reinterpret_cast<SetInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
-    struct {
-        LONG_PTR status;
-        ULONG_PTR information;
-    } io{};                           // IO_STATUS_BLOCK
-    BOOLEAN removeIt = TRUE;          // FILE_DISPOSITION_INFORMATION
-    constexpr int kDisposition = 13;  // FileDispositionInformation
-    return set && set(link.get(), &io, &removeIt, sizeof removeIt, kDisposition) >= 0;
+    return removeThroughHandle(link.get());
 }
+
+namespace {
 
 class HeldCopy {
 public:
@@ -137,7 +145,7 @@ private:
             }
             return fail(L"cannot hold the folder " + path);
         }
-        HandleInfo info;
+        BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), path, true, info)) {
             case Standing::Plain:
                 if (!hasTrustedOwner(held.get()))
@@ -244,7 +252,7 @@ private:
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
             return fail(L"cannot read the file " + target + L" (" + decimalText(error) + L")");
         }
-        HandleInfo info;
+        BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), target, false, info)) {
             case Standing::Plain:
                 break;
@@ -277,7 +285,7 @@ private:
                const std::wstring* exact = nullptr) {
         const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        HandleInfo info;
+        BY_HANDLE_FILE_INFORMATION info{};
         LARGE_INTEGER size{};
         if (!from || !queryHandle(from.get(), info) || !GetFileSizeEx(from.get(), &size))
             return fail(L"cannot read " + source);
@@ -422,7 +430,7 @@ InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& re
     const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                        nullptr));
-    HandleInfo info;
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!held) return file;
     switch (standingOf(held.get(), path, false, info)) {
         case Standing::Plain:
