@@ -102,7 +102,8 @@ int runCommandLine(const CommandLineOptions& options) {
         return outcome.exitCode;
     }
 
-    const InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    readInstalledComponent(environment, options.component.value_or(InstallDvrSystem));
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;

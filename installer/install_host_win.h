@@ -15,6 +15,9 @@ namespace qlx {
 // at a dialog shown by that account does not see its own folders either.
 InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = false);
 
+// Where the list of installed programs has the component and, from its manifest there, the shortcut name.
+void readInstalledComponent(InstallEnvironment& environment, InstallType component);
+
 // Performs the steps with the installation services; one instance is one install run.
 class Win32InstallHost final : public InstallHost, public VerifyHost {
 public:
@@ -37,6 +40,11 @@ public:
     bool sourceFolderExists(const std::wstring& source) override;
     bool pendingReplacement(const std::wstring& path) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
+    Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override;
+    std::optional<ProgramVersion> programVersion(const std::wstring& path) override;
+    std::wstring installDate() override;
+    bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override;
+    std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override;
 
 private:
     std::optional<ui::ComApartment> m_apartment;
@@ -48,6 +56,7 @@ public:
     std::wstring deepestEntry(const std::wstring& folder) override;
     PathFacts facts(const std::wstring& path) override;
     std::wstring linkBelow(const std::wstring& folder) override;
+    std::optional<FileIdentity> identity(const std::wstring& path) override;
 };
 
 }  // namespace qlx

@@ -82,6 +82,33 @@ public:
     bool writeManifest(const std::wstring& path, InstallManifest written) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
 
+    // The list of installed programs: what the successful writes left, by key; a test may edit it.
+    std::map<std::wstring, RegistryValues> entries;
+    std::map<std::wstring, ProgramVersion> versions;  // the version resources of the machine's programs
+    std::wstring today = L"20270103";
+    Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override {
+        return take({StepKind::CopySetupProgram, source, target, false, {}}) && mended(target, false)
+                   ? Placement::Placed
+                   : Placement::Failed;
+    }
+    std::optional<ProgramVersion> programVersion(const std::wstring& path) override {
+        const auto found = versions.find(path);
+        return found == versions.end() ? std::nullopt : std::optional<ProgramVersion>(found->second);
+    }
+    std::wstring installDate() override { return today; }
+    bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override {
+        const auto location = std::find_if(values.begin(), values.end(),
+                                           [](const RegistryValue& v) { return v.name == L"InstallLocation"; });
+        if (!take({StepKind::WriteUninstallEntry, key, location == values.end() ? L"" : location->text, false, {}}))
+            return false;
+        entries[key] = values;
+        return true;
+    }
+    std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override {
+        const auto found = entries.find(key);
+        return found == entries.end() ? std::nullopt : std::optional<RegistryValues>(found->second);
+    }
+
 private:
     bool take(Call call);
     bool done(std::size_t call) const;
