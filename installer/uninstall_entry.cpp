@@ -117,7 +117,9 @@ RegistryValues uninstallEntryValues(const EntryFacts& f) {
     const std::wstring uninstall = L"\"" + setupCopyPath(dir) + L"\" /UNINSTALL /COMPONENT=" + switchName(f.component);
     const auto text = [](const wchar_t* name, std::wstring value) { return RegistryValue{name, false, value, 0}; };
     const auto number = [](const wchar_t* name, std::uint32_t value) { return RegistryValue{name, true, {}, value}; };
-    return {text(L"DisplayName", defaultShortcutName(f.component, f.englishUi)),
+    std::wstring name = defaultShortcutName(f.component, f.englishUi);
+    while (!name.empty() && name.back() == L' ') name.pop_back();  // the shortcut names keep a trailing blank
+    return {text(L"DisplayName", name),
             text(L"DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring()),
             text(L"Publisher", f.version.publisher),
             text(L"InstallLocation", dir),
