@@ -103,7 +103,8 @@ int runCommandLine(const CommandLineOptions& options) {
     }
 
     InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
-    readInstalledComponent(environment, options.component.value_or(InstallDvrSystem));
+    const InstallType component = options.component.value_or(InstallDvrSystem);
+    readInstalledComponent(environment, component);
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;
@@ -143,6 +144,10 @@ int runCommandLine(const CommandLineOptions& options) {
         show(refused->output, MB_OK | MB_ICONERROR);
         return refused->exitCode;
     }
+    // Read again under the lock: an install that held it meanwhile may have installed the component elsewhere.
+    environment.installedDir.clear();
+    environment.installedName.clear();
+    readInstalledComponent(environment, component);
     Win32InstallHost host;
     const UnattendedOutcome outcome = options.mode == RunMode::Repair
                                           ? repairSilently(options, environment, distribution, host, host, log.get())

@@ -224,6 +224,7 @@ struct Fault {
     bool logFrozen = false;            // the uninstall log itself is under the fault
     bool restart = false;              // complete but for a file in use, which the next start replaces
     std::wstring mayFailToo;           // a second prefix of steps that may fail
+    std::wstring mayFailThree;         // and a third
     std::wstring refusedFolder;        // a component folder the distribution lacks: refused before anything
     std::wstring recoverDist = kDist;  // where the later clean install comes from
     // Made and undone here when a Windows program can make it; fault.sh makes the others.
@@ -248,16 +249,18 @@ std::vector<Fault> faults() {
         f.recoverDist = kBig;
         // The manifest, written last, fits or not in what the failed copy left free.
         f.mayFailToo = L"write-manifest ";
+        // So does the setup program's copy, which comes after the copies.
+        f.mayFailThree = L"copy-setup ";
         all.push_back(f);
     }
-    all.push_back(
-        Fault{L"dir-readonly",
-              L"the install directory cannot be written",
-              L"dvr",
-              kDist,
-              kWork + L"dir-readonly\\frozen",
-              {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_", L"write-manifest "},
-              L""});
+    all.push_back(Fault{L"dir-readonly",
+                        L"the install directory cannot be written",
+                        L"dvr",
+                        kDist,
+                        kWork + L"dir-readonly\\frozen",
+                        {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_",
+                         L"copy-setup ", L"write-manifest "},
+                        L""});
     {
         Fault f{L"log-readonly",
                 L"the uninstall log cannot be written",
@@ -389,6 +392,7 @@ void checkFailures(Report& report, const Fault& f, const Logged& logged) {
         const auto isMust = [&](const std::wstring& m) { return failed.starts_with(m); };
         if (!(!f.mayFail.empty() && failed.starts_with(f.mayFail)) &&
             !(!f.mayFailToo.empty() && failed.starts_with(f.mayFailToo)) &&
+            !(!f.mayFailThree.empty() && failed.starts_with(f.mayFailThree)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(), isMust))
             unexpected += L"\n      also failed: " + failed;
     }
@@ -440,6 +444,7 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
     for (const std::wstring& step : still)
         if (!(!f.mayFail.empty() && step.starts_with(f.mayFail)) &&
             !(!f.mayFailToo.empty() && step.starts_with(f.mayFailToo)) &&
+            !(!f.mayFailThree.empty() && step.starts_with(f.mayFailThree)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(),
                          [&](const std::wstring& m) { return step.starts_with(m); }))
             unexpected += L"\n      also still not ok: " + step;

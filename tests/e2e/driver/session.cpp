@@ -105,7 +105,16 @@ Process::~Process() {
     CloseHandle(info_.hProcess);
 }
 
+void forgetInstalledComponents() {
+    for (const wchar_t* component : {L"dvr", L"cms", L"player"})
+        RegDeleteKeyW(
+            HKEY_LOCAL_MACHINE,
+            (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.") + component)
+                .c_str());
+}
+
 bool Process::start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments) {
+    forgetInstalledComponents();
     std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
