@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Helper for tests under wine: make and end prefixes, start and stop Xvfb, run a program.
 #   wine-tool.sh run <wine-root> <program.exe> [args...]   (the CTest emulator)
-#   wine-tool.sh prefix <dir> <win32|win64> <version>    (from the template in $QLX_WINE_TEMPLATES)
+#   wine-tool.sh prefix <dir> <win32|win64> <version> [dpi=<N>]   (from the template in $QLX_WINE_TEMPLATES;
+#                                                   version win11: 10.0.22000 from the registry)
 #   wine-tool.sh templates <dir> | check-templates <dir>  (make both templates | compare what prefixes share)
 #   wine-tool.sh kill <dir>
-#   wine-tool.sh xvfb-start <wine-root> | xvfb-stop <wine-root>
+#   wine-tool.sh xvfb-start <wine-root> [<width>x<height>] | xvfb-stop <wine-root>
 set -u
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
@@ -134,8 +135,45 @@ check_templates() { # templates: fails when a shared file differs from its check
   return $status
 }
 
-make_prefix() { # dir arch version
-  local dir=$1 arch=$2 version=$3 root
+# A prefix's own screen DPI, everywhere wine reads it: the user's desktop settings, wine's font
+# settings and the hardware profile's fonts key. Its desktop grows with it (1024x768 at 96 DPI), as a
+# screen of that DPI would, so that the scaled dialogs fit.
+set_dpi() { # dir dpi
+  local dir=$1 value size
+  value=$(printf 'dword:%08x' "$2")
+  size=$((1024 * $2 / 96))x$((768 * $2 / 96))
+  sed -i 's/^"Default"="1024x768"$/"Default"="'"$size"'"/' "$dir/user.reg" &&
+    grep -q -x '"Default"="'"$size"'"' "$dir/user.reg" &&
+    sed -i 's/^"LogPixels"=dword:[0-9a-f]*$/"LogPixels"='"$value"'/' "$dir/user.reg" "$dir/system.reg" &&
+    sed -i '/^\[Control Panel\\\\Desktop\] /,/^$/{/^"LogPixels"=/d;/^#time=/a\
+"LogPixels"='"$value"'
+}' "$dir/user.reg" &&
+    [ "$(grep -c -x '"LogPixels"='"$value" "$dir/user.reg" "$dir/system.reg" | awk -F: '{n += $2} END {print n}')" -ge 3 ]
+}
+
+# Windows 11 as this wine can show it: it has no version name for it, so the Version value goes and wine
+# reads the version from the registry's CurrentVersion keys (native and 32-bit view).
+set_win11() { # dir
+  local dir=$1
+  sed -i '/^\[Software\\\\Wine\] /,/^$/{/^"Version"=/d}' "$dir/user.reg" &&
+    sed -i '/^\[Software\\\\\(Wow6432Node\\\\\)\{0,1\}Microsoft\\\\Windows NT\\\\CurrentVersion\] /,/^$/{
+s/^"CurrentVersion"=.*/"CurrentVersion"="10.0"/
+s/^"CurrentBuild"=.*/"CurrentBuild"="22000"/
+s/^"CurrentBuildNumber"=.*/"CurrentBuildNumber"="22000"/
+s/^"CSDVersion"=.*/"CSDVersion"=""/
+s/^"ProductName"=.*/"ProductName"="Windows 10 Pro"/
+/^"Current\(Major\|Minor\)VersionNumber"=/d
+/^#time=/a\
+"CurrentMajorVersionNumber"=dword:0000000a\
+"CurrentMinorVersionNumber"=dword:00000000
+}' "$dir/system.reg" &&
+    ! grep -q '^"Version"=' <(sed -n '/^\[Software\\\\Wine\] /,/^$/p' "$dir/user.reg") &&
+    [ "$(grep -c -x '"CurrentBuildNumber"="22000"' "$dir/system.reg")" -ge 1 ]
+}
+
+make_prefix() { # dir arch version [dpi=N]
+  local dir=$1 arch=$2 version=$3 dpi= root
+  case "${4:-}" in dpi=*) dpi=${4#dpi=} ;; esac
   root=$(templates_of "$dir")
   mkdir -p "$(dirname "$dir")"
   (
@@ -162,8 +200,13 @@ make_prefix() { # dir arch version
     rm -f "$dir/wineserver"
     # The version is the one setting of its own; wine keeps it in user.reg, which no wineserver
     # has open yet.
-    sed -i '/^\[Software\\\\Wine\] /,/^$/s/^"Version"="win7"$/"Version"="'"$version"'"/' "$dir/user.reg"
-    grep -q -x '"Version"="'"$version"'"' "$dir/user.reg" || { echo "could not set version $version in $dir"; exit 1; }
+    if [ "$version" = win11 ]; then
+      set_win11 "$dir" || { echo "could not give $dir the Windows 11 identity"; exit 1; }
+    else
+      sed -i '/^\[Software\\\\Wine\] /,/^$/s/^"Version"="win7"$/"Version"="'"$version"'"/' "$dir/user.reg"
+      grep -q -x '"Version"="'"$version"'"' "$dir/user.reg" || { echo "could not set version $version in $dir"; exit 1; }
+    fi
+    if [ -n "$dpi" ]; then set_dpi "$dir" "$dpi" || { echo "could not set $dpi DPI in $dir"; exit 1; }; fi
     wine --version >"$dir/.qlx-ready"
   ) 9>"$dir.lock"
 }
@@ -178,7 +221,7 @@ case "$cmd" in
     exec wine "$@"
     ;;
   prefix)
-    make_prefix "$1" "$2" "$3"
+    make_prefix "$1" "$2" "$3" "${4:-}"
     ;;
   templates)
     make_templates "$1"
@@ -191,12 +234,12 @@ case "$cmd" in
     exit 0
     ;;
   xvfb-start)
-    root=$1; mkdir -p "$root"
+    root=$1 size=${2:-1024x768}; mkdir -p "$root"
     if [ -f "$root/xvfb.pid" ] && kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then exit 0; fi
     # Xvfb picks a free display number itself (-displayfd), so runs that start at once never
     # pick the same one; it writes the number once it accepts clients.
     rm -f "$root/display.fd"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display.fd" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$root/display.fd" >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 1 100); do
       [ -s "$root/display.fd" ] && break

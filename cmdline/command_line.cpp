@@ -1,5 +1,7 @@
 #include "cmdline/command_line.h"
 
+#include "installer/install_check.h"
+
 namespace qlx {
 
 namespace {
@@ -142,6 +144,11 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.shortcutName = value;
         } else if (key == L"LOG" && value && !value->empty()) {
             options.logFile = value;
+        } else if (key == L"SOURCE" && value) {
+            // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
+            if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                return usageError(UsageError::BadSource, argument);
+            options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
         } else if (key == L"ALLUSERS" && !value) {
             options.allUsers = true;
         } else if (key == L"NORESTART" && !value) {
@@ -152,7 +159,9 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     }
     installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
     if (driver) {
-        if (verify || repair || installOption || options.planFormat == PlanFormat::Json || (silent && plan))
+        // The driver's programs are started from beside the setup program, never from /SOURCE's folder.
+        if (verify || repair || installOption || options.sourceFolder || options.planFormat == PlanFormat::Json ||
+            (silent && plan))
             return usageError(UsageError::DriverWithOthers);
         if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
         options.mode = RunMode::Driver;
@@ -198,6 +207,9 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::DriverWithOthers:
             return englishUi ? L"/DRIVER goes with /S, /PLAN or /LOG only."
                              : L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。";
+        case UsageError::BadSource:
+            return englishUi ? L"/SOURCE takes the full path of the distribution's root folder: " + a
+                             : L"/SOURCE 必须是安装文件根文件夹的完整路径: " + a;
     }
     return {};
 }
@@ -207,6 +219,7 @@ std::wstring usageText(bool englishUi) {
         return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
                L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
                L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/NORESTART]\r\n"
+               L"                  [/SOURCE=<folder>]\r\n"
                L"\r\n"
                L"Without arguments the setup program shows its main menu.\r\n"
                L"  /S          install without any window, then exit\r\n"
@@ -221,6 +234,9 @@ std::wstring usageText(bool englishUi) {
                L"              uninstall log names them there); run as the system account, they always do\r\n"
                L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
                L"  /DRIVER     the capture card's driver for this machine, waited for; with /S, /PLAN, /LOG\r\n"
+               L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
+               L"              from (default: the current directory): start the program from the distribution's\r\n"
+               L"              root or give /SOURCE=\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
@@ -230,6 +246,7 @@ std::wstring usageText(bool englishUi) {
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
            L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/NORESTART]\r\n"
+           L"                  [/SOURCE=<文件夹>]\r\n"
            L"\r\n"
            L"不带参数时显示主菜单。\r\n"
            L"  /S          不显示任何窗口进行安装，然后退出\r\n"
@@ -244,6 +261,8 @@ std::wstring usageText(bool englishUi) {
            L"              以系统帐户运行时总是如此\r\n"
            L"  /NORESTART  可以指定; 安装程序从不重新启动计算机\r\n"
            L"  /DRIVER     安装本机采集卡的驱动程序并等待其结束; 可与 /S、/PLAN、/LOG 一起使用\r\n"
+           L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
+           L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"

@@ -42,6 +42,7 @@ enum class UsageError {
     NothingToDo,
     NoComponent,
     LogWithoutSilent,
+    BadSource,
     DriverWithOthers,
 };
 
@@ -52,6 +53,8 @@ struct CommandLineOptions {
     std::optional<std::wstring> installDir;
     std::optional<std::wstring> shortcutName;
     std::optional<std::wstring> logFile;
+    // /SOURCE: the distribution's root as a full path, with a trailing backslash; else the current directory.
+    std::optional<std::wstring> sourceFolder;
     // /ALLUSERS: shortcuts into the Start menu and desktop of all users; any mode reads it.
     bool allUsers = false;
     // /PLAN /DRIVER: say what the driver command would start, start nothing.

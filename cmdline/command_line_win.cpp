@@ -105,6 +105,7 @@ int runCommandLine(const CommandLineOptions& options) {
     InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
     const InstallType component = options.component.value_or(InstallDvrSystem);
     readInstalledComponent(environment, component);
+    environment.sourceFolder = options.sourceFolder.value_or(L"");
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;

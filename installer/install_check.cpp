@@ -41,6 +41,11 @@ std::wstring loneSurrogateText(bool englishUi, bool directory) {
 // Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
 // still went in: a partial install that helps nobody.
 std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
+    // Below /SOURCE's folder: the current folder plays no part then.
+    if (!folder.starts_with(L".\\"))
+        return englishUi ? L"The distribution's folder " + folder +
+                               L" is missing: /SOURCE must name the root of a whole distribution."
+                         : L"缺少安装源的文件夹 " + folder + L"。/SOURCE 必须指定完整安装源的根目录。";
     return englishUi ? L"The distribution's folder " + folder +
                            L" is not in the current folder. Start the setup program from the root of the "
                            L"distribution, the folder that holds it and its component folders."
@@ -115,7 +120,8 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
     if (!environment.installedDir.empty() && !sameDirectory(environment.installedDir, request.installDir))
         return installedElsewhereText(english, request.type, environment.installedDir);
     // The copy in the install directory, started there, would copy the installed folders onto themselves.
-    if (const auto source = distribution.identity(kSourceFolder))
+    if (const auto source =
+            distribution.identity(environment.sourceFolder.empty() ? kSourceFolder : environment.sourceFolder))
         if (source == distribution.identity(request.installDir))
             return sourceIsInstallDirectoryText(english, request.installDir);
 

@@ -19,7 +19,7 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The folder the distribution is read from.
+// The folder the distribution is read from when no source folder is given.
 inline constexpr const wchar_t* kSourceFolder = L".";
 
 // What the checks read of the machine: how deep the distribution's folders go, which decides how long

@@ -202,18 +202,7 @@ bool Win32InstallHost::directoryExists(const std::wstring& path) {
 }
 
 std::optional<std::string> Win32InstallHost::readUninstallLog() {
-    const HANDLE file = CreateFileW(uninstallLogPath(systemDriveLetter()).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    const ui::unique_handle owned(file);
-    // Read to its end in pieces: the size is whatever the reads give, so a log that grows meanwhile
-    // is read as far as it had come.
-    std::string bytes;
-    char piece[4096];
-    DWORD got = 0;
-    while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
-    return bytes;
+    return readUninstallLogBytes(uninstallLogPath(systemDriveLetter()));
 }
 
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {

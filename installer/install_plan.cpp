@@ -141,6 +141,11 @@ std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
     return {};
 }
 
+std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder) {
+    if (environment.sourceFolder.empty()) return folder;
+    return environment.sourceFolder + (folder.starts_with(L".\\") ? folder.substr(2) : folder);
+}
+
 ShortcutPlanTable shortcutPlanOf(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
@@ -158,12 +163,13 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     std::vector<InstallStep> plan;
     plan.push_back(step(StepKind::MakeDirectoryTree, request.installDir));
     for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
-        plan.push_back(step(StepKind::CopyFolder, folder, request.installDir));
+        plan.push_back(step(StepKind::CopyFolder, sourcePath(environment, folder), request.installDir));
     // The new uninstaller comes once the install directory is filled. It takes the old one's place in one
     // move, for every component: there is never a moment without one, and the old one stays when the
     // new one cannot be put there (the CMS client's copy that failed on an existing file only ever
     // ran after the old one had been deleted).
-    plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(environment.setupFolder), uninstaller));
+    const std::wstring& root = environment.sourceFolder.empty() ? environment.setupFolder : environment.sourceFolder;
+    plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(root), uninstaller));
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
     // What the entry names stays on the machine whatever becomes of the disc or the share.

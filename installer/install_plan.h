@@ -36,6 +36,9 @@ struct InstallEnvironment {
     // name there; empty when it is not installed.
     std::wstring installedDir{};
     std::wstring installedName{};
+    // The distribution's root given on the command line, trailing backslash; empty: the current directory
+    // for the component folders and the setup program's folder for the uninstaller.
+    std::wstring sourceFolder{};
 };
 
 ShortcutScope shortcutScopeFor(bool allUsersAsked, bool systemAccount);
@@ -108,6 +111,8 @@ ManifestComponent manifestComponentOf(InstallType type);
 
 // The folders a component copies into the install directory, in order, relative to the distribution.
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi);
+// A folder of componentFolders as the copy reads it: below the given root, else relative as it stands.
+std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder);
 
 // One row of a component's shortcut table: each row is written into the Start-menu folder and
 // onto the desktop, and the desktop link file is recorded after it.

@@ -23,6 +23,12 @@ std::optional<std::wstring> installTargetFault(const InstallRequest& request, co
             return unsafeFolderText(english, level, fault);
     }
     for (const InstallStep& s : plan) {
+        // The Start-menu folder "qlx" that a shortcut plan makes, when it is there already.
+        if (s.kind == StepKind::MakeDirectoryTree && s.path != request.installDir && !s.folderUnknown) {
+            if (const PathFault fault = folderFault(probe.facts(s.path)); fault != PathFault::None)
+                return unsafeFolderText(english, s.path, fault);
+            continue;
+        }
         if (s.kind != StepKind::CopyFolder) continue;
         const std::wstring folder = createdPath(s);
         const PathFacts facts = probe.facts(folder);

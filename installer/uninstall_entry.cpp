@@ -165,11 +165,12 @@ std::wstring installedElsewhereText(bool englishUi, InstallType component, const
 }
 
 std::wstring sourceIsInstallDirectoryText(bool englishUi, const std::wstring& installDir) {
-    return englishUi ? L"The setup was started in the install directory, which is no distribution: it would copy the "
-                       L"installed folders onto themselves. Start it from the distribution (the disc or the share): " +
+    return englishUi ? L"The distribution folder (the current directory, or /SOURCE=) is the install directory itself, "
+                       L"which is no distribution: the installed folders would be copied onto themselves. Start the "
+                       L"setup from the distribution (the disc or the share): " +
                            installDir
-                     : L"安装程序是在安装目录中启动的, 该目录不是安装盘: 已安装的文件夹会被复制到自身。请从安装盘"
-                       L"或共享文件夹启动安装程序: " +
+                     : L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
+                       L"复制到自身。请从安装盘或共享文件夹启动安装程序: " +
                            installDir;
 }
 

@@ -58,7 +58,8 @@ namespace qlx {
 
 // The component is in the list already, in another directory than the one asked for.
 std::wstring installedElsewhereText(bool englishUi, InstallType component, const std::wstring& installedAt);
-// The folder the setup reads its distribution from is the install directory itself.
+// The folder the setup reads its distribution from (the current directory or the one given) is the install
+// directory itself.
 std::wstring sourceIsInstallDirectoryText(bool englishUi, const std::wstring& installDir);
 
 }  // namespace qlx

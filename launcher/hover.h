@@ -8,12 +8,6 @@ namespace qlx {
 // Private message from a main-menu button to the launcher: WM_USER + 9; wParam the hover index.
 inline constexpr std::uint32_t UM_BUTTON_HOVER = 0x0400 + 9;
 
-// Invalidated on every report: the description box and the skin behind it, in client pixels.
-struct HoverRect {
-    int left, top, right, bottom;
-};
-inline constexpr HoverRect kDescriptionArea{20, 60, 340, 160};
-
 // Hover indexes of the five reporting buttons.
 inline constexpr std::int32_t kHoverDriver = 0;
 inline constexpr std::int32_t kHoverDvrSystem = 1;

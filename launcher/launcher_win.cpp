@@ -166,7 +166,12 @@ protected:
         const auto index = static_cast<std::int32_t>(wParam);
         if (const wchar_t* text = hoverDescription(index, environmentInfo().englishUi != 0))
             SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, text);
-        const RECT area{kDescriptionArea.left, kDescriptionArea.top, kDescriptionArea.right, kDescriptionArea.bottom};
+        // The box and the skin behind it, wherever the dialog's scaling put the box: its transparent
+        // background would keep the old text under the new.
+        RECT area{};
+        HWND box = GetDlgItem(m_hwnd, IDC_DESCRIPTION);
+        GetWindowRect(box, &area);
+        MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&area), 2);
         InvalidateRect(m_hwnd, &area, TRUE);
         return 1;
     }

@@ -3,7 +3,8 @@
 
 namespace qlx::dist {
 
-// Relative to the current directory, which must be the distribution folder.
+// Relative to the current directory, which must be the distribution folder; the component folders are
+// taken below /SOURCE's folder when it is given.
 inline constexpr const char* kUsbMarker = "usbinstall";
 
 inline constexpr const wchar_t* kDriverXpUsb = L"driver\\xp\\usb\\drvInstall.exe";
@@ -23,7 +24,7 @@ inline constexpr const wchar_t* kEnglishManualFolder = L".\\document_english";
 inline constexpr const wchar_t* kCmsFolder = L".\\cms";
 inline constexpr const wchar_t* kPlayerFolder = L".\\PLAY";
 
-// Relative to the setup program's own folder.
+// Relative to the setup program's own folder, or to /SOURCE's.
 inline constexpr const wchar_t* kIeSetup = L"server\\iesetup.exe";
 inline constexpr const wchar_t* kUninstaller = L"server\\uninstall.exe";
 

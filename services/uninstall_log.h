@@ -63,6 +63,9 @@ bool appendUninstallRecordTo(const std::wstring& logPath, const std::wstring& pa
 // an untrusted owner, or when another append holds it for more than ten seconds. Closed and
 // unlocked when the pointer goes.
 std::unique_ptr<UninstallLogFile> openUninstallLog(const std::wstring& logPath);
+// The log's bytes, read through a handle opened as the append opens it; nothing when there is no log or what
+// stands there is not a plain file of one name and a trusted owner.
+std::optional<std::string> readUninstallLogBytes(const std::wstring& logPath);
 #endif
 
 }  // namespace qlx

@@ -112,4 +112,22 @@ bool appendUninstallRecord(const std::wstring& path) {
     return appendUninstallRecordTo(uninstallLogPath(systemDriveLetter()), path);
 }
 
+std::optional<std::string> readUninstallLogBytes(const std::wstring& logPath) {
+    // Opened as the append opens it: a link is the link itself, and only a plain file of a trusted owner is read.
+    const HANDLE file = CreateFileW(logPath.c_str(), GENERIC_READ | READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::string> bytes;
+    if (isPlainLogFile(file)) {
+        // Read to its end in pieces: a log that grows meanwhile is read as far as it had come.
+        bytes.emplace();
+        char piece[4096];
+        DWORD got = 0;
+        while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes->append(piece, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
 }  // namespace qlx

@@ -185,10 +185,18 @@ int scenarioEntry() {
     for (const wchar_t* mode : {L"/S", L"/REPAIR", L"/PLAN"}) {
         const SetupRun self = run(dir + L"\\", std::wstring(mode) + L" " + arguments);
         report.equal(self.exitCode, 2, std::wstring(L"the copy refuses ") + mode + L" in the install directory");
-        report.check(self.output.find(english ? L"started in the install directory"
-                                              : L"安装程序是在安装目录中启动的") != std::wstring::npos,
-                     L"and says why", escaped(self.output));
+        report.check(
+            self.output.find(english ? L"is the install directory itself" : L"就是安装目录本身") != std::wstring::npos,
+            L"and says why", escaped(self.output));
     }
+    // The same folder given as the source, spelled otherwise.
+    std::wstring spelled = dir;
+    CharUpperW(spelled.data());
+    const SetupRun given = run(kDist, L"/S " + arguments + L" \"/SOURCE=" + spelled + L"\"");
+    report.check(given.exitCode == 2 && given.output.find(english ? L"is the install directory itself"
+                                                                  : L"就是安装目录本身") != std::wstring::npos,
+                 L"/SOURCE= naming the install directory, spelled otherwise, is refused",
+                 std::to_wstring(given.exitCode) + L": " + escaped(given.output));
     report.check(readBytes(kLog) == log && readBytes(dir + L"\\server\\uninstall.exe") == copiedIni &&
                      !fileExists(dir + L"\\server\\server"),
                  L"nothing changed by the refused runs");

@@ -3,8 +3,13 @@
 //   qlx_deploy_probe product <code>    prints MsiQueryProductStateW's answer for a product code
 //   qlx_deploy_probe run <command line> runs it, waits, and prints its whole exit code (wine hands a
 //                                       Unix parent only the low 8 bits of it)
+//   qlx_deploy_probe install <package> <property> <value> <log>
+//                                       installs the package without UI through the API, the property set
+//                                       by MsiSetPropertyW (wine's msiexec drops every quote of its command
+//                                       line), and prints the result
 #include <windows.h>
 #include <msi.h>
+#include <msiquery.h>
 #include <softpub.h>
 #include <wintrust.h>
 
@@ -100,6 +105,21 @@ const wchar_t* afterMode(const wchar_t* line) {
     return line;
 }
 
+// The way a deployment tool's own code installs: the package opened, a property set, INSTALL run.
+UINT installWithProperty(const wchar_t* package, const wchar_t* property, const wchar_t* value, const wchar_t* log) {
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    MsiEnableLogW(INSTALLLOGMODE_VERBOSE | INSTALLLOGMODE_INFO | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_PROPERTYDUMP |
+                      INSTALLLOGMODE_ACTIONSTART,
+                  log, 0);
+    MSIHANDLE handle = 0;
+    UINT result = MsiOpenPackageW(package, &handle);
+    if (result != ERROR_SUCCESS) return result;
+    result = MsiSetPropertyW(handle, property, value);
+    if (result == ERROR_SUCCESS) result = MsiDoActionW(handle, L"INSTALL");
+    MsiCloseHandle(handle);
+    return result;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -123,6 +143,13 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("exit %lu\n", exitCode);
         return 0;
     }
-    std::fputs("usage: qlx_deploy_probe trust <file> | product <product code> | run <command line>\n", stderr);
+    if (argc == 6 && mode == L"install") {
+        std::printf("exit %u\n", installWithProperty(argv[2], argv[3], argv[4], argv[5]));
+        return 0;
+    }
+    std::fputs(
+        "usage: qlx_deploy_probe trust <file> | product <product code> | run <command line> | install <package> "
+        "<property> <value> <log>\n",
+        stderr);
     return 2;
 }

@@ -95,10 +95,10 @@ check "sign.sh refuses a key that is no certificate and leaves the signed exe as
 
 # The group-policy package is signed the same way, so that the console shows its publisher.
 mkdir package && cp signed.exe package/QLX_DVR_SETUP.exe
-"$make_msi" package >/dev/null 2>&1 && "$sign" package/QLX_DVR_SETUP.msi leaf.crt leaf.key >/dev/null 2>&1
+"$make_msi" package dvr >/dev/null 2>&1 && "$sign" package/QLX_DVR_SETUP-dvr.msi leaf.crt leaf.key >/dev/null 2>&1
 code=$?
 check "sign.sh signs the package too, and it verifies" \
-  '[ $code -eq 0 ] && osslsigncode verify -CAfile ca.crt -in package/QLX_DVR_SETUP.msi 2>&1 | grep -qx "Signature verification: ok"'
+  '[ $code -eq 0 ] && osslsigncode verify -CAfile ca.crt -in package/QLX_DVR_SETUP-dvr.msi 2>&1 | grep -qx "Signature verification: ok"'
 
 # --- the key's password: from a file only its owner reads, or typed at a terminal; never on a command line ---
 # Spies on PATH record the argv of every openssl and osslsigncode that sign.sh starts and, at that moment,

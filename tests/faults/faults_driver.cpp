@@ -683,6 +683,12 @@ int scenarioRepeat() {
         }
         checkUninstallLog(report, what, before, e2e::newRecordsOf(before, expected.records));
         e2e::checkShortcuts(report, expected);
+        // The DVR's configuration as the site set it after the first install: no later one, through the dialog
+        // or /S, puts the distribution's sample back.
+        const std::wstring settings = dir + L"\\server\\data\\qlx.ini";
+        const std::string edited = "camera 4, the site's own settings\r\n";
+        if (n == 1) report.require(writeBytes(settings, edited), L"the site edits " + settings);
+        if (n > 1) report.check(e2e::readBytes(settings) == edited, what + L": the site's configuration kept");
     }
     CoUninitialize();
     return report.exitCode();

@@ -13,7 +13,9 @@ rm -rf "$c/Partial Setup/driver" "$c/Partial Setup/cms" "$c/Partial Setup/server
 cp -r "$dist" "$c/Big Setup"
 for i in 1 2 3 4 5 6 7 8; do head -c 1048576 /dev/urandom >"$c/Big Setup/PLAY/recording-$i.bin"; done
 mkdir -p "$c/Big Setup/driver/bulk"
-for i in $(seq 1 300); do head -c 4096 /dev/urandom >"$c/Big Setup/driver/bulk/part-$i.inf"; done
+# Enough files that a kill seen in the log after the first copy still lands inside this one, on a loaded machine
+# and with a copy that writes a small file at once.
+head -c $((1500 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$c/Big Setup/driver/bulk/part-"
 mkdir -p "$c/qlx-faults"
 record() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | head -c 256; head -c $((256 - 2 * ${#1})) /dev/zero; }
 { record 'C:\earlier\server\'; record 'C:\earlier\Desktop\earlier.lnk'; } >"$c/qlxunistall.config"

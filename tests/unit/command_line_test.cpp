@@ -174,6 +174,40 @@ TEST(CommandLine, AllUsers) {
     for (const bool english : {true, false}) EXPECT_NE(usageText(english).find(L"/ALLUSERS"), std::wstring::npos);
 }
 
+// /SOURCE: a full path in every mode, kept with one trailing backslash; a relative or malformed one is refused.
+TEST(CommandLine, SourceFolder) {
+    struct Good {
+        Args arguments;
+        const wchar_t* source;
+    } const good[] = {
+        {{L"/S", L"/COMPONENT=dvr", L"/SOURCE=D:\\dist"}, L"D:\\dist\\"},
+        {{L"/source=\\\\srv\\share\\QLX 安装\\", L"/PLAN=json", L"/COMPONENT=cms"}, L"\\\\srv\\share\\QLX 安装\\"},
+        {{L"/VERIFY", L"/Source=C:\\", L"/COMPONENT=player"}, L"C:\\"},
+        {{L"/REPAIR", L"/COMPONENT=dvr", L"/SOURCE=e:\\a b\\c"}, L"e:\\a b\\c\\"},
+    };
+    for (const Good& g : good) {
+        const auto o = parseCommandLine(g.arguments);
+        EXPECT_NE(o.mode, RunMode::Usage) << std::string(o.faultyArgument.begin(), o.faultyArgument.end());
+        EXPECT_EQ(o.sourceFolder, g.source);
+    }
+    EXPECT_FALSE(parseCommandLine({L"/S", L"/COMPONENT=dvr"}).sourceFolder) << "the current directory then";
+    for (const wchar_t* bad : {L"/SOURCE=", L"/SOURCE=dist", L"/SOURCE=.\\dist", L"/SOURCE=\\dist", L"/SOURCE=D:dist",
+                               L"/SOURCE=C:\\a\\..\\b", L"/SOURCE=C:\\a\"b", L"/SOURCE=\\\\?\\C:\\dist",
+                               L"/SOURCE=C:\\dist\\nul", L"/SOURCE=C:\\a\tb", L"/SOURCE"}) {
+        const auto o = parseCommandLine({L"/S", L"/COMPONENT=dvr", bad});
+        EXPECT_EQ(o.mode, RunMode::Usage) << std::wstring(bad).size();
+        EXPECT_EQ(o.faultyArgument, bad);
+        EXPECT_EQ(o.error, std::wstring(bad) == L"/SOURCE" ? UsageError::UnknownArgument : UsageError::BadSource);
+    }
+    EXPECT_EQ(parseCommandLine({L"/DRIVER", L"/S", L"/SOURCE=C:\\dist"}).error, UsageError::DriverWithOthers)
+        << "the driver's programs are not taken from it";
+    const auto twice = parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/SOURCE=C:\\a", L"/source=C:\\b"});
+    EXPECT_EQ(twice.error, UsageError::GivenTwice);
+    EXPECT_EQ(usageErrorText(parseCommandLine({L"/S", L"/COMPONENT=dvr", L"/SOURCE=dist"}), true),
+              L"/SOURCE takes the full path of the distribution's root folder: /SOURCE=dist");
+    for (const bool english : {true, false}) EXPECT_NE(usageText(english).find(L"/SOURCE="), std::wstring::npos);
+}
+
 // Engines add /NORESTART to every install; the program never restarts the machine, so it changes nothing else.
 TEST(CommandLine, NoRestartChangesNothing) {
     for (const Args& arguments :

@@ -187,6 +187,20 @@ TEST(InstallCheck, MissingComponentFolderIsRefused) {
                                   L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。")
             << c.type << c.english;
     }
+    // Below /SOURCE's folder the current folder plays no part.
+    for (const bool english : {true, false}) {
+        InstallEnvironment env = kEnglish;
+        env.englishUi = english ? 1 : 0;
+        env.sourceFolder = L"D:\\dist\\";
+        FakeDistribution distribution;
+        for (const wchar_t* folder : {L"server", L"document_english", L"document_说明文档", L"cms", L"PLAY"})
+            distribution.deepest[std::wstring(L"D:\\dist\\") + folder] = folder;
+        EXPECT_EQ(refusal(InstallCmsClient, L"C:\\qlxdvr", L"N", env, distribution), std::nullopt) << english;
+        EXPECT_EQ(refusal(InstallDvrSystem, L"C:\\qlxdvr", L"N", env, distribution),
+                  english ? L"The distribution's folder D:\\dist\\driver is missing: /SOURCE must name the root of a "
+                            L"whole distribution."
+                          : L"缺少安装源的文件夹 D:\\dist\\driver。/SOURCE 必须指定完整安装源的根目录。");
+    }
     FakeDistribution none;
     none.deepest.clear();
     const auto refused = refusal(InstallDvrSystem, L"C:\\qlxdvr", L"N", kEnglish, none);

@@ -216,6 +216,37 @@ TEST(InstallPlan, DirectoryIsJoinedAsTyped) {
     EXPECT_EQ(createdPath(steps[1]), L"D:\\Apps\\PLAY") << "the copy lands in the directory under its own name";
 }
 
+// Given a root, every payload path is below it: neither the current directory nor the program's own folder.
+TEST(InstallPlan, SourceFolderHoldsEveryPayload) {
+    struct Case {
+        InstallType type;
+        bool english;
+        std::vector<std::wstring> copied;
+    } const cases[] = {
+        {InstallDvrSystem, true, {L"E:\\dist\\server", L"E:\\dist\\driver", L"E:\\dist\\document_english"}},
+        {InstallDvrSystem, false, {L"E:\\dist\\server", L"E:\\dist\\driver", L"E:\\dist\\document_说明文档"}},
+        {InstallCmsClient, true, {L"E:\\dist\\cms"}},
+        {InstallPlayer, false, {L"E:\\dist\\PLAY"}},
+    };
+    for (const Case& c : cases) {
+        InstallEnvironment env = environment(c.english);
+        env.sourceFolder = L"E:\\dist\\";
+        const auto steps = buildInstallPlan({c.type, L"C:\\qlxdvr", L"N"}, env);
+        std::vector<std::wstring> copied, files;
+        for (const InstallStep& s : steps) {
+            if (s.kind == StepKind::CopyFolder) copied.push_back(s.path);
+            if (s.kind == StepKind::CopyFile) files.push_back(s.path);
+        }
+        EXPECT_EQ(copied, c.copied) << c.type;
+        EXPECT_EQ(files, std::vector<std::wstring>{L"E:\\dist\\server\\uninstall.exe"}) << c.type;
+        EXPECT_EQ(createdPath(steps[1]), L"C:\\qlxdvr\\" + c.copied[0].substr(8)) << c.type;
+    }
+    // Without one, the folders stay relative to the current directory and the uninstaller beside the program.
+    const auto steps = plan(InstallCmsClient, L"C:\\qlxdvr", L"N", true);
+    EXPECT_EQ(steps[1].path, L".\\cms");
+    EXPECT_EQ(steps[2].path, L"D:\\QLX Setup\\server\\uninstall.exe");
+}
+
 TEST(InstallPlan, UnknownSpecialFoldersAreMarkedNotGuessed) {
     InstallEnvironment env = environment(true);
     env.programsFolder.clear();

@@ -238,7 +238,7 @@ TEST(UninstallEntry, RefusedInAnotherFolderOrFromTheInstallDirectoryItself) {
          L"Digital Surveillance System is installed already in C:\\qlxdvr: uninstall it first (/UNINSTALL "
          L"/COMPONENT=dvr)"},
         {"started in the install directory", L"", L"D:\\dvr", FileIdentity{7, 42}, FileIdentity{7, 42},
-         L"The setup was started in the install directory"},
+         L"The distribution folder (the current directory, or /SOURCE=) is the install directory itself"},
         // The same index on another volume, or another folder of the volume, is another folder.
         {"another volume", L"", L"D:\\dvr", FileIdentity{7, 42}, FileIdentity{8, 42}, nullptr},
         {"another folder", L"", L"D:\\dvr", FileIdentity{7, 42}, FileIdentity{7, 43}, nullptr},

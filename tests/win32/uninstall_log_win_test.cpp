@@ -221,6 +221,8 @@ TEST(RealUninstallLog, WhatAUserPutThereIsLeftAlone) {
     ASSERT_TRUE(CreateHardLinkW(log.c_str(), system.c_str(), nullptr));
     EXPECT_FALSE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "a second name of another file";
     EXPECT_EQ(test::readFile(system), ini);
+    // Read as it is appended: a verify takes no records from another file's second name either.
+    EXPECT_EQ(readUninstallLogBytes(log), std::nullopt);
     ASSERT_TRUE(DeleteFileW(log.c_str()));
 
     for (const std::string& misaligned : {std::string("ab"), std::string(257, 'x'), bytesOf(L"C:\\a") + "z"}) {
@@ -231,6 +233,7 @@ TEST(RealUninstallLog, WhatAUserPutThereIsLeftAlone) {
     ASSERT_TRUE(test::writeFile(log, bytesOf(L"C:\\a")));
     EXPECT_TRUE(appendUninstallRecordTo(log, L"C:\\qlxdvr")) << "whole records take the next one";
     EXPECT_EQ(test::readFile(log), bytesOf(L"C:\\a") + bytesOf(L"C:\\qlxdvr"));
+    EXPECT_EQ(readUninstallLogBytes(log), bytesOf(L"C:\\a") + bytesOf(L"C:\\qlxdvr"));
 }
 
 }  // namespace

@@ -133,17 +133,84 @@ LinkFields readLink(const std::wstring& path) {
     return fields;
 }
 
+LinkUnicodeParts readLinkUnicodeParts(const std::wstring& path) {
+    LinkUnicodeParts parts;
+    const std::string bytes = readBytes(path);
+    const auto byteAt = [&](size_t at) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u; };
+    const auto word = [&](size_t at) { return byteAt(at) | byteAt(at + 1) << 8; };
+    const auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+    // A zero-terminated UTF-16 string inside [at, end).
+    const auto utf16 = [&](size_t at, size_t end) {
+        std::wstring text;
+        for (; at + 1 < end && word(at) != 0; at += 2) text += static_cast<wchar_t>(word(at));
+        return text;
+    };
+    constexpr unsigned kHasIdList = 0x1, kHasLinkInfo = 0x2, kHasName = 0x4, kHasRelativePath = 0x8,
+                       kHasWorkingDir = 0x10, kUnicode = 0x80;
+    if (bytes.size() < 0x4E || dword(0) != 0x4C) return parts;
+    const unsigned flags = dword(0x14);
+    if (!(flags & kHasIdList) || !(flags & kUnicode)) return parts;
+    size_t at = 0x4C;
+    const size_t listEnd = at + 2 + word(at);
+    bool drive = false;
+    for (at += 2; at + 2 <= listEnd;) {
+        const size_t size = word(at);
+        if (size == 0) break;
+        if (size < 3 || at + size > listEnd) return parts;
+        const unsigned type = byteAt(at + 2);
+        if (type == 0x23 || type == 0x2F) {  // a drive, in ASCII: "C:\"
+            for (size_t i = at + 3; i < at + size && byteAt(i) != 0; ++i) parts.idListTarget += wchar_t(byteAt(i));
+            drive = true;
+        } else if ((type == 0x31 || type == 0x32) && drive) {
+            // A folder or file: its last word gives where the UTF-16 block sits; the long name 20 bytes into it.
+            const size_t block = at + word(at + size - 2);
+            const std::wstring name = utf16(block + 20, at + size - 2);
+            if (name.empty()) return parts;
+            if (!parts.idListTarget.ends_with(L"\\")) parts.idListTarget += L"\\";
+            parts.idListTarget += name;
+        }
+        at += size;
+    }
+    at = listEnd;
+    if (flags & kHasLinkInfo) at += dword(at);
+    // Each string: its length in UTF-16 units, then the units (this platform counts a terminating zero).
+    const auto next = [&]() {
+        const size_t count = word(at);
+        std::wstring text = utf16(at + 2, at + 2 + 2 * count);
+        at += 2 + 2 * count;
+        return text;
+    };
+    if (flags & kHasName) parts.description = next();
+    if (flags & kHasRelativePath) next();
+    if (flags & kHasWorkingDir) parts.workingDirectory = next();
+    parts.parsed = drive && at <= bytes.size();
+    return parts;
+}
+
 std::wstring hex(unsigned value) {
     wchar_t text[16];
     swprintf(text, 16, L"0x%04X", value);
     return text;
 }
 
-void checkShortcuts(Report& report, const ExpectedInstall& plan) {
+void checkShortcuts(Report& report, const ExpectedInstall& plan, bool unicodeParts) {
     for (const ExpectedShortcut& want : plan.shortcuts) {
         const LinkFields got = readLink(want.linkPath);
         if (!report.check(got.loaded, L"shortcut " + escaped(want.linkPath) + L" written and readable")) continue;
-        report.equal(got.target, want.target, L"  its target");
+        if (unicodeParts) {
+            const LinkUnicodeParts parts = readLinkUnicodeParts(want.linkPath);
+            if (report.check(parts.parsed, L"  a Unicode link with an item-ID list")) {
+                std::wstring target = want.target;
+                if (target.size() > 3 && target.ends_with(L"\\")) target.pop_back();  // the list names the folder
+                report.equal(parts.idListTarget, target, L"  its target in the item-ID list (UTF-16)");
+                report.equal(parts.workingDirectory, want.workingDirectory.value_or(L""),
+                             L"  its working directory in the Unicode strings");
+                report.equal(parts.description, want.description, L"  its description in the Unicode strings");
+            }
+            say(L"      note: the shell reads the target " + escaped(got.target) + L" (the link's ANSI path)");
+        } else {
+            report.equal(got.target, want.target, L"  its target");
+        }
         report.equal(got.workingDirectory, want.workingDirectory.value_or(L""),
                      want.workingDirectory ? L"  its working directory" : L"  no working directory");
         report.equal(got.description, want.description, L"  its description");

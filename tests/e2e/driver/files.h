@@ -42,9 +42,20 @@ struct LinkFields {
 // COM must be initialised on the calling thread.
 LinkFields readLink(const std::wstring& path);
 
+// The UTF-16 parts of a link file, read from its bytes: the target spelled by its item-ID list (the drive, then
+// each item's UTF-16 name as this platform's shell writes it) and the Unicode strings. `parsed` is false when the
+// file is not a Unicode shell link with an item-ID list of that shape.
+struct LinkUnicodeParts {
+    bool parsed = false;
+    std::wstring idListTarget, description, workingDirectory;
+};
+LinkUnicodeParts readLinkUnicodeParts(const std::wstring& path);
+
 std::wstring hex(unsigned value);  // 0x%04X
 // Every shortcut of `plan` on disk with its fields, hotkey and show command; none where it must not be.
-// COM must be initialised on the calling thread.
-void checkShortcuts(Report& report, const ExpectedInstall& plan);
+// COM must be initialised on the calling thread. `unicodeParts`: the target from the item-ID list and the strings
+// from the file's Unicode parts as well, and the shell's target only noted (wine gives it from the link's ANSI path,
+// with ? for what the code page cannot spell).
+void checkShortcuts(Report& report, const ExpectedInstall& plan, bool unicodeParts = false);
 
 }  // namespace e2e

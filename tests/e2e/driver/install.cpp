@@ -536,7 +536,8 @@ int scenarioInstall(const Args& args) {
     Report report;
     const int language = args.size() >= 2 ? languageIndex(args[0]) : -1;
     const ComponentTexts* component = args.size() >= 2 ? componentOf(args[1]) : nullptr;
-    bool brokenSetup = false, elsewhere = false, holdUninstaller = false, holdLog = false, known = true;
+    bool brokenSetup = false, elsewhere = false, holdUninstaller = false, holdLog = false, mixedScripts = false,
+         known = true;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == L"broken-setup")
             brokenSetup = true;
@@ -546,21 +547,26 @@ int scenarioInstall(const Args& args) {
             holdUninstaller = true;
         else if (args[i] == L"hold-log")
             holdLog = true;
+        else if (args[i] == L"mixed-scripts")
+            mixedScripts = true;
         else
             known = false;
     }
     if (language < 0 || !component || !known)
         return say(L"usage: install <en|zh> <dvr|cms|player> [broken-setup] [elsewhere] [hold-uninstaller] "
-                   L"[hold-log]"),
+                   L"[hold-log] [mixed-scripts]"),
                2;
-    const bool faults = args.size() > 2;
+    const bool faults = args.size() > 2 && !mixedScripts;
     CoInitialize(nullptr);
     const std::wstring setup = brokenSetup ? kBrokenSetup : kSetup;
     const std::wstring cwd = elsewhere ? kEmptyFolder : setup;
     std::wstring tag = component->name;
     for (size_t i = 2; i < args.size(); ++i) tag += L" " + args[i];
-    // A blank in the directory, and Chinese in it for the Chinese UI: the records hold it as UTF-16.
-    const std::wstring dir = kWork + (language == 1 ? L"install " : L"安装 ") + tag;
+    // A blank in the directory, and Chinese in it for the Chinese UI: the records hold it as UTF-16. mixed-scripts:
+    // Simplified Chinese, Japanese and Korean at once, which no single ANSI code page spells.
+    const std::wstring dir = kWork + (mixedScripts ? std::wstring(L"监控 監視システム 감시 ") + component->name
+                                      : language == 1 ? L"install " + tag
+                                                      : L"安装 " + tag);
     const std::wstring name = component->shortcutName[language];
     const Places places = placesFor(dir, name, language == 1);
     const ExpectedInstall plan = expectedInstall(*component, places);
@@ -675,7 +681,7 @@ int scenarioInstall(const Args& args) {
         report.check(uninstaller == readBytes(setup + L"server\\uninstall.exe") && !uninstaller.empty(),
                      kUninstallerCopy + L" is the distribution's server\\uninstall.exe");
     // The name field got an "x" while the worker ran; the shortcuts carry the name as it was at Install.
-    checkShortcuts(report, plan);
+    checkShortcuts(report, plan, mixedScripts);
     if (holdLog)
         report.equal(static_cast<long long>(fileSize(kLogPath)), static_cast<long long>(logBefore),
                      L"the held log did not change");
@@ -886,10 +892,27 @@ int scenarioRefuse(const Args& args) {
 
 // --- install-shot <en|zh>: the dialog and its completion message for screenshot.sh -------------------------
 
+// wine's X11 side never shows a window that lies wholly inside its owner's rectangle: it stays black on the
+// display whatever it paints (a window filled by its class brush alone does the same; one pixel beyond the owner
+// and it is shown). The message box lies inside the install dialog, and at 192 DPI the dialog inside the main
+// menu. For the pictures the owned window moves right until it sticks out of its owner (moving the owner
+// instead left the message box black).
+void showBesideOwner(HWND owned, HWND owner) {
+    RECT inner{}, outer{};
+    GetWindowRect(owned, &inner);
+    GetWindowRect(owner, &outer);
+    if (inner.left < outer.left || inner.top < outer.top || inner.right > outer.right || inner.bottom > outer.bottom)
+        return;
+    SetWindowPos(owned, nullptr, outer.right - (inner.right - inner.left) + 8, inner.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    sendMessage(owned, WM_NULL);
+}
+
 int scenarioInstallShot(const Args& args) {
     Report report;
-    const int language = args.size() == 1 ? languageIndex(args[0]) : -1;
-    if (language < 0) return say(L"usage: install-shot <en|zh>"), 2;
+    const int language = args.size() == 1 || args.size() == 2 ? languageIndex(args[0]) : -1;
+    if (language < 0) return say(L"usage: install-shot <en|zh> [picture tag]"), 2;
+    const std::wstring pictures = args.size() == 2 ? args[1] + L"-" + args[0] : args[0];
     const ComponentTexts& dvr = kComponents[0];
     Process process;
     HWND launcher = nullptr;
@@ -926,7 +949,9 @@ int scenarioInstallShot(const Args& args) {
     ReleaseDC(nullptr, screen);
     RECT area{};
     GetWindowRect(dialog, &area);
-    holdForPicture(report, L"install-" + args[0], area);
+    showBesideOwner(dialog, launcher);
+    GetWindowRect(dialog, &area);
+    holdForPicture(report, L"install-" + pictures, area);
 
     const std::wstring dir = kWork + L"shot install";
     removeTree(dir);
@@ -934,10 +959,12 @@ int scenarioInstallShot(const Args& args) {
     Run run = runInstall(report, process, dialog, dvr, false);
     if (!run.box) return report.exitCode();
     report.equal(run.text, kInstallDone[language], L"completion message");
+    showBesideOwner(run.box, dialog);
     RECT boxArea{};
     GetWindowRect(run.box, &boxArea);
+    GetWindowRect(dialog, &area);
     UnionRect(&area, &area, &boxArea);
-    holdForPicture(report, L"install-done-" + args[0], area);
+    holdForPicture(report, L"install-done-" + pictures, area);
     dismiss(report, run.box);
     click(item(dialog, 1003));
     report.check(pollUntil([&] { return !IsWindow(dialog); }), L"Exit closes the install dialog");

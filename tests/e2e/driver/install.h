@@ -12,7 +12,7 @@ int scenarioRefuse(const Args& args);
 int scenarioProgressBorder(const Args& args);
 // default-drive <en|zh> <letter>: the install dialog's default directory on a system installed on that drive
 int scenarioDefaultDrive(const Args& args);
-// install-shot <en|zh>: the install dialog and its completion message held up for screenshot.sh
+// install-shot <en|zh> [picture tag]: the install dialog and its completion message held up for screenshot.sh
 int scenarioInstallShot(const Args& args);
 // demo-install: a DVR system install with the defaults, then what it created
 int scenarioDemoInstall(const Args& args);

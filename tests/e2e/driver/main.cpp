@@ -887,6 +887,131 @@ int scenarioScreenshot(const Args& args) {
     return report.exitCode();
 }
 
+// --- dpi <en|zh> <dpi> <tag>: the main menu and the install dialog on a screen of that DPI ----------------
+
+// A screen rectangle as wine's window surfaces hold it, 0x00RRGGBB.
+std::vector<DWORD> screenPixelsOnce(const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    std::vector<DWORD> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory && dib) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+            const auto* first = static_cast<const DWORD*>(bits);
+            pixels.assign(first, first + static_cast<size_t>(width) * height);
+        }
+        SelectObject(memory, old);
+    }
+    if (dib) DeleteObject(dib);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The same, read until two readings 50 ms apart agree.
+std::vector<DWORD> screenPixels(const RECT& r) {
+    std::vector<DWORD> last = screenPixelsOnce(r);
+    for (int i = 0; i < 40; ++i) {
+        Sleep(50);
+        std::vector<DWORD> next = screenPixelsOnce(r);
+        if (next == last) break;
+        last = std::move(next);
+    }
+    return last;
+}
+
+int scenarioDpi(const Args& args) {
+    Report report;
+    const LanguageTexts* texts = args.size() == 3 ? languageOf(args[0]) : nullptr;
+    const int dpi = texts ? _wtoi(args[1].c_str()) : 0;
+    if (!texts || dpi < 96) return say(L"usage: dpi <en|zh> <dpi> <picture tag>"), 2;
+    {
+        HDC screen = GetDC(nullptr);
+        report.equal(GetDeviceCaps(screen, LOGPIXELSX), dpi, L"the prefix's screen DPI (LOGPIXELSX)");
+        ReleaseDC(nullptr, screen);
+    }
+    Process process;
+    HWND launcher = startLauncher(report, process, kSetupFolders.at(L"qlx"), kPlainFolder);
+    if (!launcher) return report.exitCode();
+    report.equal(windowText(launcher), texts->caption, L"caption of the UI language");
+    checkShape(report, launcher);
+
+    // Each hover paints what a whole repaint of the same description paints: an old text left in the box, or
+    // skin missing behind it, shows as a difference.
+    HWND box = item(launcher, 1006);
+    RECT boxArea{};
+    GetWindowRect(box, &boxArea);
+    // Paints of another process's window are done by its own thread: waited for until neither the dialog nor
+    // any control has anything left to paint and the thread has come back to its queue, then read until two
+    // readings agree.
+    const auto settle = [&](UINT extra) {
+        if (extra) RedrawWindow(launcher, nullptr, nullptr, extra | RDW_ALLCHILDREN);
+        report.check(pollUntil([&] {
+                         if (GetUpdateRect(launcher, nullptr, FALSE)) return false;
+                         for (HWND child : childWindows(launcher))
+                             if (GetUpdateRect(child, nullptr, FALSE)) return false;
+                         return true;
+                     }),
+                     L"the main menu painted what it had to");
+        sendMessage(launcher, WM_NULL);
+    };
+    settle(RDW_INVALIDATE | RDW_ERASE);
+    const struct { int button, description; } sequence[] = {{1001, 1}, {1002, 2}, {1004, 3}, {1003, 4}, {1001, 1}};
+    int previous = 0;  // the initial description
+    for (const auto& step : sequence) {
+        const std::wstring what = L"hover " + std::to_wstring(previous) + L" -> " + std::to_wstring(step.button);
+        mouseMove(item(launcher, step.button));
+        report.equal(windowText(box), texts->descriptions[step.description], what + L": the description");
+        settle(0);
+        const std::vector<DWORD> hovered = screenPixels(boxArea);
+        settle(RDW_INVALIDATE | RDW_ERASE);
+        const std::vector<DWORD> repainted = screenPixels(boxArea);
+        // The skin stretched (halftone) into part of the window comes out up to 12 per channel off the whole
+        // window's stretch; a text left over or missing is white against the dark skin.
+        size_t differing = hovered.size() == repainted.size() ? 0 : std::max(hovered.size(), repainted.size());
+        for (size_t i = 0; i < hovered.size() && hovered.size() == repainted.size(); ++i) {
+            int channel = 0;
+            for (int shift : {0, 8, 16})
+                channel = std::max(channel,
+                                   std::abs(int((hovered[i] >> shift) & 0xFF) - int((repainted[i] >> shift) & 0xFF)));
+            differing += channel > 40;
+        }
+        size_t white = 0;
+        for (DWORD p : repainted) white += (p & 0xF0F0F0) == 0xF0F0F0;
+        report.check(!hovered.empty() && white >= 20, what + L": the box shows a white text",
+                     std::to_wstring(white) + L" white pixels of " + std::to_wstring(repainted.size()));
+        report.check(!hovered.empty() && differing == 0, what + L": the box as a whole repaint draws it",
+                     std::to_wstring(differing) + L" of " + std::to_wstring(hovered.size()) +
+                         L" pixels differ by more than 40 in a channel");
+        previous = step.button;
+    }
+    // The background, left of the group box at any scale.
+    mouseMove(launcher, MulDiv(10, dpi, 96), MulDiv(150, dpi, 96));
+    report.equal(windowText(box), texts->descriptions[1], L"1001 -> background: the box keeps the DVR text");
+    // The screenshot scenario's points but those at 300 units across, where the skin's panel edge falls at 192 DPI
+    // (the skin follows the outer window, whose frame does not grow with the DPI); two between the buttons instead.
+    checkSkin(report, launcher, kSetupFolders.at(L"qlx") + L"QLX_DVR_SETUP.exe", 307, 230,
+              {{20, 170}, {40, 215}, {150, 168}, {175, 215}, {240, 88}, {120, 190}});
+    RECT r{};
+    GetWindowRect(launcher, &r);
+    holdForPicture(report, L"launcher-" + args[2] + L"-" + args[0], r);
+    report.check(process.running(), L"the main menu stayed up for the picture");
+    click(item(launcher, 1005));
+    report.check(process.waitForEnd(), L"Exit ends the main menu");
+    const int launcherPart = report.exitCode();
+    return std::max(launcherPart, scenarioInstallShot({args[0], args[2]}));
+}
+
 struct Scenario {
     const wchar_t* name;
     int (*run)(const Args&);
@@ -909,6 +1034,7 @@ const Scenario kScenarios[] = {
     {L"default-drive", scenarioDefaultDrive},
     {L"install-shot", scenarioInstallShot},
     {L"demo-install", scenarioDemoInstall},
+    {L"dpi", scenarioDpi},
 };
 
 }  // namespace
