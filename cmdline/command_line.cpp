@@ -153,6 +153,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             options.allUsers = true;
         } else if (key == L"NORESTART" && !value) {
             options.noRestart = true;
+        } else if (key == L"MSI" && !value) {
+            options.underPackage = true;
         } else {
             return usageError(UsageError::UnknownArgument, argument);
         }
@@ -233,6 +235,7 @@ std::wstring usageText(bool englishUi) {
                L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
                L"              uninstall log names them there); run as the system account, they always do\r\n"
                L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
+               L"  /MSI        run by the package: a file replaced at the next start exits 0, the lock waits\r\n"
                L"  /DRIVER     the capture card's driver for this machine, waited for; with /S, /PLAN, /LOG\r\n"
                L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
                L"              from (default: the current directory): start the program from the distribution's\r\n"
@@ -260,6 +263,7 @@ std::wstring usageText(bool englishUi) {
            L"  /ALLUSERS   快捷方式放入所有用户的开始菜单和桌面 (卸载记录也记下这些路径);\r\n"
            L"              以系统帐户运行时总是如此\r\n"
            L"  /NORESTART  可以指定; 安装程序从不重新启动计算机\r\n"
+           L"  /MSI        由安装包运行: 重新启动时替换的文件以 0 退出, 安装锁一直等待\r\n"
            L"  /DRIVER     安装本机采集卡的驱动程序并等待其结束; 可与 /S、/PLAN、/LOG 一起使用\r\n"
            L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
            L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"

@@ -64,6 +64,8 @@ struct CommandLineOptions {
     bool silentAsked = false;
     // /NORESTART: engines add it; the program never restarts the machine, so it changes nothing.
     bool noRestart = false;
+    // /MSI: run by the package, which cannot pass 3010 out of its action and runs one package at a time.
+    bool underPackage = false;
     // Why the usage text is shown, and the argument at fault.
     UsageError error = UsageError::None;
     std::wstring faultyArgument;

@@ -141,7 +141,9 @@ int runCommandLine(const CommandLineOptions& options) {
     }
     // Held until the run ends: one install at a time on the machine.
     const std::unique_ptr<InstallLock> lock = win32InstallLock();
-    if (const auto refused = lockForRun(*lock, win32InstallLockWait(), english, log.get())) {
+    // Windows Installer runs one package at a time already: under it the lock waits for as long as it takes.
+    if (const auto refused = lockForRun(*lock, options.underPackage ? kInstallLockNoLimit : win32InstallLockWait(),
+                                        english, log.get())) {
         show(refused->output, MB_OK | MB_ICONERROR);
         return refused->exitCode;
     }
@@ -154,7 +156,7 @@ int runCommandLine(const CommandLineOptions& options) {
                                           ? repairSilently(options, environment, distribution, host, host, log.get())
                                           : installSilently(options, environment, distribution, host, log.get());
     show(outcome.output, MB_OK);
-    return outcome.exitCode;
+    return packageExitCode(options, outcome.exitCode, log.get());
 }
 
 }  // namespace qlx

@@ -143,6 +143,12 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
     return request;
 }
 
+int packageExitCode(const CommandLineOptions& options, int exitCode, LineSink* log) {
+    if (!options.underPackage || exitCode != kExitRestartNeeded) return exitCode;
+    if (log) log->writeLine(L"under the package: exit code 0 in place of 3010; a restart completes the install");
+    return kExitInstalled;
+}
+
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi) {
     UnattendedOutcome outcome;
     outcome.output = usageErrorText(options, englishUi);

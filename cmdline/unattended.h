@@ -58,6 +58,10 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
 // /? or a bad command line: what went wrong, then the usage text; exit 0 for /?, else 1.
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi);
 
+// The exit code as the package needs it: under /MSI a replacement left for the next start is success, since
+// a package's action that ends with anything but 0 fails the package; the log says so.
+int packageExitCode(const CommandLineOptions& options, int exitCode, LineSink* log);
+
 // /PLAN: the recording host's list of the install; nothing is changed.
 // `log`: the uninstall log as it stands, whose records the listing marks as present.
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,

@@ -23,9 +23,11 @@ std::optional<std::wstring> installTargetFault(const InstallRequest& request, co
             return unsafeFolderText(english, level, fault);
     }
     for (const InstallStep& s : plan) {
-        // The Start-menu folder "qlx" that a shortcut plan makes, when it is there already.
+        // The Start-menu folder "qlx" that a shortcut plan makes, when it is there already as a link or another
+        // account's folder (a plain file in its way only fails the shortcut steps, as it always did).
         if (s.kind == StepKind::MakeDirectoryTree && s.path != request.installDir && !s.folderUnknown) {
-            if (const PathFault fault = folderFault(probe.facts(s.path)); fault != PathFault::None)
+            const PathFault fault = folderFault(probe.facts(s.path));
+            if (fault != PathFault::None && fault != PathFault::NotADirectory)
                 return unsafeFolderText(english, s.path, fault);
             continue;
         }

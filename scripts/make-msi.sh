@@ -2,7 +2,7 @@
 # Builds the per-machine packages for group policy's software installation: one per component and version,
 # QLX_DVR_SETUP-<component>.msi. Each carries the setup program itself (its Binary table, so that the
 # package's signature covers what runs as the system account) and runs that copy unattended against the
-# distribution the package lies in: "/SOURCE=[SourceDir]\" /S /ALLUSERS /COMPONENT=<component>.
+# distribution the package lies in: "/SOURCE=[SourceDir]\" /S /MSI /ALLUSERS /COMPONENT=<component>.
 # Usage: make-msi.sh <distribution root> [<component> [<output.msi>]]
 #   without a component: all three into the distribution's root
 # Public properties (msiexec /i QLX_DVR_SETUP-dvr.msi QLXDIR=D:\DVR):
@@ -149,7 +149,7 @@ EOF
   #   type 2 + 1024 (deferred) + 2048 (no impersonation), return checked: the Binary row's program, run
   #   inside the install script before RegisterProduct, so that its failure rolls the registration back.
   #   [SourceDir] ends in a backslash, which would escape the closing quote: one more gives the folder.
-  local run="\"/SOURCE=[SourceDir]\\\" /S /ALLUSERS /COMPONENT=$component [QLXDIRARG] [QLXNAMEARG] \"/LOG=[QLXLOG]\""
+  local run="\"/SOURCE=[SourceDir]\\\" /S /MSI /ALLUSERS /COMPONENT=$component [QLXDIRARG] [QLXNAMEARG] \"/LOG=[QLXLOG]\""
   local installing='NOT (REMOVE="ALL")'
   local queries=()
   action() { # name type source target

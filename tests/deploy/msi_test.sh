@@ -55,7 +55,7 @@ row() { awk -F'\t' -v a="$1" '$1 == a' <<<"$actions"; }
 at() { awk -F'\t' -v a="$1" '$1 == a { print $3 }' <<<"$sequence"; }
 run_row=$(row QlxRunSetup)
 run_type=$(cut -f2 <<<"$run_row")
-expected_target='"/SOURCE=[SourceDir]\" /S /ALLUSERS /COMPONENT=cms [QLXDIRARG] [QLXNAMEARG] "/LOG=[QLXLOG]"'
+expected_target='"/SOURCE=[SourceDir]\" /S /MSI /ALLUSERS /COMPONENT=cms [QLXDIRARG] [QLXNAMEARG] "/LOG=[QLXLOG]"'
 check "the setup runs from the package's Binary row SetupExe with the distribution as its source: $run_row" \
   '[ "$(cut -f3 <<<"$run_row")" = SetupExe ] && [ "$(cut -f4 <<<"$run_row")" = "$expected_target" ]'
 check "its type is 2 (a program in the Binary table), deferred, without impersonation, return checked: $run_type" \
@@ -148,7 +148,7 @@ check "both components installed, every step done" \
    [ -f "$unix_work/CMS 文件/cms/cms_qlx.exe" ] && [ -f "$unix_work/CMS 文件/PLAY/qlx_play_36.exe" ]'
 first=$(head -n1 <<<"$cms_log")
 check "the setup ran as the package's copy with the package's folder as its source: $first" \
-  'grep -qF " \"/SOURCE=C:\\$full\\\\\" /S /ALLUSERS /COMPONENT=cms \"/DIR=$work\\CMS 文件\" \"/NAME=CMS 客户端\" \"/LOG=$work\\cms.log\"" <<<"$first" &&
+  'grep -qF " \"/SOURCE=C:\\$full\\\\\" /S /MSI /ALLUSERS /COMPONENT=cms \"/DIR=$work\\CMS 文件\" \"/NAME=CMS 客户端\" \"/LOG=$work\\cms.log\"" <<<"$first" &&
    ! grep -qF "$full\\QLX_DVR_SETUP.exe" <<<"$first" && grep -qxF "ok 2. copy-folder C:\\$full\\cms into $work\\CMS 文件" <<<"$cms_log"'
 check "the exe beside the packages never ran" '[ ! -s "$unix_work/trace.log" ]'
 cp "$sample/QLX_DVR_SETUP.exe" "$c/$full/QLX_DVR_SETUP.exe"

@@ -400,6 +400,19 @@ TEST(Unattended, AFileInUseIsReplacedAtTheNextStartAndExits3010) {
     EXPECT_EQ(repaired.lines.back(), L"repaired; a restart completes it (exit code 3010)");
 }
 
+TEST(Unattended, UnderThePackageARestartIsSuccessAndSaysSo) {
+    Lines log;
+    EXPECT_EQ(packageExitCode(options({L"/S", L"/MSI", L"/COMPONENT=cms"}), kExitRestartNeeded, &log), kExitInstalled);
+    EXPECT_EQ(log.lines, std::vector<std::wstring>{
+                             L"under the package: exit code 0 in place of 3010; a restart completes the install"});
+    Lines quiet;
+    for (const int code : {kExitInstalled, kExitRefused, kExitStepsFailed, 1618})
+        EXPECT_EQ(packageExitCode(options({L"/S", L"/MSI", L"/COMPONENT=cms"}), code, &quiet), code);
+    EXPECT_EQ(packageExitCode(options({L"/S", L"/COMPONENT=cms"}), kExitRestartNeeded, &quiet), kExitRestartNeeded);
+    EXPECT_TRUE(quiet.lines.empty());
+    EXPECT_EQ(options({L"/S", L"/MSI", L"/MSI", L"/COMPONENT=cms"}).error, UsageError::GivenTwice);
+}
+
 TEST(Unattended, FailedStepsExit3AndAreLogged) {
     NoDistribution distribution;
     RecordingInstallHost host;
