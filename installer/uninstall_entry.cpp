@@ -21,7 +21,7 @@ std::uint16_t word(std::string_view bytes, std::size_t at) {
 
 // One block of a version resource: its key, its value's bytes and its children's.
 struct Block {
-    std::u16string key;
+    std::wstring key;
     std::string_view value;
     std::string_view children;
     bool textValue = false;
@@ -37,7 +37,7 @@ std::optional<Block> blockAt(std::string_view bytes, std::size_t& at) {
     Block b;
     b.textValue = word(block, 4) == 1;
     std::size_t p = 6;
-    for (; p + 1 < block.size() && word(block, p) != 0; p += 2) b.key.push_back(static_cast<char16_t>(word(block, p)));
+    for (; p + 1 < block.size() && word(block, p) != 0; p += 2) b.key.push_back(static_cast<wchar_t>(word(block, p)));
     p = aligned(p + 2);
     // A text value's length counts UTF-16 units, a binary one's bytes.
     const std::size_t valueBytes = b.textValue ? valueLength * 2 : valueLength;
@@ -62,11 +62,11 @@ std::wstring textOf(std::string_view value) {
 // CompanyName of the first string table.
 std::wstring companyName(std::string_view children) {
     for (std::size_t at = 0; auto info = blockAt(children, at);) {
-        if (info->key != u"StringFileInfo") continue;
+        if (info->key != L"StringFileInfo") continue;
         std::size_t t = 0;
         if (auto table = blockAt(info->children, t))
             for (std::size_t s = 0; auto entry = blockAt(table->children, s);)
-                if (entry->key == u"CompanyName") return textOf(entry->value);
+                if (entry->key == L"CompanyName") return textOf(entry->value);
     }
     return {};
 }

@@ -63,11 +63,10 @@ public:
     }
 };
 
+Win32UninstallRegistry gRegistry;
+
 }  // namespace
 
-UninstallRegistry& win32UninstallRegistry() {
-    static Win32UninstallRegistry registry;
-    return registry;
-}
+UninstallRegistry& win32UninstallRegistry() { return gRegistry; }
 
 }  // namespace qlx
