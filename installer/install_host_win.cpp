@@ -82,6 +82,9 @@ void readInstalledComponent(InstallEnvironment& environment, InstallType compone
 }
 
 Placement Win32InstallHost::copySetupProgram(const std::wstring& source, const std::wstring& target) {
+    // The same program there already is left: a second copy beside it would need its room again.
+    const CopyComparison there = compareFileCopy(source, target);
+    if (there.sourceFound && there.copyFound && there.differences.empty()) return Placement::Placed;
     return replaceProgramFile(source, target);
 }
 

@@ -171,7 +171,7 @@ std::vector<std::wstring> pathsOfStep(const std::wstring& step) {
         const size_t into = body.find(L" into ");
         return {body.substr(0, into), body.substr(into + 6)};
     }
-    if (step.starts_with(L"copy-file ")) {
+    if (step.starts_with(L"copy-file ") || step.starts_with(L"copy-setup ")) {
         std::wstring target = body.substr(body.find(L" to ") + 4);
         for (const wchar_t* how : {L" unless it exists", L" overwriting"})
             if (target.ends_with(how)) target.resize(target.size() - wcslen(how));
@@ -181,7 +181,9 @@ std::vector<std::wstring> pathsOfStep(const std::wstring& step) {
 }
 
 // The dialog's message names the failures that /S logged under the same fault, and counts them all.
-void checkFailureMessage(Report& report, const std::wstring& text, const std::vector<std::wstring>& failed) {
+// `manifestMayFail`: the manifest, written last, fits or not in what the failed copy left free, in either run.
+void checkFailureMessage(Report& report, const std::wstring& text, const std::vector<std::wstring>& failed,
+                         bool manifestMayFail) {
     const std::wstring header =
         english() ? L"The installation is not complete. These steps failed:" : L"安装未完成，以下步骤失败:";
     const std::vector<std::wstring> lines = linesOf(text);
@@ -194,8 +196,15 @@ void checkFailureMessage(Report& report, const std::wstring& text, const std::ve
         more = wcstoul(named.back().c_str() + moreLead.size(), nullptr, 10);
         named.pop_back();
     }
-    report.equal(static_cast<long long>(named.size() + more), static_cast<long long>(failed.size()),
-                 L"dialog: the message counts the failed steps that /S logged");
+    const bool manifestNamed =
+        std::any_of(named.begin(), named.end(), [](const std::wstring& n) { return n.ends_with(L".manifest"); });
+    const bool manifestLogged = std::any_of(failed.begin(), failed.end(),
+                                            [](const std::wstring& f) { return f.starts_with(L"write-manifest "); });
+    const size_t extra = manifestMayFail && manifestNamed && !manifestLogged ? 1 : 0;
+    report.check(named.size() + more == failed.size() + extra,
+                 L"dialog: the message counts the failed steps that /S logged",
+                 std::to_wstring(named.size() + more) + L" in " + e2e::escaped(text) + L", " +
+                     std::to_wstring(failed.size()) + L" logged");
     for (size_t i = 0; i < named.size() && i < failed.size(); ++i) {
         bool all = true;
         for (const std::wstring& path : pathsOfStep(failed[i])) all = all && named[i].find(path) != std::wstring::npos;
@@ -546,7 +555,7 @@ int faulted(const Fault& f) {
     else if (complete)
         report.equal(text, successText(), L"dialog: the completion message");
     else
-        checkFailureMessage(report, text, logged.failed);
+        checkFailureMessage(report, text, logged.failed, f.mayFailToo == L"write-manifest ");
     checkUninstallLog(report, L"dialog", log1, f.logFrozen ? std::string() : e2e::newRecordsOf(log1, expected.records));
     checkRepair(report, f, arguments, work, expected.records);
     if (f.afterwards) f.afterwards(report, logged);

@@ -92,6 +92,10 @@ bool fileExists(const std::wstring& path);
 // installed in one folder is refused in another, so a start of the setup program for a scenario of its own
 // begins on a machine where nothing is installed elsewhere.
 void forgetInstalledComponents();
+// The same for the components installed elsewhere than where a command line is to work (its /DIR=, else
+// the default C:\qlxdvr; its /COMPONENT=, else every one): the ones installed there stay, for a verify or a
+// repair of them.
+void forgetComponentsInstalledElsewhere(const std::wstring& arguments);
 std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
 
 bool sameIgnoringCase(const std::wstring& a, const std::wstring& b);
