@@ -71,7 +71,8 @@ fi
 
 args=(sign -h sha256 -certs "$cert" -key "$key"
       -n "${QLX_SIGN_NAME:-QLX_DVR_SETUP}" -i "${QLX_SIGN_URL:-https://www.qlx.example/}")
-[ $have_password -eq 1 ] && args+=(-readpass -)
+# Older osslsigncode reads no "-" for stdin, only a path; /proc/self/fd/0 is the pipe below (and needs no /dev/stdin).
+[ $have_password -eq 1 ] && args+=(-readpass /proc/self/fd/0)
 [ -n "$ts" ] && args+=(-ts "$ts")
 
 # osslsigncode will not write over an existing file, and a half-written exe must never replace the
@@ -82,10 +83,15 @@ out=$work/signed
 if ! printf '%s\n' "$password" | osslsigncode "${args[@]}" -in "$exe" -out "$out" >"$work/log" 2>&1; then
   if [ -n "$ts" ] && grep -q "timestamping failed" "$work/log"; then
     # osslsigncode follows its own line with OpenSSL's whole error queue: one line is what helps.
-    reason=$(sed -n 's/.*code=\([0-9]*\), reason=\(.*\)/HTTP \1 \2/p' "$work/log" | head -1)
+    # Its HTTP client says "code=500, reason=..." (OpenSSL's) or "HTTP status 500" (curl's, also after a 200).
+    reason=$(sed -n -e 's/.*code=\([0-9]*\), reason=\(.*\)/HTTP \1 \2/p' \
+                    -e 's/.*HTTP status \([013-9][0-9][0-9]\).*/HTTP \1/p' "$work/log" | head -1)
     if [ -z "$reason" ]; then
       if grep -q "Connection refused" "$work/log"; then reason="connection refused"
-      elif grep -q "Name or service not known" "$work/log"; then reason="host not found"
+      # curl tells a refused connection from an unreachable host no further
+      elif grep -q "Couldn't connect to server" "$work/log"; then reason="connection refused or host unreachable"
+      elif grep -q "No route to host\|Network is unreachable" "$work/log"; then reason="host unreachable"
+      elif grep -q "Name or service not known\|Couldn't resolve host" "$work/log"; then reason="host not found"
       elif grep -qi "timed out\|timeout" "$work/log"; then reason="no answer in time"
       else reason="no time-stamp in its answer"
       fi

@@ -13,14 +13,6 @@ namespace {
 // Far more than any component's files need; a bigger file is no manifest of ours.
 constexpr std::uint64_t kLargestManifest = 32u << 20;
 
-std::wstring sidText(PSID sid) {
-    LPWSTR text = nullptr;
-    if (!sid || !ConvertSidToStringSidW(sid, &text)) return {};
-    std::wstring result = text;
-    LocalFree(text);
-    return result;
-}
-
 FileRights rightsOf(HANDLE file) {
     FileRights rights;
     PSID owner = nullptr;

@@ -57,6 +57,8 @@ PathFault programFileFault(const PathFacts& facts);
 #ifdef _WIN32
 
 PathFacts pathFacts(const std::wstring& path);
+// A SID (PSID) as text ("S-1-5-18"); empty for none.
+std::wstring sidText(void* sid);
 // The SID, as text, of the account this process runs as; empty when it cannot be read.
 std::wstring runningAccountSid();
 // The owner test on an open handle (READ_CONTROL), against the account running this program.

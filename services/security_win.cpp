@@ -5,17 +5,14 @@
 #include "services/security.h"
 
 namespace qlx {
-namespace {
 
-std::wstring sidText(PSID sid) {
+std::wstring sidText(void* sid) {
     LPWSTR text = nullptr;
     if (!sid || !ConvertSidToStringSidW(sid, &text)) return {};
     std::wstring result = text;
     LocalFree(text);
     return result;
 }
-
-}  // namespace
 
 std::wstring runningAccountSid() {
     HANDLE token = nullptr;
