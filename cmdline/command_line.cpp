@@ -62,14 +62,16 @@ std::vector<std::wstring> splitArguments(const std::wstring& line) {
     return arguments;
 }
 
-std::vector<std::wstring> argumentsOf(const std::wstring& line) {
+std::vector<std::wstring> argumentsOf(const std::wstring& line) { return splitArguments(argumentsText(line)); }
+
+std::wstring argumentsText(const std::wstring& line) {
     std::size_t i = 0;
     if (i < line.size() && line[i] == L'"') {
         const auto close = line.find(L'"', 1);
         i = close == std::wstring::npos ? line.size() : close + 1;
     }
     while (i < line.size() && !isBlank(line[i])) ++i;
-    return splitArguments(line.substr(i));
+    return line.substr(i);
 }
 
 const wchar_t* componentSwitchName(InstallType type) {
@@ -104,6 +106,7 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
     bool silent = false, plan = false, verify = false, repair = false, driver = false, installOption = false;
+    bool uninstall = false;
     std::vector<std::wstring> seen;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
@@ -134,6 +137,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             repair = true;
         } else if (key == L"DRIVER" && !value) {
             driver = true;
+        } else if (key == L"UNINSTALL" && !value) {
+            uninstall = true;
         } else if (key == L"COMPONENT" && value) {
             for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
                 if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
@@ -168,6 +173,16 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
         if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
         options.mode = RunMode::Driver;
         options.driverPlanOnly = plan;
+        return options;
+    }
+    if (uninstall) {
+        if (verify || repair || options.shortcutName || options.allUsers)
+            return usageError(UsageError::UninstallWithOthers);
+        if (silent && plan) return usageError(UsageError::TwoModes);
+        if (!options.component) return usageError(UsageError::NoComponent);
+        if (plan && options.logFile) return usageError(UsageError::LogWithoutSilent);
+        options.uninstall = true;
+        options.mode = plan ? RunMode::Plan : RunMode::Uninstall;
         return options;
     }
     const int modes = silent + plan + verify + repair;
@@ -212,6 +227,9 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::BadSource:
             return englishUi ? L"/SOURCE takes the full path of the distribution's root folder: " + a
                              : L"/SOURCE 必须是安装文件根文件夹的完整路径: " + a;
+        case UsageError::UninstallWithOthers:
+            return englishUi ? L"/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only."
+                             : L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。";
     }
     return {};
 }
@@ -240,6 +258,8 @@ std::wstring usageText(bool englishUi) {
                L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
                L"              from (default: the current directory): start the program from the distribution's\r\n"
                L"              root or give /SOURCE=\r\n"
+               L"  /UNINSTALL  remove what the component's install manifest lists (with /S: no window; with\r\n"
+               L"              /PLAN: list the removal); exit 3010: a file in use goes at the next start\r\n"
                L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
                L"\r\n"
                L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
@@ -267,6 +287,8 @@ std::wstring usageText(bool englishUi) {
            L"  /DRIVER     安装本机采集卡的驱动程序并等待其结束; 可与 /S、/PLAN、/LOG 一起使用\r\n"
            L"  /SOURCE     安装文件根文件夹的完整路径，组件从这里复制 (默认: 当前目录):\r\n"
            L"              请从安装文件的根文件夹启动本程序，或指定 /SOURCE=\r\n"
+           L"  /UNINSTALL  删除该组件安装清单所列的内容 (与 /S: 不显示窗口; 与 /PLAN: 列出删除步骤);\r\n"
+           L"              退出代码 3010: 正在使用的文件在下次启动时删除\r\n"
            L"含空格的值请加引号: /DIR=\"D:\\DVR Files\"。开关不区分大小写。\r\n"
            L"\r\n"
            L"退出代码: 0 安装完成，所有步骤成功 (/VERIFY、/REPAIR: 与计划一致); 1 命令行错误;\r\n"

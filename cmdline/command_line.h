@@ -10,13 +10,14 @@
 namespace qlx {
 
 enum class RunMode {
-    Dialogs,  // no arguments: the main menu
-    Silent,   // /S: install without any window
-    Plan,     // /PLAN: print what an install would do, change nothing
-    Verify,   // /VERIFY: compare the machine with the plan, change nothing
-    Repair,   // /REPAIR: without any window, do again what is not as planned
-    Driver,   // /DRIVER: the menu's driver command for this machine, waited for
-    Usage,    // /? or a bad command line
+    Dialogs,    // no arguments: the main menu
+    Silent,     // /S: install without any window
+    Plan,       // /PLAN: print what an install would do, change nothing
+    Verify,     // /VERIFY: compare the machine with the plan, change nothing
+    Repair,     // /REPAIR: without any window, do again what is not as planned
+    Driver,     // /DRIVER: the menu's driver command for this machine, waited for
+    Uninstall,  // /UNINSTALL: remove what the component's install manifest lists
+    Usage,      // /? or a bad command line
 };
 
 enum class PlanFormat { Text, Json };
@@ -44,6 +45,7 @@ enum class UsageError {
     LogWithoutSilent,
     BadSource,
     DriverWithOthers,
+    UninstallWithOthers,
 };
 
 struct CommandLineOptions {
@@ -59,6 +61,8 @@ struct CommandLineOptions {
     bool allUsers = false;
     // /PLAN /DRIVER: say what the driver command would start, start nothing.
     bool driverPlanOnly = false;
+    // /UNINSTALL, also with /PLAN (mode Plan then): the removal, not the install.
+    bool uninstall = false;
     // An unattended mode (/S, /PLAN, /VERIFY, /REPAIR) was among the arguments, even on a bad command line:
     // a deployment tool started it, so nothing is ever shown in a window.
     bool silentAsked = false;
@@ -79,6 +83,8 @@ std::vector<std::wstring> splitArguments(const std::wstring& commandLine);
 // The whole command line as the process got it: the program's name first (quoted or up to the
 // first blank), then the arguments.
 std::vector<std::wstring> argumentsOf(const std::wstring& fullCommandLine);
+// The text after the program's name, as it stands: what a second start of the program is handed on.
+std::wstring argumentsText(const std::wstring& fullCommandLine);
 
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments);
 

@@ -7,9 +7,12 @@
 #include "cmdline/unattended.h"
 #include "cmdline/unattended_driver.h"
 #include "cmdline/unattended_lock.h"
+#include "cmdline/uninstall.h"
+#include "cmdline/uninstall_win.h"
 #include "launcher/program_starter.h"
 #include "services/install_lock_win.h"
 #include "services/paths.h"
+#include "services/strings.h"
 #include "ui/handles.h"
 #include "ui/message_box.h"
 
@@ -106,6 +109,27 @@ int runCommandLine(const CommandLineOptions& options) {
     const InstallType component = options.component.value_or(InstallDvrSystem);
     readInstalledComponent(environment, component);
     environment.sourceFolder = options.sourceFolder.value_or(L"");
+    std::wstring uninstallDir;
+    if (options.uninstall) {
+        const std::wstring own = withoutTrailingBackslashes(setupProgramFolder());
+        const ManifestComponent component = manifestComponentOf(*options.component);
+        uninstallDir = uninstallDirectory(
+            options, own, GetFileAttributesW(manifestPath(own, component).c_str()) != INVALID_FILE_ATTRIBUTES,
+            environment.driveLetter);
+        if (options.mode == RunMode::Plan) {
+            Win32InstallHost host;
+            const UnattendedOutcome outcome =
+                uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host,
+                                   true, options.planFormat, nullptr);
+            show(outcome.output, MB_OK | MB_ICONINFORMATION);
+            return outcome.exitCode;
+        }
+        // Reads no distribution, and a current directory inside the install directory would keep it.
+        SetCurrentDirectoryW(systemDirectory().c_str());
+        if (equalNoCase(own, uninstallDir))
+            if (const std::optional<int> code = runFromTemporaryCopy(uninstallDir, options.installDir.has_value()))
+                return *code;
+    }
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
         Win32InstallHost host;
@@ -139,6 +163,14 @@ int runCommandLine(const CommandLineOptions& options) {
         show(outcome.output, MB_OK);
         return outcome.exitCode;
     }
+    // A person at the desktop confirms and reads the result; never the system account, never under /S.
+    const bool person =
+        options.mode == RunMode::Uninstall && !silent && seenDesktop() && !runsAsSystemAccount(win32AccountQuery());
+    if (person && ui::messageBox(nullptr, uninstallQuestion(*options.component, uninstallDir, english),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        if (log) log->writeLine(L"not confirmed: nothing removed (exit code 2)");
+        return kExitRefused;
+    }
     // Held until the run ends: one install at a time on the machine.
     const std::unique_ptr<InstallLock> lock = win32InstallLock();
     // Windows Installer runs one package at a time already: under it the lock waits for as long as it takes.
@@ -152,6 +184,20 @@ int runCommandLine(const CommandLineOptions& options) {
     environment.installedName.clear();
     readInstalledComponent(environment, component);
     Win32InstallHost host;
+    if (options.mode == RunMode::Uninstall) {
+        const UnattendedOutcome outcome =
+            uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host, false,
+                               options.planFormat, log.get());
+        // The result, not every step: the last line says it.
+        std::wstring result = outcome.output.substr(0, outcome.output.size() - 2);
+        result = result.substr(result.rfind(L'\n') == std::wstring::npos ? 0 : result.rfind(L'\n') + 1);
+        if (person)
+            ui::messageBox(nullptr, result,
+                           MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
+        else
+            show(outcome.output, MB_OK);
+        return outcome.exitCode;
+    }
     const UnattendedOutcome outcome = options.mode == RunMode::Repair
                                           ? repairSilently(options, environment, distribution, host, host, log.get())
                                           : installSilently(options, environment, distribution, host, log.get());

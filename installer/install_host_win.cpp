@@ -5,6 +5,7 @@
 #include "services/dirtree.h"
 #include "services/paths.h"
 #include "services/program_file.h"
+#include "services/removal.h"
 #include "services/security.h"
 #include "services/shortcut.h"
 #include "services/strings.h"
@@ -126,6 +127,7 @@ std::optional<FileIdentity> Win32DistributionProbe::identity(const std::wstring&
     return FileIdentity{info.dwVolumeSerialNumber,
                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
+Win32InstallHost::~Win32InstallHost() = default;
 
 bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
     return programFileFault(pathFacts(path)) == PathFault::None;
@@ -206,6 +208,24 @@ bool Win32InstallHost::directoryExists(const std::wstring& path) {
 
 std::optional<std::string> Win32InstallHost::readUninstallLog() {
     return readUninstallLogBytes(uninstallLogPath(systemDriveLetter()));
+}
+
+Removal Win32InstallHost::removeFile(const std::wstring& path, const std::wstring& base,
+                                     std::vector<std::wstring>& notes) {
+    return removeFileHeld(path, base, notes);
+}
+
+Removal Win32InstallHost::removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) {
+    return removeShortcutHeld(link.folder, link.fileName, link.target, notes);
+}
+
+Removal Win32InstallHost::removeFolder(const std::wstring& path, const std::wstring& base,
+                                       std::vector<std::wstring>& notes) {
+    return removeFolderHeld(path, base, notes);
+}
+
+bool Win32InstallHost::dropRecords(const std::vector<std::wstring>& records) {
+    return dropUninstallRecords(uninstallLogPath(systemDriveLetter()), records);
 }
 
 std::wstring Win32DistributionProbe::deepestEntry(const std::wstring& folder) {

@@ -19,8 +19,9 @@ InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = 
 void readInstalledComponent(InstallEnvironment& environment, InstallType component);
 
 // Performs the steps with the installation services; one instance is one install run.
-class Win32InstallHost final : public InstallHost, public VerifyHost {
+class Win32InstallHost final : public InstallHost, public VerifyHost, public RemovalHost {
 public:
+    ~Win32InstallHost() override;
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;
     HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,
@@ -45,6 +46,11 @@ public:
     std::wstring installDate() override;
     bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override;
     std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override;
+    RemovalHost* removal() override { return this; }
+    Removal removeFile(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
+    Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) override;
+    Removal removeFolder(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
+    bool dropRecords(const std::vector<std::wstring>& records) override;
 
 private:
     std::optional<ui::ComApartment> m_apartment;

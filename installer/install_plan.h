@@ -67,6 +67,12 @@ enum class StepKind {
     WriteManifest,        // path: the manifest file; destination: the install directory; component, shortcutName
     CopySetupProgram,     // path: the running setup program; destination: its copy in the install directory
     WriteUninstallEntry,  // path: the key; destination: the install directory; component, englishUi
+    // Removal: destination is the folder the path must lie in, held from there down while it goes.
+    RemoveFile,      // path: a file the manifest lists (a link or second name there goes itself, never its target)
+    RemoveLink,      // shortcut: removed only while it still points at shortcut.target
+    RemoveFolder,    // path: removed once empty; one holding files the install did not bring stays
+    DropRecords,     // records: rewritten out of the uninstall log in one move
+    RemoveManifest,  // path: the manifest; destination: the install directory
 };
 
 struct ShortcutEntry {
@@ -96,6 +102,9 @@ struct InstallStep {
     InstallType component = InstallDvrSystem;
     std::wstring shortcutName;
     bool englishUi = false;  // of the entry's display name
+    std::vector<std::wstring> records;  // DropRecords
+    // A removal left for a second uninstall when a step before it failed (the manifest, the setup copy).
+    bool onlyAfterSuccess = false;
 
     bool operator==(const InstallStep&) const = default;
 };

@@ -30,6 +30,7 @@ InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost&
     for (const InstallStep& s : plan) {
         report.steps.push_back({s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run), {}});
         report.steps.back().notes = std::move(run.notes);
+        run.stepFailed = run.stepFailed || report.steps.back().failed();
         run.notes.clear();
         if (observer) observer->stepPerformed(report.steps.back());
     }

@@ -10,11 +10,26 @@
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
 #include "services/program_file.h"
+#include "services/removal.h"
 #include "services/install_manifest.h"
 #include "services/shortcut.h"
 #include "installer/uninstall_entry.h"
 
 namespace qlx {
+
+// What the runner asks of the platform to uninstall. `base` is a folder the path lies in: every level from
+// there down is held and checked while the path goes. Lines for the log go to `notes`.
+struct RemovalHost {
+    virtual ~RemovalHost() = default;
+    virtual Removal removeFile(const std::wstring& path, const std::wstring& base,
+                               std::vector<std::wstring>& notes) = 0;
+    // Inside a shortcut plan's apartment; the link's own folder is its base.
+    virtual Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) = 0;
+    virtual Removal removeFolder(const std::wstring& path, const std::wstring& base,
+                                 std::vector<std::wstring>& notes) = 0;
+    // The uninstall log without these records, whole records only, replaced in one move.
+    virtual bool dropRecords(const std::vector<std::wstring>& records) = 0;
+};
 
 // What the runner asks of the platform to install; each call reports whether it was done.
 struct InstallHost {
@@ -47,6 +62,8 @@ struct InstallHost {
     virtual std::wstring installDate() = 0;
     // The component's key in the list of installed programs, created or updated.
     virtual bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) = 0;
+    // The removal role; nothing from a host that cannot remove (its removal steps fail).
+    virtual RemovalHost* removal() { return nullptr; }
 };
 
 // What a verify asks of the platform; none of it changes anything.
@@ -117,7 +134,7 @@ std::wstring completionMessage(const InstallReport& report, bool englishUi);
 
 // Performs nothing and answers every step done: what /PLAN performs a plan on to list it. It reads the
 // log it is given, so that the listing shows the records that are there already.
-class ListingInstallHost final : public InstallHost {
+class ListingInstallHost final : public InstallHost, public RemovalHost {
 public:
     explicit ListingInstallHost(std::optional<std::string> log = std::nullopt) : m_log(std::move(log)) {}
     bool isTrustedProgram(const std::wstring&) override { return true; }
@@ -139,6 +156,15 @@ public:
     std::optional<ProgramVersion> programVersion(const std::wstring&) override { return std::nullopt; }
     std::wstring installDate() override { return {}; }
     bool writeUninstallEntry(const std::wstring&, const RegistryValues&) override { return true; }
+    RemovalHost* removal() override { return this; }
+    Removal removeFile(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
+        return Removal::Removed;
+    }
+    Removal removeLink(const ShortcutEntry&, std::vector<std::wstring>&) override { return Removal::Removed; }
+    Removal removeFolder(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
+        return Removal::Removed;
+    }
+    bool dropRecords(const std::vector<std::wstring>&) override { return true; }
 
 private:
     std::optional<std::string> m_log;

@@ -355,6 +355,135 @@ public:
     }
 };
 
+// The removals: each through the host's removal role, each path held from its base down while it goes.
+StepOutcome removed(Removal r) {
+    switch (r) {
+        case Removal::Removed:
+        case Removal::Absent:
+        case Removal::Kept:
+            return StepOutcome::Done;
+        case Removal::PendingRestart:
+            return StepOutcome::PendingRestart;
+        case Removal::Failed:
+            break;
+    }
+    return StepOutcome::Failed;
+}
+
+// What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
+bool keptForRetry(const InstallStep& s, RunState& run) {
+    if (!s.onlyAfterSuccess || !run.stepFailed) return false;
+    run.notes.push_back(L"kept " + s.path + L" for a second uninstall: a step before it failed");
+    return true;
+}
+
+class RemoveFileItem final : public WorkItem {
+public:
+    explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
+    const wchar_t* kindName() const override { return m_manifest ? L"remove-manifest" : L"remove-file"; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
+        RemovalHost* r = host.removal();
+        return r ? removed(r->removeFile(s.path, s.destination, run.notes)) : StepOutcome::Failed;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (c.host.fileFacts(s.path)) v.add(VerifyOutcome::Differs, s.path, L"file", L"present", L"removed");
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.path}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        if (m_manifest) return (englishUi ? L"remove the install manifest " : L"删除安装清单 ") + s.path;
+        return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
+    }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+    }
+
+private:
+    bool m_manifest;
+};
+
+class RemoveLinkItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"remove-shortcut"; }
+    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        RemovalHost* r = host.removal();
+        return r ? removed(r->removeLink(s.shortcut, run.notes)) : StepOutcome::Failed;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        const auto found = c.host.readShortcut(s.shortcut.linkPath());
+        if (found && found->target == s.shortcut.target)
+            v.add(VerifyOutcome::Differs, s.shortcut.linkPath(), L"shortcut", L"present", L"removed");
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"remove the shortcut " : L"删除快捷方式 ") + s.shortcut.linkPath();
+    }
+    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"path", {}, s.shortcut.linkPath()}, {L"target", {}, s.shortcut.target}};
+    }
+    std::wstring detail(const InstallStep& s) const override {
+        return joined({L"    while it points at: ", s.shortcut.target, L"\r\n"});
+    }
+};
+
+class RemoveFolderItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"remove-folder"; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
+        RemovalHost* r = host.removal();
+        return r ? removed(r->removeFolder(s.path, s.destination, run.notes)) : StepOutcome::Failed;
+    }
+    void judge(const InstallStep&, JudgeContext&, StepVerdict&) const override {}
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.path}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return englishUi ? L"remove the folder " + s.path + L" once empty" : L"删除空文件夹 " + s.path;
+    }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+    }
+};
+
+class DropRecordsItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"drop-records"; }
+    std::wstring created(const InstallStep&) const override { return {}; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
+        RemovalHost* r = host.removal();
+        return r && r->dropRecords(s.records) ? StepOutcome::Done : StepOutcome::Failed;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        for (const std::wstring& path : s.records)
+            if (logHoldsRecord(c.log, path)) v.add(VerifyOutcome::Differs, path, L"record", L"present", L"removed");
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return englishUi ? joined({L"remove ", decimalText(s.records.size()), L" records from the uninstall log"})
+                         : joined({L"从卸载日志删除 ", decimalText(s.records.size()), L" 条记录"});
+    }
+    std::wstring line(const InstallStep& s) const override { return decimalText(s.records.size()) + L" records"; }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        std::vector<ListedField> listed{{L"count", ListedField::Type::Number, {}, s.records.size()}};
+        for (const std::wstring& path : s.records) listed.push_back({L"record", {}, path});
+        return listed;
+    }
+    std::wstring detail(const InstallStep& s) const override {
+        std::wstring text;
+        for (const std::wstring& path : s.records) append(text, {L"    record: ", path, L"\r\n"});
+        return text;
+    }
+};
+
 // The running setup program, kept in the install directory for the entry's uninstall commands.
 class SetupCopyItem final : public WorkItem {
 public:
@@ -451,6 +580,10 @@ const ShortcutPlanBracket begin(true), end(false);
 const ShortcutItem shortcut;
 const RecordItem record;
 const ManifestItem manifest;
+const RemoveFileItem removeFile(false), removeManifest(true);
+const RemoveLinkItem removeLink;
+const RemoveFolderItem removeFolder;
+const DropRecordsItem dropRecords;
 const SetupCopyItem setupCopy;
 const UninstallEntryItem uninstallEntry;
 
@@ -472,6 +605,16 @@ const WorkItem& workItem(StepKind kind) {
             return shortcut;
         case StepKind::WriteManifest:
             return manifest;
+        case StepKind::RemoveFile:
+            return removeFile;
+        case StepKind::RemoveLink:
+            return removeLink;
+        case StepKind::RemoveFolder:
+            return removeFolder;
+        case StepKind::DropRecords:
+            return dropRecords;
+        case StepKind::RemoveManifest:
+            return removeManifest;
         case StepKind::CopySetupProgram:
             return setupCopy;
         case StepKind::WriteUninstallEntry:

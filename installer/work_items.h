@@ -21,8 +21,8 @@ struct DistributionProbe;
 
 // What one run has done so far that a later step depends on.
 struct RunState {
-    std::vector<std::wstring> placed;      // files this run has put in place
-    std::optional<std::string> logBefore;  // the uninstall log as the run found it
+    std::vector<std::wstring> placed;         // files this run has put in place
+    std::optional<std::string> logBefore;     // the uninstall log as the run found it
     std::optional<InstallManifest> previous;  // the trusted manifest an earlier run left
     bool rightsReset = false;                 // a folder's rights had to be reset: trust nothing found
     // What the manifest of this run lists.
@@ -31,6 +31,7 @@ struct RunState {
     std::vector<ManifestShortcut> shortcuts;
     std::vector<std::wstring> records;
     std::vector<std::wstring> notes;  // of the step being performed, for its log lines
+    bool stepFailed = false;          // a step before this one failed
 };
 
 // What a verify's judgement reads besides the host.
@@ -38,7 +39,7 @@ struct JudgeContext {
     VerifyHost& host;
     const std::optional<std::string>& log;  // the uninstall log's bytes, read once
     const ManifestRead& manifest;           // the component's manifest, read once
-    bool againstManifest = false;  // none of the component's folders is at hand: judged by the manifest alone
+    bool againstManifest = false;           // none of the component's folders is at hand: judged by the manifest alone
 };
 
 // One field of a listed step, as the JSON plan gives it.
@@ -55,8 +56,8 @@ enum class RepairRole {
     Plain,      // done again when not as planned
     OpensPlan,  // a shortcut plan's bracket, done again with the first of its steps that is
     ClosesPlan,
-    OncePerPath,  // a record: done again once however often the plan holds it
-    Always,       // the manifest: written at the end of every repair
+    OncePerPath,       // a record: done again once however often the plan holds it
+    Always,            // the manifest: written at the end of every repair
     CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
 };
 

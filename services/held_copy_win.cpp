@@ -16,6 +16,23 @@ namespace {
 
 constexpr DWORD kChunk = 256 * 1024;
 
+}  // namespace
+
+// The handle's own disposition (SetFileInformationByHandle is Vista+; ntdll has it on every system): what
+// goes is what the handle was checked to be, whatever its name leads to now.
+bool removeThroughHandle(HANDLE handle) {
+    using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    const auto set = reinterpret_cast<SetInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    struct {
+        LONG_PTR status;
+        ULONG_PTR information;
+    } io{};                           // IO_STATUS_BLOCK
+    BOOLEAN removeIt = TRUE;          // FILE_DISPOSITION_INFORMATION
+    constexpr int kDisposition = 13;  // FileDispositionInformation
+    return set && set(handle, &io, &removeIt, sizeof removeIt, kDisposition) >= 0;
+}
+
 // Opened so that nobody can rename, move or replace it while we hold it; the link itself, never what it
 // leads to. A handle with attribute access only takes no part in sharing (on Windows as under wine,
 // measured): the listing access makes the missing delete sharing count. WRITE_DAC for a reset of its rights.
@@ -24,8 +41,6 @@ unique_file openHeldFolder(const std::wstring& path) {
     return unique_file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
-
-enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable };
 
 // What the handle shows, and what the name shows (some systems mark a link only on its name): the name
 // stands for the handle once the handle is held.
@@ -50,18 +65,10 @@ bool removeLinkItself(const std::wstring& path) {
     if (!link || !GetFileInformationByHandle(link.get(), &info) ||
         !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    // The handle's own disposition (SetFileInformationByHandle is Vista+; ntdll has it on every system).
-    using SetInformation = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
-    const auto set = reinterpret_cast<SetInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
-    struct {
-        LONG_PTR status;
-        ULONG_PTR information;
-    } io{};                           // IO_STATUS_BLOCK
-    BOOLEAN removeIt = TRUE;          // FILE_DISPOSITION_INFORMATION
-    constexpr int kDisposition = 13;  // FileDispositionInformation
-    return set && set(link.get(), &io, &removeIt, sizeof removeIt, kDisposition) >= 0;
+    return removeThroughHandle(link.get());
 }
+
+namespace {
 
 class HeldCopy {
 public:

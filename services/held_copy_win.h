@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "services/folder_rights_win.h"
+#include "services/handles_win.h"
 #include "services/held_copy.h"
 
 namespace qlx {
@@ -14,6 +15,16 @@ struct HandleRights {
     virtual std::optional<FolderRights> read(HANDLE held) { return rightsOfHandle(held); }
     virtual bool reset(HANDLE held, const wchar_t* sddl) { return setRightsOfHandle(held, sddl); }
 };
+
+// A folder level held so that nobody can rename, move or replace it; the link itself, never what it leads to.
+unique_file openHeldFolder(const std::wstring& path);
+enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable };
+// What the handle and the name show: a link, a second name (for a file), the wrong kind, or plain.
+Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY_HANDLE_FILE_INFORMATION& info);
+// The link at path itself, never its target, through a handle that shows it is the link.
+bool removeLinkItself(const std::wstring& path);
+// Marks what the handle (opened with DELETE) holds for deletion when it closes.
+bool removeThroughHandle(HANDLE handle);
 
 HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider,
                               HandleRights& rights);

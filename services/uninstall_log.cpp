@@ -1,5 +1,10 @@
 #include "services/uninstall_log.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "services/removal.h"
+
 namespace qlx {
 
 std::optional<std::u16string> toUtf16(const std::wstring& text) {
@@ -47,6 +52,23 @@ bool takeAppendLock(AppendLockAttempts& attempts, std::uint32_t waitMs) {
         if (attempts.elapsedMs() >= waitMs) return false;
         attempts.pause();
     }
+}
+
+std::optional<std::string> logWithout(const std::string& log, const std::vector<std::wstring>& paths) {
+    if (log.size() % kUninstallRecordSize != 0) return std::nullopt;
+    std::vector<UninstallRecord> dropped;
+    for (const std::wstring& path : paths)
+        if (const auto record = makeUninstallRecord(path)) dropped.push_back(*record);
+    std::string kept;
+    kept.reserve(log.size());
+    for (std::size_t at = 0; at < log.size(); at += kUninstallRecordSize) {
+        const char* record = log.data() + at;
+        if (std::none_of(dropped.begin(), dropped.end(), [&](const UninstallRecord& r) {
+                return std::memcmp(record, r.data(), kUninstallRecordSize) == 0;
+            }))
+            kept.append(record, kUninstallRecordSize);
+    }
+    return kept;
 }
 
 }  // namespace qlx

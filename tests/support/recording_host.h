@@ -16,7 +16,7 @@ namespace qlx {
 // index (counted from 0 over all calls, plan brackets included) is in failAt. A verify reads the
 // machine that the successful calls made; a test damages it by editing `calls` (before any call
 // fails) or `differences`.
-class RecordingInstallHost final : public InstallHost, public VerifyHost {
+class RecordingInstallHost final : public InstallHost, public VerifyHost, public RemovalHost {
 public:
     struct Call {
         StepKind kind;
@@ -107,6 +107,27 @@ public:
     std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override {
         const auto found = entries.find(key);
         return found == entries.end() ? std::nullopt : std::optional<RegistryValues>(found->second);
+    }
+    // Removals are calls too; a path in `inUse` waits for the next start, one in `keptFolders` is not empty.
+    std::vector<std::wstring> keptFolders;
+    std::vector<std::wstring> droppedRecords;  // what the DropRecords calls took out of the log
+    RemovalHost* removal() override { return this; }
+    Removal removeFile(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>&) override {
+        if (!take({StepKind::RemoveFile, path, base, false, {}})) return Removal::Failed;
+        return std::find(inUse.begin(), inUse.end(), path) != inUse.end() ? Removal::PendingRestart : Removal::Removed;
+    }
+    Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>&) override {
+        return take({StepKind::RemoveLink, {}, {}, false, link}) ? Removal::Removed : Removal::Failed;
+    }
+    Removal removeFolder(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>&) override {
+        if (!take({StepKind::RemoveFolder, path, base, false, {}})) return Removal::Failed;
+        return std::find(keptFolders.begin(), keptFolders.end(), path) != keptFolders.end() ? Removal::Kept
+                                                                                            : Removal::Removed;
+    }
+    bool dropRecords(const std::vector<std::wstring>& records) override {
+        if (!take({StepKind::DropRecords, {}, {}, false, {}})) return false;
+        droppedRecords.insert(droppedRecords.end(), records.begin(), records.end());
+        return true;
     }
 
 private:

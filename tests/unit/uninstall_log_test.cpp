@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "services/removal.h"
 #include "services/uninstall_log.h"
 #include "tests/unit/fake_log_file.h"
 
@@ -149,6 +150,26 @@ TEST(UninstallRecord, AppendLockRetriedOnlyWhileHeld) {
         EXPECT_EQ(takeAppendLock(script, 100), c.locked) << c.what;
         EXPECT_EQ(script.tries, c.tries) << c.what;
     }
+}
+
+// An uninstall takes its records out whole, every copy of them, and leaves the others as they stood.
+TEST(UninstallRecord, LogWithoutDropsWholeRecordsOnly) {
+    const auto bytesOf = [](std::initializer_list<const wchar_t*> paths) {
+        std::string log;
+        for (const wchar_t* p : paths) {
+            const auto r = makeUninstallRecord(p);
+            log.append(reinterpret_cast<const char*>(r->data()), r->size());
+        }
+        return log;
+    };
+    const std::string log =
+        bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\qlxdvr\\CMS", L"C:\\qlxdvr\\CMS\\",
+                 L"C:\\qlxdvr\\播放器\\", L"C:\\qlxdvr\\server\\data\\recordings\\"});
+    EXPECT_EQ(logWithout(log, {L"C:\\qlxdvr\\CMS\\", L"C:\\D\\N.lnk", L"C:\\qlxdvr\\server\\data\\recordings"}),
+              bytesOf({L"C:\\P\\qlx", L"C:\\qlxdvr\\CMS", L"C:\\qlxdvr\\播放器\\",
+                       L"C:\\qlxdvr\\server\\data\\recordings\\"}));
+    EXPECT_EQ(logWithout(log, {L"C:\\qlxdvr\\播放器\\"})->size(), log.size() - kUninstallRecordSize);
+    EXPECT_EQ(logWithout(log + "x", {L"C:\\P\\qlx"}), std::nullopt) << "a cut log is not rewritten";
 }
 
 }  // namespace

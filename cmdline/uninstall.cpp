@@ -1,0 +1,159 @@
+#include "cmdline/uninstall.h"
+
+#include <algorithm>
+
+#include "cmdline/plan_listing.h"
+#include "installer/install_texts.h"
+#include "installer/work_items.h"
+#include "services/paths.h"
+#include "services/strings.h"
+
+namespace qlx {
+
+namespace {
+
+struct Lines {
+    std::wstring output;
+    LineSink* log;
+    void add(const std::wstring& text) {
+        output += text + L"\r\n";
+        if (log) log->writeLine(text);
+    }
+};
+
+struct LineObserver final : StepObserver {
+    explicit LineObserver(Lines& lines) : lines(lines) {}
+    void stepPerformed(const StepResult& r) override {
+        if (!listedStep(r.step)) return;
+        lines.add(joined({outcomeWord(r), L" ", decimalText(++n), L". ", stepLine(r.step)}));
+        for (const std::wstring& note : r.notes) lines.add(L"    " + note);
+    }
+    Lines& lines;
+    std::size_t n = 0;
+};
+
+std::wstring bare(std::wstring path) {
+    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring failedText(const InstallReport& report, bool englishUi) {
+    std::wstring text =
+        englishUi ? L"The uninstall is not complete. These steps failed:" : L"卸载未完成。以下步骤失败:";
+    std::size_t named = 0;
+    for (const StepResult& r : report.steps) {
+        if (!r.failed()) continue;
+        if (named++ == kFailedStepsNamed) {
+            text += L"\r\n" + moreFailedStepsText(englishUi, report.failureCount() - kFailedStepsNamed);
+            break;
+        }
+        text += L"\r\n" + stepName(r.step, englishUi);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::wstring uninstallDirectory(const CommandLineOptions& options, const std::wstring& ownFolder,
+                                bool ownFolderHoldsManifest, const std::wstring& driveLetter) {
+    if (options.installDir) return bare(*options.installDir);
+    if (ownFolderHoldsManifest) return bare(ownFolder);
+    return bare(defaultInstallDirectory(driveLetter));
+}
+
+std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, bool englishUi) {
+    const std::wstring name = defaultShortcutName(type, englishUi);
+    return englishUi ? joined({L"Remove ", name, L" from ", directory,
+                               L"?\r\nFiles the install did not bring (recordings, settings you added) stay."})
+                     : joined({L"确定要从 ", directory, L" 卸载 ", name,
+                               L" 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。"});
+}
+
+UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
+                                     const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
+                                     VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log) {
+    Lines lines{{}, log};
+    const std::wstring name = defaultShortcutName(type, englishUi);
+    const ManifestComponent component = manifestComponentOf(type);
+    lines.add(joined({L"uninstall ", componentSwitchName(type), L" from \"", directory, L"\""}));
+    UnattendedOutcome outcome;
+    const ManifestRead read = host.readManifest(directory, component);
+    if (!read.manifest && read.fault == ManifestFault::Missing) {
+        // An older setup's install: its programs are there (a folder holding only what the site left is none).
+        std::wstring found;
+        for (const ShortcutRow& row : shortcutPlanOf(type).rows) {
+            const std::wstring folder = bare(directory + row.englishFolder);
+            if (row.program && questions.fileFacts(directory + row.englishFolder + row.program) &&
+                found.find(folder) == std::wstring::npos)
+                append(found, {found.empty() ? L"" : L", ", folder});
+        }
+        if (found.empty()) {
+            lines.add(englishUi ? joined({L"not installed: nothing to remove (", name, L" has no install manifest in ",
+                                          directory, L")"})
+                                : joined({L"未安装: 无需删除 (", directory, L" 中没有 ", name, L" 的安装清单)"}));
+            return {kExitInstalled, lines.output};
+        }
+        lines.add(englishUi
+                      ? joined({name, L" was installed by an older setup that wrote no install manifest; found: ",
+                                found, L". Run /REPAIR /COMPONENT=", componentSwitchName(type),
+                                L" from the distribution to write the manifest, then uninstall again. Nothing removed "
+                                L"(exit code 3)."})
+                      : joined({name, L" 由旧版安装程序安装, 没有安装清单; 找到: ", found,
+                                L"。请在安装光盘或共享目录中运行 /REPAIR /COMPONENT=", componentSwitchName(type),
+                                L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。"}));
+        return {kExitStepsFailed, lines.output};
+    }
+    if (!read.manifest) {
+        lines.add(englishUi
+                      ? joined({L"the install manifest ", manifestPath(directory, component), L" is not accepted (",
+                                toWide(manifestFaultName(read.fault)), L"): nothing removed (exit code 3)"})
+                      : joined({L"安装清单 ", manifestPath(directory, component), L" 不可信 (",
+                                toWide(manifestFaultName(read.fault)), L"): 未删除任何文件 (退出代码 3)"}));
+        return {kExitStepsFailed, lines.output};
+    }
+    std::vector<InstallManifest> others;
+    for (const ManifestComponent other : {ManifestComponent::Dvr, ManifestComponent::Cms, ManifestComponent::Player}) {
+        if (other == component) continue;
+        ManifestRead theirs = host.readManifest(directory, other);
+        if (theirs.manifest) {
+            others.push_back(std::move(*theirs.manifest));
+        } else if (theirs.fault != ManifestFault::Missing) {
+            // What it might name cannot be told: nothing shared goes.
+            InstallManifest unknown;
+            unknown.directory = directory;
+            unknown.madeFolders.push_back(L"*");
+            others.push_back(std::move(unknown));
+            lines.add(L"the manifest of " + componentName(other) +
+                      L" is not accepted: what the components share stays");
+        }
+    }
+    const std::vector<InstallStep> plan = buildUninstallPlan(*read.manifest, others, environment);
+    if (listOnly) {
+        ListingInstallHost listing;
+        const InstallReport planned = runInstallSteps(plan, listing);
+        const InstallRequest request{type, directory, read.manifest->shortcutName};
+        if (format == PlanFormat::Json)
+            return {kExitInstalled, planJson(request, englishUi, ShortcutScope::CurrentUser, planned, std::nullopt)};
+        std::size_t n = 0;
+        for (const StepResult& r : planned.steps)
+            if (listedStep(r.step))
+                lines.output +=
+                    joined({decimalText(++n), L". ", stepLine(r.step), L"\r\n", workItem(r.step).detail(r.step)});
+        return {kExitInstalled, lines.output};
+    }
+    LineObserver observer(lines);
+    const InstallReport report = runInstallSteps(plan, host, &observer);
+    outcome.exitCode = !report.complete()        ? kExitStepsFailed
+                       : report.restartPending() ? kExitRestartNeeded
+                                                 : kExitInstalled;
+    lines.add(!report.complete() ? failedText(report, englishUi)
+              : report.restartPending()
+                  ? (englishUi ? joined({name, L" removed; files in use go at the next start (exit code 3010)."})
+                               : joined({L"已卸载 ", name, L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"}))
+                  : (englishUi ? joined({name, L" removed from ", directory, L" (exit code 0)."})
+                               : joined({L"已从 ", directory, L" 卸载 ", name, L" (退出代码 0)。"})));
+    outcome.output = std::move(lines.output);
+    return outcome;
+}
+
+}  // namespace qlx

@@ -1,0 +1,36 @@
+// Removing what an install left, through held, checked folders: a link or second name goes itself, never
+// what it leads to, and nothing outside the folder a removal is held from.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlx {
+
+// What a removal came to.
+enum class Removal {
+    Removed,
+    Absent,          // nothing there: nothing to do
+    Kept,            // a folder not empty, a link that points elsewhere now: not ours to remove
+    PendingRestart,  // in use: goes at the next start
+    Failed,
+};
+
+// The uninstall log's bytes without the records of `paths`; nothing when it is not whole records.
+std::optional<std::string> logWithout(const std::string& log, const std::vector<std::wstring>& paths);
+
+#ifdef _WIN32
+// Each holds every folder level from `base` down to the path's own folder (a plain folder, no link, a trusted
+// owner below a drive root), checks the path on its handle and removes it through that handle.
+Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes);
+// Only when empty; a folder holding what the install did not bring stays (Kept).
+Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes);
+// Only while it still points at target (the shell's link reader; COM must be open on the thread).
+Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileName, const std::wstring& target,
+                           std::vector<std::wstring>& notes);
+// The log rewritten without those records, in one move, with the log's rights; true when nothing was to drop.
+bool dropUninstallRecords(const std::wstring& logPath, const std::vector<std::wstring>& paths);
+#endif
+
+}  // namespace qlx

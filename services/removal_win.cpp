@@ -1,0 +1,350 @@
+#include <windows.h>
+
+#include "services/held_copy_win.h"
+#include "services/removal.h"
+#include "services/security.h"
+#include "services/shortcut.h"
+#include "services/strings.h"
+#include "services/uninstall_log.h"
+
+namespace qlx {
+
+namespace {
+
+std::wstring bare(std::wstring path) {
+    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+bool isDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
+
+std::wstring joinedPath(const std::wstring& folder, const std::wstring& name) {
+    return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+}
+
+enum class Hold { Held, Absent, Refused };
+
+// Every level from base down to the folder path lies in, each held while the removal is made.
+class HeldLevels {
+public:
+    Hold hold(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
+        const std::wstring root = bare(base);
+        if (equalNoCase(bare(path), root)) return Hold::Held;
+        const std::wstring prefix = root.back() == L'\\' ? root : root + L"\\";
+        if (path.size() <= prefix.size() || !equalNoCase(path.substr(0, prefix.size()), prefix)) {
+            notes.push_back(L"not removed, it lies outside " + root + L": " + path);
+            return Hold::Refused;
+        }
+        std::wstring level = root;
+        for (std::size_t at = prefix.size();;) {
+            const Hold held = holdLevel(level, notes);
+            if (held != Hold::Held) return held;
+            const std::size_t next = path.find(L'\\', at);
+            if (next == std::wstring::npos) return Hold::Held;
+            level = path.substr(0, next);
+            at = next + 1;
+        }
+    }
+
+private:
+    Hold holdLevel(const std::wstring& level, std::vector<std::wstring>& notes) {
+        unique_file held = openHeldFolder(level);
+        if (!held) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Hold::Absent;
+            notes.push_back(L"cannot hold the folder " + level);
+            return Hold::Refused;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        switch (standingOf(held.get(), level, true, info)) {
+            case Standing::Plain:
+                // A drive root's owner is the system's business; below it, ours or nobody's.
+                if (!isDriveRoot(level) && !hasTrustedOwner(held.get())) {
+                    notes.push_back(L"nothing removed below " + level + L": its owner is not trusted");
+                    return Hold::Refused;
+                }
+                m_levels.push_back(std::move(held));
+                return Hold::Held;
+            case Standing::Link:
+                notes.push_back(L"nothing removed through the link " + level + L" (not followed)");
+                return Hold::Refused;
+            default:
+                notes.push_back(L"nothing removed below " + level + L": it is not a folder");
+                return Hold::Refused;
+        }
+    }
+
+    std::vector<unique_file> m_levels;
+};
+
+Removal fromHold(Hold held) { return held == Hold::Absent ? Removal::Absent : Removal::Failed; }
+
+bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
+// (or runs from it) makes it in use.
+unique_file openForRemoval(const std::wstring& path, DWORD& error) {
+    unique_file file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    error = file ? ERROR_SUCCESS : GetLastError();
+    return file;
+}
+
+Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) {
+    if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        notes.push_back(L"in use and cannot be left for the next start: " + path);
+        return Removal::Failed;
+    }
+    notes.push_back(L"in use, removed at the next start: " + path);
+    return Removal::PendingRestart;
+}
+
+// The handle's final path is not the name opened: a link the system did not show as one (wine shows a Linux
+// link to a file as a plain file, and removes what it leads to when asked to remove it by name or handle).
+bool leadsElsewhere(HANDLE file, const std::wstring& path) {
+    using FinalPath = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    // Looked up each time: a guarded local static would bring the unwinder in.
+    const auto finalPath = reinterpret_cast<FinalPath>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (!finalPath) return false;  // before Vista no file link is anything but a reparse point
+    std::wstring final(1024, L'\0');
+    const DWORD n = finalPath(file, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (n == 0 || n >= final.size()) return true;  // it cannot be told: not taken as the same
+    final.resize(n);
+    if (final.starts_with(L"\\\\?\\UNC\\"))
+        final = L"\\" + final.substr(7);
+    else if (final.starts_with(L"\\\\?\\"))
+        final = final.substr(4);
+    return !equalNoCase(final, path);
+}
+
+// A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
+// name itself, never what it led to), and then goes through its own handle.
+Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
+    const std::wstring stem = path + L".removing" + decimalText(GetCurrentProcessId()) + L"-";
+    std::wstring staged;
+    unique_file made;
+    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
+        staged = stem + decimalText(attempt);
+        made = unique_file(
+            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    if (!made) return Removal::Failed;
+    made.reset();
+    if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD error = ERROR_SUCCESS;
+        const unique_file ours = openForRemoval(staged, error);
+        if (ours && !leadsElsewhere(ours.get(), staged)) removeThroughHandle(ours.get());
+        notes.push_back(L"cannot take the name of the link " + path);
+        return Removal::Failed;
+    }
+    DWORD error = ERROR_SUCCESS;
+    const unique_file ours = openForRemoval(path, error);
+    if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
+    notes.push_back(L"removed the link " + path + L" itself (not what it led to)");
+    return Removal::Removed;
+}
+
+// A link or a second name at path: that name goes, never what it leads to.
+Removal removeOtherName(const std::wstring& path, HANDLE opened, const wchar_t* what,
+                        std::vector<std::wstring>& notes) {
+    if (opened ? removeThroughHandle(opened) : removeLinkItself(path)) {
+        notes.push_back(joined({L"removed the ", what, L" ", path, L" itself (not what it leads to)"}));
+        return Removal::Removed;
+    }
+    // Some systems cannot remove a link to a folder through its handle (wine opens the folder it leads to): a
+    // file of ours takes its name by a move, which replaces the link itself.
+    if (!opened && replaceThenRemove(path, notes) == Removal::Removed) return Removal::Removed;
+    notes.push_back(joined({L"cannot remove the ", what, L" ", path, L" by itself"}));
+    return Removal::Failed;
+}
+
+bool inUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+
+// The plain file at path (its folders held), removed through its own handle.
+Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& notes) {
+    const DWORD named = GetFileAttributesW(path.c_str());
+    if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
+    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, L"link", notes);
+    if (named & FILE_ATTRIBUTE_DIRECTORY) {
+        notes.push_back(L"kept " + path + L": a folder stands where the file was");
+        return Removal::Kept;
+    }
+    DWORD error = ERROR_SUCCESS;
+    unique_file file = openForRemoval(path, error);
+    if (!file) {
+        if (missing(error)) return Removal::Absent;
+        return inUse(error) ? atNextStart(path, notes) : Removal::Failed;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    switch (standingOf(file.get(), path, false, info)) {
+        case Standing::Plain:
+            if (!leadsElsewhere(file.get(), path)) break;
+            file.reset();
+            return replaceThenRemove(path, notes);
+        case Standing::Link:
+            if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                return removeOtherName(path, nullptr, L"link", notes);
+            return removeOtherName(path, file.get(), L"second name", notes);
+        case Standing::NotAFolder:  // a folder where the file was
+            notes.push_back(L"kept " + path + L": a folder stands where the file was");
+            return Removal::Kept;
+        default:
+            return Removal::Failed;
+    }
+    if (removeThroughHandle(file.get())) return Removal::Removed;
+    // A running program's image cannot go while it runs.
+    return atNextStart(path, notes);
+}
+
+}  // namespace
+
+Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
+    HeldLevels levels;
+    const Hold held = levels.hold(path, base, notes);
+    if (held != Hold::Held) return fromHold(held);
+    const Removal removed = removePlainFile(path, notes);
+    if (removed == Removal::Removed && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        notes.push_back(L"still there after its removal: " + path);
+        return Removal::Failed;
+    }
+    return removed;
+}
+
+Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
+    HeldLevels levels;
+    const std::wstring folder = bare(path);
+    const std::size_t cut = folder.rfind(L'\\');
+    if (cut != std::wstring::npos && !equalNoCase(folder, bare(base))) {
+        const Hold held = levels.hold(folder, base, notes);
+        if (held != Hold::Held) return fromHold(held);
+    }
+    // Held against renames while it is looked into; the listing needs a handle without delete access.
+    unique_file self = openHeldFolder(folder);
+    if (!self) {
+        const DWORD error = GetLastError();
+        if (missing(error)) return Removal::Absent;
+        notes.push_back(L"cannot hold the folder " + folder);
+        return Removal::Failed;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    switch (standingOf(self.get(), folder, true, info)) {
+        case Standing::Plain:
+            break;
+        case Standing::Link:
+            self.reset();
+            return removeOtherName(folder, nullptr, L"link", notes);
+        case Standing::NotAFolder:
+            notes.push_back(L"kept " + folder + L": a file stands where the folder was");
+            return Removal::Kept;
+        default:
+            return Removal::Failed;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        notes.push_back(L"cannot list the folder " + folder);
+        return Removal::Failed;
+    }
+    bool empty = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") empty = false;
+    } while (empty && FindNextFileW(find, &found));
+    FindClose(find);
+    if (!empty) {
+        notes.push_back(L"kept " + folder + L": it holds what the install did not bring");
+        return Removal::Kept;
+    }
+    self.reset();
+    const unique_file removing(CreateFileW(folder.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!removing || standingOf(removing.get(), folder, true, info) != Standing::Plain ||
+        !removeThroughHandle(removing.get())) {
+        notes.push_back(L"cannot remove the folder " + folder + L" (" + decimalText(GetLastError()) + L")");
+        return Removal::Failed;
+    }
+    return Removal::Removed;
+}
+
+Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileName, const std::wstring& target,
+                           std::vector<std::wstring>& notes) {
+    HeldLevels levels;
+    const std::wstring path = joinedPath(folder, fileName);
+    const Hold held = levels.hold(path, folder, notes);
+    if (held != Hold::Held) return fromHold(held);
+    const DWORD named = GetFileAttributesW(path.c_str());
+    if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
+    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, L"link", notes);
+    if (!(named & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Read before the delete handle is open: the shell's reader shares no delete.
+        const std::optional<ShortcutFields> fields = readShortcut(path);
+        DWORD error = ERROR_SUCCESS;
+        unique_file file = openForRemoval(path, error);
+        if (!file) return missing(error) ? Removal::Absent : Removal::Failed;
+        BY_HANDLE_FILE_INFORMATION info;
+        const Standing standing = standingOf(file.get(), path, false, info);
+        if (standing == Standing::Link)
+            return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                       ? removeOtherName(path, nullptr, L"link", notes)
+                       : removeOtherName(path, file.get(), L"second name", notes);
+        if (standing == Standing::Plain && leadsElsewhere(file.get(), path)) {
+            file.reset();
+            return replaceThenRemove(path, notes);
+        }
+        if (standing == Standing::Plain) {
+            if (!fields || !equalNoCase(fields->target, target)) {
+                notes.push_back(L"kept " + path + L": it points at " + (fields ? fields->target : L"nothing") +
+                                L" now, not at " + target);
+                return Removal::Kept;
+            }
+            return removeThroughHandle(file.get()) ? Removal::Removed : Removal::Failed;
+        }
+    }
+    notes.push_back(L"kept " + path + L": not a link file");
+    return Removal::Kept;
+}
+
+bool dropUninstallRecords(const std::wstring& logPath, const std::vector<std::wstring>& paths) {
+    std::string bytes;
+    {
+        const unique_file log(CreateFileW(logPath.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!log) return missing(GetLastError());
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(log.get(), &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            info.nNumberOfLinks != 1 || !hasTrustedOwner(log.get()))
+            return false;
+        char piece[4096];
+        DWORD got = 0;
+        while (ReadFile(log.get(), piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    }
+    const std::optional<std::string> kept = logWithout(bytes, paths);
+    if (!kept) return false;
+    if (kept->size() == bytes.size()) return true;
+    SecurityAttributes rights(kUninstallLogSddl);
+    if (!rights.get()) return false;
+    const std::wstring stem = logPath + L".new" + decimalText(GetCurrentProcessId()) + L"-";
+    std::wstring staged;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    // A name that stands already is never opened: the next one is tried.
+    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        staged = stem + decimalText(attempt);
+        file = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool stored =
+        (kept->empty() || WriteFile(file, kept->data(), static_cast<DWORD>(kept->size()), &written, nullptr)) &&
+        written == kept->size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (stored && MoveFileExW(staged.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(staged.c_str());
+    return false;
+}
+
+}  // namespace qlx

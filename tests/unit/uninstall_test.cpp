@@ -1,0 +1,70 @@
+// /UNINSTALL before its plan: what it says of a component without a manifest, and what it keeps when another
+// component's manifest cannot be read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cmdline/uninstall.h"
+#include "tests/support/recording_host.h"
+
+namespace qlx {
+namespace {
+
+const UninstallEnvironment kRemoval{L"C"};
+
+TEST(Uninstall, WithoutAManifestNotInstalledOrAnOlderSetup) {
+    struct Case {
+        const char* name;
+        bool programThere;
+        int exitCode;
+        const wchar_t* says;
+    };
+    for (const Case& c : {Case{"nothing there", false, 0, L"not installed: nothing to remove"},
+                          Case{"an older setup's install", true, 3, L"found: C:\\qlxdvr\\CMS. Run /REPAIR"}}) {
+        SCOPED_TRACE(c.name);
+        RecordingInstallHost host;
+        // A folder holding only what the site left is no install.
+        host.machineFiles[L"C:\\qlxdvr\\CMS\\recording.dat"] = {};
+        if (c.programThere) host.machineFiles[L"C:\\qlxdvr\\CMS\\cms_qlx.exe"] = {};
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host,
+                                                             host, false, PlanFormat::Text, nullptr);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_NE(outcome.output.find(c.says), std::wstring::npos) << outcome.output.size();
+        EXPECT_TRUE(host.calls.empty()) << "nothing removed";
+    }
+}
+
+// A manifest that is there but not accepted removes nothing; another component's that is not accepted keeps
+// what the components share.
+TEST(Uninstall, ManifestsNotAcceptedRemoveNothingOrNothingShared) {
+    InstallManifest cms;
+    cms.component = ManifestComponent::Cms;
+    cms.directory = L"C:\\qlxdvr";
+    cms.files.push_back({L"CMS\\cms_qlx.exe", 0, {}, std::nullopt, 0, true});
+    {
+        RecordingInstallHost host;
+        host.manifestFault = ManifestFault::Untrusted;
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host,
+                                                             host, false, PlanFormat::Text, nullptr);
+        EXPECT_EQ(outcome.exitCode, 3);
+        EXPECT_NE(outcome.output.find(L"untrusted"), std::wstring::npos);
+        EXPECT_TRUE(host.calls.empty());
+    }
+    {
+        RecordingInstallHost host;
+        host.manifest = cms;  // the others read as another install's manifest: not accepted
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host,
+                                                             host, false, PlanFormat::Text, nullptr);
+        EXPECT_EQ(outcome.exitCode, 0);
+        const auto removed = [&](const std::wstring& path) {
+            return std::any_of(host.calls.begin(), host.calls.end(), [&](const auto& c) { return c.path == path; });
+        };
+        EXPECT_TRUE(removed(L"C:\\qlxdvr\\CMS\\cms_qlx.exe"));
+        EXPECT_FALSE(removed(L"C:\\uninstall.exe"));
+        EXPECT_FALSE(removed(L"C:\\qlxdvr\\QLX_DVR_SETUP.exe"));
+        EXPECT_FALSE(removed(L"C:\\qlxdvr"));
+    }
+}
+
+}  // namespace
+}  // namespace qlx
