@@ -113,6 +113,8 @@ bool Win32InstallHost::writeUninstallEntry(const std::wstring& key, const Regist
     return win32UninstallRegistry().writeKey(key, values);
 }
 
+bool Win32InstallHost::removeUninstallEntry(const std::wstring& key) { return win32UninstallRegistry().removeKey(key); }
+
 std::optional<RegistryValues> Win32InstallHost::readUninstallEntry(const std::wstring& key) {
     return win32UninstallRegistry().readKey(key);
 }

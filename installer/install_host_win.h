@@ -51,6 +51,7 @@ public:
     Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) override;
     Removal removeFolder(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
     bool dropRecords(const std::vector<std::wstring>& records) override;
+    bool removeUninstallEntry(const std::wstring& key) override;
 
 private:
     std::optional<ui::ComApartment> m_apartment;

@@ -29,6 +29,8 @@ struct RemovalHost {
                                  std::vector<std::wstring>& notes) = 0;
     // The uninstall log without these records, whole records only, replaced in one move.
     virtual bool dropRecords(const std::vector<std::wstring>& records) = 0;
+    // The component's key out of the list of installed programs; true when it is not there (any more).
+    virtual bool removeUninstallEntry(const std::wstring& key) = 0;
 };
 
 // What the runner asks of the platform to install; each call reports whether it was done.
@@ -165,6 +167,7 @@ public:
         return Removal::Removed;
     }
     bool dropRecords(const std::vector<std::wstring>&) override { return true; }
+    bool removeUninstallEntry(const std::wstring&) override { return true; }
 
 private:
     std::optional<std::string> m_log;

@@ -73,8 +73,12 @@ std::wstring companyName(std::string_view children) {
 
 }  // namespace
 
+std::wstring uninstallEntryKey(ManifestComponent component) { return L"QLX_DVR_SETUP." + componentName(component); }
+
 std::wstring uninstallEntryKey(InstallType component) {
-    return std::wstring(L"QLX_DVR_SETUP.") + switchName(component);
+    return uninstallEntryKey(component == InstallCmsClient ? ManifestComponent::Cms
+                             : component == InstallPlayer  ? ManifestComponent::Player
+                                                           : ManifestComponent::Dvr);
 }
 
 std::wstring setupCopyPath(const std::wstring& installDir) {

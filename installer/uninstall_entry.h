@@ -9,12 +9,14 @@
 
 #include "installer/install_types.h"
 #include "services/file_facts.h"
+#include "services/install_manifest.h"
 #include "services/uninstall_registry.h"
 
 namespace qlx {
 
 // The key below the list's root, one per component: "QLX_DVR_SETUP.dvr".
 std::wstring uninstallEntryKey(InstallType component);
+std::wstring uninstallEntryKey(ManifestComponent component);
 // The copy of the setup program that every install leaves in the install directory.
 std::wstring setupCopyPath(const std::wstring& installDir);
 // The program the entry's icon and version come from.

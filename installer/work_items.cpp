@@ -561,6 +561,32 @@ public:
     }
 };
 
+// The component's entry out of the list; it stays with the setup copy for a second uninstall.
+class RemoveUninstallEntryItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"remove-entry"; }
+    std::wstring created(const InstallStep& s) const override {
+        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
+    }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
+        RemovalHost* r = host.removal();
+        return r ? done(r->removeUninstallEntry(s.path)) : StepOutcome::Failed;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (c.host.readUninstallEntry(s.path))
+            v.add(VerifyOutcome::Differs, created(s), L"entry", L"present", L"removed");
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"remove from the list of installed programs: " : L"从已安装程序列表中删除: ") + created(s);
+    }
+    std::wstring line(const InstallStep& s) const override { return created(s); }
+    std::vector<ListedField> fields(const InstallStep& s) const override { return {{L"key", {}, created(s)}}; }
+};
+
 }  // namespace
 
 bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& path) {
@@ -586,6 +612,7 @@ const RemoveFolderItem removeFolder;
 const DropRecordsItem dropRecords;
 const SetupCopyItem setupCopy;
 const UninstallEntryItem uninstallEntry;
+const RemoveUninstallEntryItem removeUninstallEntry;
 
 }  // namespace
 
@@ -619,6 +646,8 @@ const WorkItem& workItem(StepKind kind) {
             return setupCopy;
         case StepKind::WriteUninstallEntry:
             return uninstallEntry;
+        case StepKind::RemoveUninstallEntry:
+            return removeUninstallEntry;
         case StepKind::AppendRecord:
             break;
     }

@@ -26,6 +26,8 @@ struct UninstallRegistry {
     virtual std::optional<RegistryValues> readKey(const std::wstring& key) = 0;
     // Creates the key or opens the one there and sets each value: one key per name, however often written.
     virtual bool writeKey(const std::wstring& key, const RegistryValues& values) = 0;
+    // Deletes the key and its values; true when it is gone or was never there.
+    virtual bool removeKey(const std::wstring& key) = 0;
 };
 
 }  // namespace qlx

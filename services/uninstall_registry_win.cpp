@@ -42,6 +42,12 @@ public:
         return values;
     }
 
+    bool removeKey(const std::wstring& key) override {
+        // Our key has no subkeys; a 32-bit program's delete is in the 32-bit view (RegDeleteKeyEx is not on XP).
+        const LONG result = RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kUninstallKeyRoot + key).c_str());
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    }
+
     bool writeKey(const std::wstring& key, const RegistryValues& values) override {
         HKEY opened = nullptr;
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kUninstallKeyRoot + key).c_str(), 0, nullptr, 0,

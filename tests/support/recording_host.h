@@ -124,6 +124,11 @@ public:
         return std::find(keptFolders.begin(), keptFolders.end(), path) != keptFolders.end() ? Removal::Kept
                                                                                             : Removal::Removed;
     }
+    bool removeUninstallEntry(const std::wstring& key) override {
+        if (!take({StepKind::RemoveUninstallEntry, key, {}, false, {}})) return false;
+        entries.erase(key);
+        return true;
+    }
     bool dropRecords(const std::vector<std::wstring>& records) override {
         if (!take({StepKind::DropRecords, {}, {}, false, {}})) return false;
         droppedRecords.insert(droppedRecords.end(), records.begin(), records.end());

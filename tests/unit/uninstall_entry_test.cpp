@@ -7,6 +7,7 @@
 #include "installer/install_check.h"
 #include "installer/install_verify.h"
 #include "installer/uninstall_entry.h"
+#include "installer/uninstall_plan.h"
 #include "tests/support/recording_host.h"
 
 namespace qlx {
@@ -212,6 +213,29 @@ TEST(UninstallEntry, VerifyFindsTheEntryAndRepairWritesItAgain) {
         EXPECT_TRUE(repaired.after.asPlanned());
         EXPECT_EQ(m.value(L"EstimatedSize"), L"4") << "a repair that copied nothing sizes what the manifest lists";
     }
+}
+
+TEST(UninstallEntry, TheUninstallTakesTheEntryOutAndOnlyItsOwn) {
+    Installed m;
+    runInstallSteps(m.plan, m.host);
+    ASSERT_TRUE(m.host.manifest);
+    const InstallManifest dvr = *m.host.manifest;
+    const auto cms = buildInstallPlan({InstallCmsClient, L"C:\\qlxdvr", L"N"}, kEnvironment);
+    runInstallSteps(cms, m.host);
+    ASSERT_EQ(m.host.entries.size(), 2u);
+    ASSERT_TRUE(m.host.manifest);
+    const auto removal = buildUninstallPlan(*m.host.manifest, {dvr}, UninstallEnvironment{L"C"});
+    EXPECT_TRUE(runInstallSteps(removal, m.host).complete());
+    EXPECT_EQ(m.host.entries.count(L"QLX_DVR_SETUP.cms"), 0u) << "the uninstalled component's entry goes";
+    EXPECT_EQ(m.host.entries.count(m.key), 1u) << "the other component's stays";
+    const auto entryVerdict = [&] {
+        for (const StepVerdict& v : verifyInstall(removal, m.host).steps)
+            if (v.step->kind == StepKind::RemoveUninstallEntry) return v.outcome;
+        return VerifyOutcome::Missing;
+    };
+    EXPECT_EQ(entryVerdict(), VerifyOutcome::Ok);
+    m.host.entries[L"QLX_DVR_SETUP.cms"] = {};
+    EXPECT_EQ(entryVerdict(), VerifyOutcome::Differs) << "an entry still there is found";
 }
 
 // Answers which directory a path leads to from a table.

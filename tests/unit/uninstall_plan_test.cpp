@@ -169,11 +169,12 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
             std::find_if(plan.begin(), plan.end(), [](const InstallStep& s) { return s.kind == StepKind::RemoveFile; });
         host.failAt = {static_cast<std::size_t>(file - plan.begin())};
         const InstallReport report = runInstallSteps(plan, host);
-        // What a second uninstall needs stays, and is never asked to go: the manifest, the setup copy, the
-        // directory holding them.
-        EXPECT_EQ(report.failureCount(), 4u);
+        // What a second uninstall needs stays, and is never asked to go: the entry, the manifest, the setup
+        // copy, the directory holding them.
+        EXPECT_EQ(report.failureCount(), 5u);
         EXPECT_NE(completionMessage(report, true).find(L"remove the file " + file->path), std::wstring::npos);
-        for (const wchar_t* kept : {L"C:\\qlxdvr\\qlx-cms.manifest", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\qlxdvr"}) {
+        for (const wchar_t* kept :
+             {L"QLX_DVR_SETUP.cms", L"C:\\qlxdvr\\qlx-cms.manifest", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\qlxdvr"}) {
             SCOPED_TRACE(kept);
             EXPECT_TRUE(
                 std::none_of(host.calls.begin(), host.calls.end(), [&](const auto& c) { return c.path == kept; }));
