@@ -204,7 +204,6 @@ private:
         bool missing = false;
         if (!holdExisting(target, held, depth > 0, &missing)) return false;
         FolderRights rights = FolderRights::Fine;
-        const bool made = missing;
         if (missing) {
             SecurityAttributes programRights(kProgramFolderSddl);
             if (!programRights.get() || !CreateDirectoryW(target.c_str(), programRights.get()))
@@ -226,7 +225,10 @@ private:
             } else if (entry.directory) {
                 ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
             } else {
-                ok = copyFile(from, to, below, resetHere, made);
+                // Staged and moved even in a folder this copy made: a copy ended half way (a killed install)
+                // leaves a staged name, never a cut file at the real one that the next run, without a
+                // manifest, would take for the site's.
+                ok = copyFile(from, to, below, resetHere, false);
             }
             return ok ? WalkStep::Skip : WalkStep::Stop;
         });

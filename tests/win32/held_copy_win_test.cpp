@@ -126,6 +126,20 @@ TEST_F(HeldCopy, TheFolderArrivesAsASubfolderOfTheSameNameWithEveryFileAndItsHas
     EXPECT_FALSE(decider.seen.at(L"server\\data\\qlx.ini").has_value()) << "nothing was on the machine";
 }
 
+// A copy ended half way (a killed install) must leave no cut file at a real name: without a manifest the next
+// run would take it for a file the site changed. So no file is at its name before it is there whole, in a
+// folder the copy made as in one that stood.
+TEST_F(HeldCopy, NoFileIsAtItsNameBeforeItIsThereWhole) {
+    TestDecider decider;
+    std::vector<std::wstring> early;
+    decider.meanwhile = [&](const std::wstring& relative) {
+        if (GetFileAttributesW((dir_ + L"\\" + relative).c_str()) != INVALID_FILE_ATTRIBUTES) early.push_back(relative);
+    };
+    ASSERT_TRUE(copy(decider).whole);
+    EXPECT_TRUE(early.empty()) << "at its name before it was decided: " << early.size() << " files";
+    EXPECT_EQ(test::readFile(dir_ + L"\\server\\data\\qlx.ini"), "abc");
+}
+
 TEST(FileHash, KnownVectors) {
     EXPECT_EQ(hexOf(""), L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(hexOf("abc"), L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
