@@ -2,13 +2,22 @@
 //   qlx_bench_copy.exe shell <destination> <folder>...  one shell copy request per folder, with the
 //                                                       install's flags and relative sources
 //   qlx_bench_copy.exe walk <destination> <folder>...   CreateDirectoryW and CopyFileW, file by file
-// The folders are named relative to the current directory, as the install names them. No COM: neither
-// copy needs it, so neither starts wine's desktop. Exit code 0 when every folder was copied.
+//   qlx_bench_copy.exe held <destination> <folder>...   the install's own copy through held folders, each
+//                                                       file hashed as it is copied, every file written
+//   qlx_bench_copy.exe hash <folder>...                 every file read and hashed as that copy hashes it,
+//                                                       nothing written: the hashing's share of the copy
+// The folders are named relative to the current directory, as the install names them. No COM: none of
+// them needs it, so none starts wine's desktop. Exit code 0 when every folder was copied (or read).
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cwchar>
 #include <string>
+#include <vector>
+
+#include "services/dir_walk.h"
+#include "services/file_facts_win.h"
+#include "services/handles_win.h"
+#include "services/held_copy.h"
 
 namespace {
 
@@ -41,17 +50,56 @@ bool walkCopy(const std::wstring& source, const std::wstring& copy) {
     return ok;
 }
 
+// Every file written, as a fresh install decides.
+struct WriteAll : qlx::CopyDecider {
+    qlx::FileAction decide(const std::wstring&, const qlx::FileFacts&, const std::optional<qlx::FileFacts>&) override {
+        return qlx::FileAction::Write;
+    }
+};
+
+bool heldCopy(const std::wstring& folder, const std::wstring& destination) {
+    WriteAll decider;
+    const qlx::HeldCopyResult copied = qlx::copyFolderHeld(L".\\" + folder, destination, decider);
+    return copied.whole && !copied.files.empty();
+}
+
+// Reads and hashes as the held copy does: one provider, the same chunk.
+bool hashAll(const std::wstring& folder) {
+    qlx::FileHasher hasher;
+    std::vector<char> buffer(256 * 1024);
+    bool ok = hasher.ok();
+    const qlx::WalkResult walked = qlx::walkFolder(L".\\" + folder, [&](const qlx::WalkEntry& entry) {
+        if (entry.directory) return qlx::WalkStep::Continue;
+        const qlx::unique_file file(CreateFileW((L".\\" + folder + L"\\" + entry.relative).c_str(), GENERIC_READ,
+                                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                                nullptr));
+        ok = file && hasher.begin();
+        for (DWORD got = 1; ok && got;)
+            ok = ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+                 (got == 0 || hasher.add(buffer.data(), got));
+        ok = ok && hasher.finish().has_value();
+        return ok ? qlx::WalkStep::Continue : qlx::WalkStep::Stop;
+    });
+    return ok && walked.listed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
-    const bool shell = std::wcscmp(argv[1], L"shell") == 0;
-    if (!shell && std::wcscmp(argv[1], L"walk") != 0) return 2;
+    const std::wstring how = argv[1];
+    if (how == L"hash") {
+        for (int i = 2; i < argc; ++i)
+            if (!hashAll(argv[i])) return 1;
+        return 0;
+    }
+    if (how != L"shell" && how != L"walk" && how != L"held") return 2;
     const std::wstring destination = argv[2];
     if (!CreateDirectoryW(destination.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return 1;
     for (int i = 3; i < argc; ++i) {
-        const bool copied = shell ? shellCopy(argv[i], destination)
-                                  : walkCopy(L".\\" + std::wstring(argv[i]), destination + L"\\" + argv[i]);
+        const bool copied = how == L"shell"  ? shellCopy(argv[i], destination)
+                            : how == L"held" ? heldCopy(argv[i], destination)
+                                             : walkCopy(L".\\" + std::wstring(argv[i]), destination + L"\\" + argv[i]);
         if (!copied) return 1;
     }
     return 0;

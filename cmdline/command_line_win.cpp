@@ -106,6 +106,8 @@ int runCommandLine(const CommandLineOptions& options) {
     }
 
     InstallEnvironment environment = win32InstallEnvironment(english, options.allUsers);
+    const InstallType component = options.component.value_or(InstallDvrSystem);
+    readInstalledComponent(environment, component);
     environment.sourceFolder = options.sourceFolder.value_or(L"");
     std::wstring uninstallDir;
     if (options.uninstall) {
@@ -177,6 +179,10 @@ int runCommandLine(const CommandLineOptions& options) {
         show(refused->output, MB_OK | MB_ICONERROR);
         return refused->exitCode;
     }
+    // Read again under the lock: an install that held it meanwhile may have installed the component elsewhere.
+    environment.installedDir.clear();
+    environment.installedName.clear();
+    readInstalledComponent(environment, component);
     Win32InstallHost host;
     if (options.mode == RunMode::Uninstall) {
         const UnattendedOutcome outcome =

@@ -132,8 +132,14 @@ std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi) {
 InstallRequest unattendedRequest(const CommandLineOptions& options, const InstallEnvironment& environment) {
     InstallRequest request;
     request.type = options.component.value_or(InstallDvrSystem);
-    request.installDir = options.installDir.value_or(defaultInstallDirectory(environment.driveLetter));
-    request.shortcutName = options.shortcutName.value_or(defaultShortcutName(request.type, environment.englishUi != 0));
+    // An installed component is checked, repaired and reinstalled where it is, under the name it got.
+    const bool installed = !environment.installedDir.empty();
+    request.installDir = options.installDir.value_or(installed ? environment.installedDir
+                                                               : defaultInstallDirectory(environment.driveLetter));
+    request.shortcutName =
+        options.shortcutName.value_or(installed && !environment.installedName.empty()
+                                          ? environment.installedName
+                                          : defaultShortcutName(request.type, environment.englishUi != 0));
     return request;
 }
 

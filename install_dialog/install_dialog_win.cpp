@@ -145,7 +145,8 @@ void setupdlg::OnInstallButton() {
         return;
     }
     const InstallRequest request{installTypeOf(*this), m_strInstallDir, m_strShortcutName};
-    const InstallEnvironment environment = win32InstallEnvironment(english());
+    InstallEnvironment environment = win32InstallEnvironment(english());
+    readInstalledComponent(environment, request.type);
     std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     Win32DistributionProbe distribution;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {

@@ -1,4 +1,5 @@
 #include "installer/install_check.h"
+#include "installer/uninstall_entry.h"
 
 #include <string_view>
 
@@ -116,6 +117,13 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
     if (request.shortcutName.empty()) return std::wstring(emptyNameText(english));
     if (!isValidShortcutName(request.shortcutName)) return std::wstring(badNameCharacterText(english));
     if (isReservedDeviceName(request.shortcutName)) return reservedNameText(english, request.shortcutName);
+    if (!environment.installedDir.empty() && !sameDirectory(environment.installedDir, request.installDir))
+        return installedElsewhereText(english, request.type, environment.installedDir);
+    // The copy in the install directory, started there, would copy the installed folders onto themselves.
+    if (const auto source =
+            distribution.identity(environment.sourceFolder.empty() ? kSourceFolder : environment.sourceFolder))
+        if (source == distribution.identity(request.installDir))
+            return sourceIsInstallDirectoryText(english, request.installDir);
 
     for (const InstallStep& s : plan) {
         if (s.folderUnknown) continue;  // not performed; reported as failed

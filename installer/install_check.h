@@ -1,6 +1,7 @@
 // The checks an install passes before anything is done; a refused install changes nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,16 @@
 #include "services/security.h"
 
 namespace qlx {
+
+// Which file or folder a path leads to, whatever its spelling: the volume's serial number and the file index.
+struct FileIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The folder the distribution is read from when no source folder is given.
+inline constexpr const wchar_t* kSourceFolder = L".";
 
 // What the checks read of the machine: how deep the distribution's folders go, which decides how long
 // the copied paths will be, and what stands where the install is to write.
@@ -22,6 +33,8 @@ struct DistributionProbe {
     virtual PathFacts facts(const std::wstring&) { return {}; }
     // The first link (junction, symbolic link) anywhere below an existing folder; empty when there is none.
     virtual std::wstring linkBelow(const std::wstring&) { return {}; }
+    // Which directory a path leads to; nothing when there is none to open.
+    virtual std::optional<FileIdentity> identity(const std::wstring&) { return std::nullopt; }
 };
 
 // Code units on Windows: a character beyond the BMP counts twice.

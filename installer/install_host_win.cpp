@@ -10,6 +10,7 @@
 #include "services/shortcut.h"
 #include "services/strings.h"
 #include "services/uninstall_log.h"
+#include "services/uninstall_registry_win.h"
 
 namespace qlx {
 
@@ -68,10 +69,66 @@ InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked) {
     environment.englishUi = englishUi ? 1 : 0;
     environment.driveLetter = systemDriveLetter();
     environment.setupFolder = setupProgramFolder();
+    environment.setupProgram = setupProgramPath();
     readShortcutFolders(environment, win32AccountQuery(), allUsersAsked);
     return environment;
 }
 
+void readInstalledComponent(InstallEnvironment& environment, InstallType component) {
+    const auto dir = installedDirectory(win32UninstallRegistry().readKey(uninstallEntryKey(component)));
+    if (!dir) return;
+    environment.installedDir = *dir;
+    const ManifestRead found = qlx::readManifest(*dir, manifestComponentOf(component));
+    if (found.manifest) environment.installedName = found.manifest->shortcutName;
+}
+
+Placement Win32InstallHost::copySetupProgram(const std::wstring& source, const std::wstring& target) {
+    // The same program there already is left: a second copy beside it would need its room again.
+    const CopyComparison there = compareFileCopy(source, target);
+    if (there.sourceFound && there.copyFound && there.differences.empty()) return Placement::Placed;
+    return replaceProgramFile(source, target);
+}
+
+std::optional<ProgramVersion> Win32InstallHost::programVersion(const std::wstring& path) {
+    // As data: nothing of it runs.
+    const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return std::nullopt;
+    std::optional<ProgramVersion> version;
+    if (const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16) /* RT_VERSION */))
+        if (const HGLOBAL loaded = LoadResource(module, found))
+            if (const void* bytes = LockResource(loaded))
+                version =
+                    programVersionOf(std::string_view(static_cast<const char*>(bytes), SizeofResource(module, found)));
+    FreeLibrary(module);
+    return version;
+}
+
+std::wstring Win32InstallHost::installDate() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return installDateText(now.wYear, now.wMonth, now.wDay);
+}
+
+bool Win32InstallHost::writeUninstallEntry(const std::wstring& key, const RegistryValues& values) {
+    return win32UninstallRegistry().writeKey(key, values);
+}
+
+bool Win32InstallHost::removeUninstallEntry(const std::wstring& key) { return win32UninstallRegistry().removeKey(key); }
+
+std::optional<RegistryValues> Win32InstallHost::readUninstallEntry(const std::wstring& key) {
+    return win32UninstallRegistry().readKey(key);
+}
+
+std::optional<FileIdentity> Win32DistributionProbe::identity(const std::wstring& path) {
+    const HANDLE opened = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
+    const ui::unique_handle owned(opened);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(opened, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 Win32InstallHost::~Win32InstallHost() = default;
 
 bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {

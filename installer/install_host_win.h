@@ -15,6 +15,9 @@ namespace qlx {
 // at a dialog shown by that account does not see its own folders either.
 InstallEnvironment win32InstallEnvironment(bool englishUi, bool allUsersAsked = false);
 
+// Where the list of installed programs has the component and, from its manifest there, the shortcut name.
+void readInstalledComponent(InstallEnvironment& environment, InstallType component);
+
 // Performs the steps with the installation services; one instance is one install run.
 class Win32InstallHost final : public InstallHost, public VerifyHost, public RemovalHost {
 public:
@@ -38,11 +41,17 @@ public:
     bool sourceFolderExists(const std::wstring& source) override;
     bool pendingReplacement(const std::wstring& path) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
+    Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override;
+    std::optional<ProgramVersion> programVersion(const std::wstring& path) override;
+    std::wstring installDate() override;
+    bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override;
+    std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override;
     RemovalHost* removal() override { return this; }
     Removal removeFile(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
     Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) override;
     Removal removeFolder(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
     bool dropRecords(const std::vector<std::wstring>& records) override;
+    bool removeUninstallEntry(const std::wstring& key) override;
 
 private:
     std::optional<ui::ComApartment> m_apartment;
@@ -54,6 +63,7 @@ public:
     std::wstring deepestEntry(const std::wstring& folder) override;
     PathFacts facts(const std::wstring& path) override;
     std::wstring linkBelow(const std::wstring& folder) override;
+    std::optional<FileIdentity> identity(const std::wstring& path) override;
 };
 
 }  // namespace qlx

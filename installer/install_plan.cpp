@@ -8,6 +8,7 @@
 #include "services/folder.h"
 #include "services/paths.h"
 #include "services/shortcut.h"
+#include "installer/uninstall_entry.h"
 
 namespace qlx {
 
@@ -171,11 +172,18 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(root), uninstaller));
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
+    // What the entry names stays on the machine whatever becomes of the disc or the share.
+    plan.push_back(step(StepKind::CopySetupProgram, environment.setupProgram, setupCopyPath(request.installDir)));
+    InstallStep entry = step(StepKind::WriteUninstallEntry, uninstallEntryKey(request.type),
+                             withoutTrailingBackslashes(request.installDir));
+    entry.component = request.type;
+    entry.englishUi = environment.englishUi != 0;
+    plan.push_back(std::move(entry));
     // Last, so that it lists what the run did: the next repair and the uninstall read it.
-    InstallStep manifest = step(StepKind::WriteManifest,
-                                manifestPath(withoutTrailingBackslashes(request.installDir),
-                                             manifestComponentOf(request.type)),
-                                withoutTrailingBackslashes(request.installDir));
+    InstallStep manifest =
+        step(StepKind::WriteManifest,
+             manifestPath(withoutTrailingBackslashes(request.installDir), manifestComponentOf(request.type)),
+             withoutTrailingBackslashes(request.installDir));
     manifest.component = request.type;
     manifest.shortcutName = request.shortcutName;
     plan.push_back(std::move(manifest));

@@ -31,6 +31,11 @@ struct InstallEnvironment {
     std::wstring programsFolder;  // the Start menu's Programs folder; empty when the platform gave none
     std::wstring desktopFolder;   // the desktop folder; empty when the platform gave none
     ShortcutScope shortcutScope = ShortcutScope::CurrentUser;  // whose those two folders are
+    std::wstring setupProgram{};                               // the running setup program's full path
+    // Where the list of installed programs has the run's component already, and the manifest's shortcut
+    // name there; empty when it is not installed.
+    std::wstring installedDir{};
+    std::wstring installedName{};
     // The distribution's root given on the command line, trailing backslash; empty: the current directory
     // for the component folders and the setup program's folder for the uninstaller.
     std::wstring sourceFolder{};
@@ -52,14 +57,17 @@ struct InstallRequest {
 // spell the enum differently from the others (one definition for the link-time optimiser).
 #undef CopyFile
 enum class StepKind {
-    MakeDirectoryTree,  // path
-    CopyFolder,         // path: the source, relative to the distribution; destination: the install directory
-    CopyFile,           // path: the source; destination: the target, replaced in one move; failIfExists
-    BeginShortcutPlan,  // path: the plan's name; opens the COM apartment of one shortcut plan
-    EndShortcutPlan,    // path: the plan's name; closes it
-    WriteShortcut,      // shortcut
-    AppendRecord,       // path: what the uninstall log is to hold
-    WriteManifest,      // path: the manifest file; destination: the install directory; component, shortcutName
+    MakeDirectoryTree,     // path
+    CopyFolder,            // path: the source, relative to the distribution; destination: the install directory
+    CopyFile,              // path: the source; destination: the target, replaced in one move; failIfExists
+    BeginShortcutPlan,     // path: the plan's name; opens the COM apartment of one shortcut plan
+    EndShortcutPlan,       // path: the plan's name; closes it
+    WriteShortcut,         // shortcut
+    AppendRecord,          // path: what the uninstall log is to hold
+    WriteManifest,         // path: the manifest file; destination: the install directory; component, shortcutName
+    CopySetupProgram,      // path: the running setup program; destination: its copy in the install directory
+    WriteUninstallEntry,   // path: the key; destination: the install directory; component, englishUi
+    RemoveUninstallEntry,  // path: the key
     // Removal: destination is the folder the path must lie in, held from there down while it goes.
     RemoveFile,      // path: a file the manifest lists (a link or second name there goes itself, never its target)
     RemoveLink,      // shortcut: removed only while it still points at shortcut.target
@@ -94,6 +102,7 @@ struct InstallStep {
     // What the manifest names besides the paths.
     InstallType component = InstallDvrSystem;
     std::wstring shortcutName;
+    bool englishUi = false;             // of the entry's display name
     std::vector<std::wstring> records;  // DropRecords
     // A removal left for a second uninstall when a step before it failed (the manifest, the setup copy).
     bool onlyAfterSuccess = false;

@@ -13,6 +13,7 @@
 #include "services/removal.h"
 #include "services/install_manifest.h"
 #include "services/shortcut.h"
+#include "installer/uninstall_entry.h"
 
 namespace qlx {
 
@@ -28,6 +29,8 @@ struct RemovalHost {
                                  std::vector<std::wstring>& notes) = 0;
     // The uninstall log without these records, whole records only, replaced in one move.
     virtual bool dropRecords(const std::vector<std::wstring>& records) = 0;
+    // The component's key out of the list of installed programs; true when it is not there (any more).
+    virtual bool removeUninstallEntry(const std::wstring& key) = 0;
 };
 
 // What the runner asks of the platform to install; each call reports whether it was done.
@@ -53,6 +56,14 @@ struct InstallHost {
     virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
     // Writes it in one move, with the setup program's own version in it.
     virtual bool writeManifest(const std::wstring& path, InstallManifest manifest) = 0;
+    // Puts a copy of the running setup program at target, as copyFile does.
+    virtual Placement copySetupProgram(const std::wstring& source, const std::wstring& target) = 0;
+    // A program's version resource, read as data; nothing without one.
+    virtual std::optional<ProgramVersion> programVersion(const std::wstring& path) = 0;
+    // Today, as the list of installed programs spells dates.
+    virtual std::wstring installDate() = 0;
+    // The component's key in the list of installed programs, created or updated.
+    virtual bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) = 0;
     // The removal role; nothing from a host that cannot remove (its removal steps fail).
     virtual RemovalHost* removal() { return nullptr; }
 };
@@ -77,6 +88,8 @@ struct VerifyHost {
     virtual ManifestRead readManifest(const std::wstring& installDir, ManifestComponent component) = 0;
     // The uninstall log's bytes; nothing when there is no log.
     virtual std::optional<std::string> readUninstallLog() = 0;
+    // The values of the component's key in the list of installed programs; nothing without the key.
+    virtual std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) = 0;
 };
 
 enum class StepOutcome {
@@ -141,6 +154,10 @@ public:
     std::optional<std::string> readUninstallLog() override { return m_log; }
     ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
     bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
+    Placement copySetupProgram(const std::wstring&, const std::wstring&) override { return Placement::Placed; }
+    std::optional<ProgramVersion> programVersion(const std::wstring&) override { return std::nullopt; }
+    std::wstring installDate() override { return {}; }
+    bool writeUninstallEntry(const std::wstring&, const RegistryValues&) override { return true; }
     RemovalHost* removal() override { return this; }
     Removal removeFile(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
         return Removal::Removed;
@@ -150,6 +167,7 @@ public:
         return Removal::Removed;
     }
     bool dropRecords(const std::vector<std::wstring>&) override { return true; }
+    bool removeUninstallEntry(const std::wstring&) override { return true; }
 
 private:
     std::optional<std::string> m_log;

@@ -1,4 +1,5 @@
 #include "installer/uninstall_plan.h"
+#include "installer/uninstall_entry.h"
 
 #include <algorithm>
 
@@ -129,13 +130,12 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
             drop.records.push_back(r);
     if (!drop.records.empty()) plan.push_back(std::move(drop));
 
-    // The component's uninstall entry goes here, once its kind exists.
-
     if (last)
         plan.push_back(step(StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
                             driveRoot(environment.driveLetter)));
     // What a second uninstall needs stays when a step before failed: the manifest, the copy the entry starts.
-    std::vector<InstallStep> closing{step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir)};
+    std::vector<InstallStep> closing{step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}),
+                                     step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir)};
     if (last) {
         closing.push_back(step(StepKind::RemoveFile, dir + L"\\" + kSetupCopyName, dir));
         closing.push_back(step(StepKind::RemoveFolder, dir, dir));

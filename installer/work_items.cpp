@@ -13,6 +13,7 @@
 #include "services/shortcut.h"
 #include "services/strings.h"
 #include "services/uninstall_log.h"
+#include "installer/uninstall_entry.h"
 
 namespace qlx {
 
@@ -483,6 +484,109 @@ public:
     }
 };
 
+// The running setup program, kept in the install directory for the entry's uninstall commands.
+class SetupCopyItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"copy-setup"; }
+    std::wstring created(const InstallStep& s) const override { return s.destination; }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        // Started as that copy: it is in place already.
+        if (equalNoCase(s.path, s.destination)) return StepOutcome::Present;
+        const Placement placed = host.copySetupProgram(s.path, s.destination);
+        if (placed == Placement::Failed) return StepOutcome::Failed;
+        run.placed.push_back(s.destination);
+        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (equalNoCase(s.path, s.destination) || s.path.empty()) {
+            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
+            return;
+        }
+        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
+    }
+    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
+        return tooLong({&s.destination}, kMaxShellPath, englishUi);
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"copy the setup program to " : L"复制安装程序到 ") + s.destination;
+    }
+    std::wstring line(const InstallStep& s) const override { return s.path + L" to " + s.destination; }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}};
+    }
+};
+
+// The component's entry in the list of installed programs.
+class UninstallEntryItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"uninstall-entry"; }
+    std::wstring created(const InstallStep& s) const override {
+        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
+    }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
+        const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
+        const auto own = version ? version : host.programVersion(setupCopyPath(s.destination));
+        if (own) facts.version = *own;
+        for (const CopiedFile& f : run.copied)
+            if (f.outcome != CopiedFile::Outcome::Failed) facts.bytes += f.facts.size;
+        // A repair that copied nothing: what the install brought, as its manifest lists it.
+        if (run.copied.empty() && run.previous)
+            for (const ManifestFile& f : run.previous->files) facts.bytes += f.size;
+        return done(host.writeUninstallEntry(s.path, uninstallEntryValues(facts)));
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        const std::optional<RegistryValues> found = c.host.readUninstallEntry(s.path);
+        if (!found) return v.add(VerifyOutcome::Missing, created(s), L"entry");
+        for (const RegistryValue& planned :
+             uninstallEntryValues({s.component, s.englishUi, s.destination, {}, {}, 0})) {
+            const RegistryValue* value = findValue(*found, planned.name);
+            if (!value) {
+                v.add(VerifyOutcome::Missing, created(s), planned.name.c_str());
+            } else if (entryValueIsPlanned(planned.name) && !(*value == planned)) {
+                const auto shown = [](const RegistryValue& r) { return r.number ? decimalText(r.value) : r.text; };
+                v.add(VerifyOutcome::Differs, created(s), planned.name.c_str(), shown(*value), shown(planned));
+            }
+        }
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"register in the list of installed programs: " : L"写入已安装程序列表: ") + created(s);
+    }
+    std::wstring line(const InstallStep& s) const override { return created(s); }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        return {{L"key", {}, created(s)}, {L"installLocation", {}, s.destination}};
+    }
+};
+
+// The component's entry out of the list; it stays with the setup copy for a second uninstall.
+class RemoveUninstallEntryItem final : public WorkItem {
+public:
+    const wchar_t* kindName() const override { return L"remove-entry"; }
+    std::wstring created(const InstallStep& s) const override {
+        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
+    }
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
+        if (keptForRetry(s, run)) return StepOutcome::Failed;
+        RemovalHost* r = host.removal();
+        return r ? done(r->removeUninstallEntry(s.path)) : StepOutcome::Failed;
+    }
+    void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
+        if (c.host.readUninstallEntry(s.path))
+            v.add(VerifyOutcome::Differs, created(s), L"entry", L"present", L"removed");
+    }
+    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
+        return std::nullopt;
+    }
+    std::wstring name(const InstallStep& s, bool englishUi) const override {
+        return (englishUi ? L"remove from the list of installed programs: " : L"从已安装程序列表中删除: ") + created(s);
+    }
+    std::wstring line(const InstallStep& s) const override { return created(s); }
+    std::vector<ListedField> fields(const InstallStep& s) const override { return {{L"key", {}, created(s)}}; }
+};
+
 }  // namespace
 
 bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& path) {
@@ -506,6 +610,9 @@ const RemoveFileItem removeFile(false), removeManifest(true);
 const RemoveLinkItem removeLink;
 const RemoveFolderItem removeFolder;
 const DropRecordsItem dropRecords;
+const SetupCopyItem setupCopy;
+const UninstallEntryItem uninstallEntry;
+const RemoveUninstallEntryItem removeUninstallEntry;
 
 }  // namespace
 
@@ -535,6 +642,12 @@ const WorkItem& workItem(StepKind kind) {
             return dropRecords;
         case StepKind::RemoveManifest:
             return removeManifest;
+        case StepKind::CopySetupProgram:
+            return setupCopy;
+        case StepKind::WriteUninstallEntry:
+            return uninstallEntry;
+        case StepKind::RemoveUninstallEntry:
+            return removeUninstallEntry;
         case StepKind::AppendRecord:
             break;
     }

@@ -10,17 +10,20 @@
 #   3. an unattended DVR install (/S) of a generated distribution of 5,000 files and 300 MB,
 #      against cp -r of the same folders, wine's own xcopy of them (what any copy under wine
 #      costs), the bare shell copy of them (the same three requests with the install's flags, in a
-#      program of its own: the call the install's copy stands for) and a file-by-file CopyFileW
-#      walk (the floor); and the engine's own time beyond the copies: the same /S of a
-#      distribution whose component folders hold only the sample stand-ins, so that the
-#      difference of the two installs is the copying and the small install is all the rest
+#      program of its own: the call the install's copy replaces) and a file-by-file CopyFileW
+#      walk (the floor); the install's own held copy with its hashes in that program too, set
+#      against the shell copy, and the hashing alone (read, no write); and the engine's own time
+#      beyond the copies: the same /S of a distribution whose component folders hold only the
+#      sample stand-ins, so that the difference of the two installs is the copying and the small install is all the rest
 #      (process start, plan, checks, shortcuts, uninstall log, the progress pace), against the
 #      look-alike dialog started and ended the same way, from here through wine's loader;
 #   4. the exe's peak memory (VmHWM of its wine process) during that install, against the
 #      look-alike dialog's while it is shown;
 #   5. /VERIFY of that install (every file read back and compared with the distribution's), against
 #      the install's own copying, diff -rq of the same folders on Linux, and wine's fc /b where wine's
-#      fc compares at all (wine 8's is a stub, and there is no comp.exe: probed, and said so).
+#      fc compares at all (wine 8's is a stub, and there is no comp.exe: probed, and said so); and
+#      the same /VERIFY from a folder holding the exe alone, against the install manifest, set
+#      against the verify against the distribution and against the hashing alone (its floor).
 # Usage: scripts/bench.sh        QLX_BENCH_RUNS=5 (runs per figure; start-ups get three times
 #                                as many, QLX_BENCH_STARTUP_ROUNDS), QLX_BENCH_FILES=5000,
 #                                QLX_BENCH_MB=300 (the generated distribution)
@@ -222,6 +225,10 @@ clean_install() {
   sync
 }
 copy_dir=$bench_c/copied
+# The setup program alone in a folder, without the distribution: its /VERIFY reads the install manifest.
+alone=$bench_c/alone
+rm -rf "$alone"; mkdir -p "$alone"
+cp "$full/QLX_DVR_SETUP.exe" "$alone/"
 
 # Whether this exe installs unattended at all: a bad component must be refused with exit code 1
 # at once; a build without /S shows its main menu instead, and is ended after 20 s.
@@ -267,15 +274,20 @@ else
     (cd "$full" && wine cmd /c "xcopy /E /I /Q /Y server C:\\bench\\copied\\server && xcopy /E /I /Q /Y driver C:\\bench\\copied\\driver && xcopy /E /I /Q /Y $manual C:\\bench\\copied\\$manual") >/dev/null 2>&1 \
       && echo "xcopy $((($(now_ns) - t0) / 1000000)) $(find "$copy_dir" -type f | wc -l)" >>"$results"
     rm -rf "$copy_dir"; sync
-    # the bare shell copy and the CopyFileW walk of the same folders, each a program of its own
-    for how in shell walk; do
+    # the bare shell copy, the CopyFileW walk and the install's own held copy (each file hashed as it
+    # is copied) of the same folders, each a program of its own; then the hashing alone, nothing written
+    for how in shell walk held; do
       echo "$how $(run_watched "$full" 'C:\bench\qlx_bench_copy.exe' $how 'C:\bench\copied' server driver "$manual") $(find "$copy_dir" -type f | wc -l)" >>"$results"
       rm -rf "$copy_dir"; sync
     done
+    echo "hash $(run_watched "$full" 'C:\bench\qlx_bench_copy.exe' hash server driver "$manual")" >>"$results"
     echo "floorstart $(run_watched "$bench_c/floor" qlx_bench_floor.exe 1)" >>"$results"
     clean_install
-    echo "full $(unattended "$full") $(find "$install_dir" -type f | wc -l)" >>"$results"
+    # the files of the three folders (the install directory holds the manifest beside them)
+    echo "full $(unattended "$full") $(cd "$install_dir" && find server driver "$manual" -type f | wc -l)" >>"$results"
     echo "verify $(run_watched "$full" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
+    # the same /VERIFY from a folder that holds the exe alone: against the install manifest
+    echo "alone $(run_watched "$alone" QLX_DVR_SETUP.exe /VERIFY /COMPONENT=dvr '/DIR=C:\bench\installed' /NAME=bench)" >>"$results"
     t0=$(now_ns)
     diff_rc=0
     for folder in server driver "$manual"; do diff -rq "$full/$folder" "$install_dir/$folder" >/dev/null || diff_rc=1; done
@@ -312,6 +324,9 @@ else
   # the own programs' copies count only when they exited 0 with every file there
   shell_ms=$(awk -v n="$dist_files" '$1 == "shell" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
   walk_ms=$(awk -v n="$dist_files" '$1 == "walk" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
+  held_ms=$(awk -v n="$dist_files" '$1 == "held" && $2 == 0 && $6 == n { print $3 }' "$results" | median)
+  hash_ms=$(awk '$1 == "hash" && $2 == 0 { print $3 }' "$results" | median)
+  own_bad=$(awk -v n="$dist_files" '($1 == "held" && ($2 != 0 || $6 != n)) || ($1 == "hash" && $2 != 0) { print $1 " exit " $2 }' "$results" | sort -u | tr '\n' ' ')
   floorstart_ms=$(awk '$1 == "floorstart" && $2 == 0 { print $3 }' "$results" | median)
   # only the pairs where the first run started the desktop and the second found it up; the start is
   # the median of each pair's difference
@@ -332,6 +347,11 @@ else
     row "" "" "bare shell copy ${shell_ms:-n/a} ms" "$(ratio "$full_ms" "$shell_ms")"
     row "" "" "CopyFileW walk ${walk_ms:-n/a} ms" "$(ratio "$full_ms" "$walk_ms")"
     row "  bare shell copy (own program)" "${shell_ms:-n/a} ms" "CopyFileW walk ${walk_ms:-n/a} ms" "$(ratio "$shell_ms" "$walk_ms")"
+    # the install's copy against the call it replaces, alike: each a program of its own, the same folders
+    row "  our held copy with hashes (own program)" "${held_ms:-n/a} ms" "bare shell copy ${shell_ms:-n/a} ms" "$(ratio "$held_ms" "$shell_ms") (goal <= 0.6x)"
+    row "" "" "CopyFileW walk ${walk_ms:-n/a} ms" "$(ratio "$held_ms" "$walk_ms")"
+    row "  its hashing alone (read, no write)" "${hash_ms:-n/a} ms" "held copy ${held_ms:-n/a} ms" "$(ratio "$hash_ms" "$held_ms")"
+    [ -n "$own_bad" ] && row "  held copy or hashing" "failed: $own_bad" "" ""
     copying=$(awk -v a="$full_ms" -v b="$tiny_ms" 'BEGIN { print a - b }')
     row "  its copying (/S full - /S tiny)" "$copying ms" "cp -r $cp_ms ms" "$(ratio "$copying" "$cp_ms")"
     row "" "" "wine's xcopy /E ${xcopy_ms:-n/a} ms" "$(ratio "$copying" "$xcopy_ms")"
@@ -354,6 +374,16 @@ else
     else
       row "/VERIFY of that install" "failed: ${verify_bad:-no run}" "" ""
     fi
+    # /VERIFY without the distribution must find the same install as planned from its manifest alone.
+    alone_ms=$(awk '$1 == "alone" && $2 == 0 { print $3 }' "$results" | median)
+    alone_bad=$(awk '$1 == "alone" && $2 != 0 { print "exit " $2 }' "$results" | sort -u | tr '\n' ' ')
+    if [ -n "$alone_ms" ] && [ -z "$alone_bad" ]; then
+      row "/VERIFY against the manifest (exe alone)" "$alone_ms ms" "against the distribution ${verify_ms:-n/a} ms" "$(ratio "$alone_ms" "$verify_ms") (goal <= 0.7x)"
+      # its floor: the same bytes read and hashed in a program of its own, nothing judged
+      row "" "" "hashing alone ${hash_ms:-n/a} ms" "$(ratio "$alone_ms" "$hash_ms")"
+    else
+      row "/VERIFY against the manifest" "failed: ${alone_bad:-no run}" "" ""
+    fi
   fi
 fi
 
@@ -366,12 +396,18 @@ echo
 printf '%-44s %-26s %-32s %s\n' "figure" "measured" "against" "ratio"
 cat "$table"
 echo
-echo "timed the same way: the install, /VERIFY, the shell copy, the walk and the look-alike's \"started alike\" each"
-echo "from here, wine's loader included; cp -r and diff on Linux; the start-up rows from CreateProcessW inside wine"
+echo "timed the same way, each from here with wine's loader included: the install, both /VERIFYs, the shell copy, the walk,"
+echo "the held copy, the hashing and the look-alike's \"started alike\"; cp -r and diff on Linux; the start-up rows from"
+echo "CreateProcessW inside wine. The held copy and the hashing are the install's own code (services/) in bench/copy_floor.cpp:"
+echo "the held copy makes and holds each folder, checks each handle, writes every file and hashes it in the same loop;"
+echo "the hashing reads and hashes the distribution's files, writes nothing. /S includes its plan, checks, shortcuts, manifest"
+echo "and uninstall log beside the copy (the \"engine's own time\" row). /VERIFY against the distribution reads both sides;"
+echo "against the manifest (the exe alone in a folder) it reads and hashes the installed files only."
 if [ -n "${results:-}" ] && [ -s "$results" ]; then
   echo "runs in which wine's desktop process started (its start, 0.2-0.25 s, is then in the figure):"
   echo "  /S full $(desktop full), /S tiny $(desktop tiny), /VERIFY $(desktop verify), shell copy $(desktop shell)," \
-       "walk $(desktop walk), look-alike started alike $(desktop floorstart); cp -r and diff run on Linux, xcopy is not watched"
+       "walk $(desktop walk), held copy $(desktop held), hashing $(desktop hash), /VERIFY against the manifest $(desktop alone),"
+  echo "  look-alike started alike $(desktop floorstart); cp -r and diff run on Linux, xcopy is not watched"
 fi
 echo
 cat "$size_report"

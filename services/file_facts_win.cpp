@@ -10,16 +10,27 @@ namespace {
 // mingw declares CALG_SHA_256 only for NTDDI_VERSION 0x05010300 and later; XP SP3 has it.
 constexpr ALG_ID kSha256Algorithm = ALG_CLASS_HASH | ALG_TYPE_ANY | 12;
 
+// One provider for the process, never released: releasing the last one unloads the provider's DLL, and a
+// hasher made per file (a verify against the manifest) then loaded it again for every file, about 6 ms a
+// file under wine. A provider serves many hashes at once, each with its own handle.
+HCRYPTPROV sharedProvider() {
+    static void* volatile shared = nullptr;
+    if (void* const known = shared) return reinterpret_cast<HCRYPTPROV>(known);
+    // No provider name: XP SP3 calls the AES provider "... (Prototype)", later systems do not.
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return 0;
+    void* const before = InterlockedCompareExchangePointer(&shared, reinterpret_cast<void*>(provider), nullptr);
+    if (!before) return provider;
+    CryptReleaseContext(provider, 0);  // another thread's came first
+    return reinterpret_cast<HCRYPTPROV>(before);
+}
+
 }  // namespace
 
-FileHasher::FileHasher() {
-    // No provider name: XP SP3 calls the AES provider "... (Prototype)", later systems do not.
-    if (!CryptAcquireContextW(&m_provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) m_provider = 0;
-}
+FileHasher::FileHasher() : m_provider(sharedProvider()) {}
 
 FileHasher::~FileHasher() {
     if (m_hash) CryptDestroyHash(m_hash);
-    if (m_provider) CryptReleaseContext(m_provider, 0);
 }
 
 bool FileHasher::begin() {

@@ -11,7 +11,7 @@
 
 namespace qlx {
 
-// SHA-256 through CryptoAPI: one provider for many files, one hash at a time.
+// SHA-256 through CryptoAPI: the process's one provider, one hash at a time.
 class FileHasher {
 public:
     FileHasher();

@@ -42,10 +42,49 @@ unique_file openHeldFolder(const std::wstring& path) {
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
+namespace {
+
+// GetFileInformationByHandle's attributes, links and times, without the volume's serial number, which wine
+// asks of its mount manager (another process) on every call: a round trip per file, half a verify's time
+// against the manifest. ntdll has the two queries on every system.
+bool queryHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    using Query = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    struct {
+        LONG_PTR status;
+        ULONG_PTR information;
+    } io{};  // IO_STATUS_BLOCK
+    struct {
+        LARGE_INTEGER creation, access, write, change;
+        ULONG attributes;
+    } basic{};  // FILE_BASIC_INFORMATION
+    struct {
+        LARGE_INTEGER allocation, end;
+        ULONG links;
+        BOOLEAN deletePending, directory;
+    } standard{};  // FILE_STANDARD_INFORMATION
+    constexpr int kBasic = 4, kStandard = 5;
+    if (!query || query(handle, &io, &basic, sizeof basic, kBasic) < 0 ||
+        query(handle, &io, &standard, sizeof standard, kStandard) < 0)
+        return false;
+    info = {};
+    info.dwFileAttributes = basic.attributes;
+    info.nNumberOfLinks = standard.links;
+    info.ftCreationTime = {basic.creation.LowPart, static_cast<DWORD>(basic.creation.HighPart)};
+    info.ftLastWriteTime = {basic.write.LowPart, static_cast<DWORD>(basic.write.HighPart)};
+    info.ftLastAccessTime = {basic.access.LowPart, static_cast<DWORD>(basic.access.HighPart)};
+    info.nFileSizeHigh = static_cast<DWORD>(standard.end.HighPart);
+    info.nFileSizeLow = standard.end.LowPart;
+    return true;
+}
+
+}  // namespace
+
 // What the handle shows, and what the name shows (some systems mark a link only on its name): the name
 // stands for the handle once the handle is held.
 Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY_HANDLE_FILE_INFORMATION& info) {
-    if (!GetFileInformationByHandle(handle, &info)) return Standing::Unreadable;
+    if (!queryHandle(handle, info)) return Standing::Unreadable;
     const DWORD named = GetFileAttributesW(path.c_str());
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -61,9 +100,8 @@ bool removeLinkItself(const std::wstring& path) {
     const unique_file link(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!link || !GetFileInformationByHandle(link.get(), &info) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!link || !queryHandle(link.get(), info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
     return removeThroughHandle(link.get());
 }
@@ -107,7 +145,7 @@ private:
             }
             return fail(L"cannot hold the folder " + path);
         }
-        BY_HANDLE_FILE_INFORMATION info;
+        BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), path, true, info)) {
             case Standing::Plain:
                 if (!hasTrustedOwner(held.get()))
@@ -216,7 +254,7 @@ private:
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
             return fail(L"cannot read the file " + target + L" (" + decimalText(error) + L")");
         }
-        BY_HANDLE_FILE_INFORMATION info;
+        BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), target, false, info)) {
             case Standing::Plain:
                 break;
@@ -249,9 +287,9 @@ private:
                const std::wstring* exact = nullptr) {
         const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        BY_HANDLE_FILE_INFORMATION info;
+        BY_HANDLE_FILE_INFORMATION info{};
         LARGE_INTEGER size{};
-        if (!from || !GetFileInformationByHandle(from.get(), &info) || !GetFileSizeEx(from.get(), &size))
+        if (!from || !queryHandle(from.get(), info) || !GetFileSizeEx(from.get(), &size))
             return fail(L"cannot read " + source);
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
             return fail(L"the distribution holds a link: " + source);
@@ -394,7 +432,7 @@ InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& re
     const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                        nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!held) return file;
     switch (standingOf(held.get(), path, false, info)) {
         case Standing::Plain:

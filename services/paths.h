@@ -53,6 +53,8 @@ std::wstring distributionUninstallerPath(const std::wstring& setupFolder);
 #ifdef _WIN32
 // The running setup program's folder, with its trailing backslash; empty when its path cannot be read whole.
 std::wstring setupProgramFolder();
+// The running setup program's full path; empty when it cannot be read whole.
+std::wstring setupProgramPath();
 // The system directory's drive letter, or empty when it cannot be read.
 std::wstring systemDriveLetter();
 // The system directory itself (no trailing backslash), or empty.

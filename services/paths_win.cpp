@@ -18,6 +18,11 @@ std::wstring setupProgramFolder() {
     return path.empty() ? std::wstring() : folderOfProgram(path);
 }
 
+std::wstring setupProgramPath() {
+    RunningProgram program;
+    return wholeModulePath(program);
+}
+
 std::wstring systemDirectory() {
     wchar_t buffer[MAX_PATH] = {};
     const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);

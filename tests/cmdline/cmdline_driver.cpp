@@ -13,6 +13,7 @@
 #include "tests/e2e/driver/report.h"
 #include "tests/e2e/driver/session.h"
 #include "tests/e2e/driver/setup_run.h"
+#include "tests/cmdline/entry_scenario.h"
 #include "tests/cmdline/lock_scenario.h"
 #include "tests/cmdline/uninstall_scenario.h"
 #include "tests/cmdline/verify_scenario.h"
@@ -562,9 +563,10 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"examples") return e2e::scenarioExamples();
     if (scenario == L"lock") return e2e::scenarioLock();
     if (scenario == L"uninstall") return e2e::scenarioUninstall();
+    if (scenario == L"entry") return e2e::scenarioEntry();
     if (scenario == L"driver" && argc > 4)
         return e2e::scenarioDriver(argv[2], argv[3], std::wstring(argv[4]) == L"batch");
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|examples|lock|uninstall|log <file trace, Linux "
-        L"path>|driver <PCI installer> <USB installer> <batch|no-batch>");
+    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|examples|lock|uninstall|entry|log <file "
+        L"trace, Linux path>|driver <PCI installer> <USB installer> <batch|no-batch>");
     return 2;
 }

@@ -112,6 +112,9 @@ int scenarioLock() {
     int waited = 0;
     for (int round = 0; round < kRounds; ++round) {
         const std::wstring tag = L"pair-" + std::to_wstring(round);
+        // Two components: the second of one component would find the first installed elsewhere, and both
+        // share the uninstaller and its shortcut, where they meet.
+        forgetInstalledComponents();
         std::wstring logs[2];
         PROCESS_INFORMATION processes[2] = {};
         // Both made suspended and let go together, so that their steps meet.
@@ -121,8 +124,8 @@ int scenarioLock() {
             DeleteFileW(logs[i].c_str());
             dirs.push_back(dir);
             const std::wstring exe = kDist + kExe;
-            std::wstring commandLine =
-                L"\"" + exe + L"\" /S /COMPONENT=dvr \"/DIR=" + dir + L"\" \"/LOG=" + logs[i] + L"\"";
+            std::wstring commandLine = L"\"" + exe + L"\" /S /COMPONENT=" + (i ? L"cms" : L"dvr") + L" \"/DIR=" + dir +
+                                       L"\" \"/LOG=" + logs[i] + L"\"";
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             report.require(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,

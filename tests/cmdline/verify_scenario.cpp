@@ -158,8 +158,9 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
         {L"missing record " + menuRecord, {L"record missing: " + menuRecord}},
         {L"missing record " + lastRecord, {L"record missing: " + lastRecord}},
     };
-    // The directory, the copies, the Start-menu folder, the uninstaller, the records, the shortcuts, the manifest.
-    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size() + 1;
+    // The directory, the copies, the Start-menu folder, the uninstaller, the records, the shortcuts, the setup
+    // program's copy, the entry, the manifest.
+    const size_t listed = 1 + expected.folders.size() + 2 + expected.records.size() + expected.shortcuts.size() + 3;
 
     const auto before = machine(dir, expected);
     const SetupRun found = run(L"/VERIFY " + arguments);

@@ -17,6 +17,13 @@ export QLX_TRACE='C:\qlx-msi\trace.log'
 win() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 # msiexec's whole exit code: wine gives its Unix parent only the low byte (1627 would read 91).
 msiexec_code() { win run msiexec "$@" | sed -n 's/^exit //p'; }
+# The prefix's other tests leave components installed in their own folders: an installed component is refused
+# in another, so the packages begin on a machine where none is.
+forget_installed() {
+  for component in dvr cms player; do
+    win run reg delete "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.$component" /f >/dev/null
+  done
+}
 lines() { [ -f "$1" ] && tr -d '\r' <"$1"; }
 # Wine returns 1627 (function failed) where Windows returns 1603 (fatal error) for a failed custom action.
 failed_code() { [ "$1" = 1627 ] || [ "$1" = 1603 ]; }
@@ -47,6 +54,8 @@ for component in dvr cms player; do
 done
 product_v1=$(property "$c/$full/dvr-1.0.1.msi" ProductCode) product_v2=$(property "$c/$full/dvr-1.0.2.msi" ProductCode)
 echo "packages $(stat -c %s "$(unix_package dvr)") B; product codes dvr $product_dvr, cms $product_cms, player $product_player"
+
+forget_installed
 
 # --- the package's own tables: wixl drops rows without a word, so they are read back ---
 msi=$(unix_package cms)
@@ -251,6 +260,9 @@ echo "measured: the old scheme's package exits $code_old, the DVR system's over 
 check "the old scheme's package is replaced by the new one" \
   '[ "$code_old" = 0 ] && [ "$code" = 0 ] && ! registered "$old_scheme" && registered "$product_dvr"'
 msiexec_code /x "$product_dvr" /qn >/dev/null
+# An installed component's entry gives the defaults of a run without /DIR; the component's uninstall, which
+# msiexec /x is to run, takes it out: until it does, it is taken out here.
+win run reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QLX_DVR_SETUP.dvr' /f >/dev/null
 
 # --- the program's own defaults: no property given, the log in the Windows folder's Logs ---
 code=$(msiexec_code /i "$(package dvr)" /qn /l*v "$work\\default-msi.log")

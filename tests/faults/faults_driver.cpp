@@ -171,7 +171,7 @@ std::vector<std::wstring> pathsOfStep(const std::wstring& step) {
         const size_t into = body.find(L" into ");
         return {body.substr(0, into), body.substr(into + 6)};
     }
-    if (step.starts_with(L"copy-file ")) {
+    if (step.starts_with(L"copy-file ") || step.starts_with(L"copy-setup ")) {
         std::wstring target = body.substr(body.find(L" to ") + 4);
         for (const wchar_t* how : {L" unless it exists", L" overwriting"})
             if (target.ends_with(how)) target.resize(target.size() - wcslen(how));
@@ -181,7 +181,9 @@ std::vector<std::wstring> pathsOfStep(const std::wstring& step) {
 }
 
 // The dialog's message names the failures that /S logged under the same fault, and counts them all.
-void checkFailureMessage(Report& report, const std::wstring& text, const std::vector<std::wstring>& failed) {
+// `manifestMayFail`: the manifest, written last, fits or not in what the failed copy left free, in either run.
+void checkFailureMessage(Report& report, const std::wstring& text, const std::vector<std::wstring>& failed,
+                         bool manifestMayFail) {
     const std::wstring header =
         english() ? L"The installation is not complete. These steps failed:" : L"安装未完成，以下步骤失败:";
     const std::vector<std::wstring> lines = linesOf(text);
@@ -194,8 +196,15 @@ void checkFailureMessage(Report& report, const std::wstring& text, const std::ve
         more = wcstoul(named.back().c_str() + moreLead.size(), nullptr, 10);
         named.pop_back();
     }
-    report.equal(static_cast<long long>(named.size() + more), static_cast<long long>(failed.size()),
-                 L"dialog: the message counts the failed steps that /S logged");
+    const bool manifestNamed =
+        std::any_of(named.begin(), named.end(), [](const std::wstring& n) { return n.ends_with(L".manifest"); });
+    const bool manifestLogged = std::any_of(failed.begin(), failed.end(),
+                                            [](const std::wstring& f) { return f.starts_with(L"write-manifest "); });
+    const size_t extra = manifestMayFail && manifestNamed && !manifestLogged ? 1 : 0;
+    report.check(named.size() + more == failed.size() + extra,
+                 L"dialog: the message counts the failed steps that /S logged",
+                 std::to_wstring(named.size() + more) + L" in " + e2e::escaped(text) + L", " +
+                     std::to_wstring(failed.size()) + L" logged");
     for (size_t i = 0; i < named.size() && i < failed.size(); ++i) {
         bool all = true;
         for (const std::wstring& path : pathsOfStep(failed[i])) all = all && named[i].find(path) != std::wstring::npos;
@@ -224,6 +233,7 @@ struct Fault {
     bool logFrozen = false;            // the uninstall log itself is under the fault
     bool restart = false;              // complete but for a file in use, which the next start replaces
     std::wstring mayFailToo;           // a second prefix of steps that may fail
+    std::wstring mayFailThree;         // and a third
     std::wstring refusedFolder;        // a component folder the distribution lacks: refused before anything
     std::wstring recoverDist = kDist;  // where the later clean install comes from
     // Made and undone here when a Windows program can make it; fault.sh makes the others.
@@ -248,16 +258,18 @@ std::vector<Fault> faults() {
         f.recoverDist = kBig;
         // The manifest, written last, fits or not in what the failed copy left free.
         f.mayFailToo = L"write-manifest ";
+        // So does the setup program's copy, which comes after the copies.
+        f.mayFailThree = L"copy-setup ";
         all.push_back(f);
     }
-    all.push_back(
-        Fault{L"dir-readonly",
-              L"the install directory cannot be written",
-              L"dvr",
-              kDist,
-              kWork + L"dir-readonly\\frozen",
-              {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_", L"write-manifest "},
-              L""});
+    all.push_back(Fault{L"dir-readonly",
+                        L"the install directory cannot be written",
+                        L"dvr",
+                        kDist,
+                        kWork + L"dir-readonly\\frozen",
+                        {L"copy-folder .\\server", L"copy-folder .\\driver", L"copy-folder .\\document_",
+                         L"copy-setup ", L"write-manifest "},
+                        L""});
     {
         Fault f{L"log-readonly",
                 L"the uninstall log cannot be written",
@@ -389,6 +401,7 @@ void checkFailures(Report& report, const Fault& f, const Logged& logged) {
         const auto isMust = [&](const std::wstring& m) { return failed.starts_with(m); };
         if (!(!f.mayFail.empty() && failed.starts_with(f.mayFail)) &&
             !(!f.mayFailToo.empty() && failed.starts_with(f.mayFailToo)) &&
+            !(!f.mayFailThree.empty() && failed.starts_with(f.mayFailThree)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(), isMust))
             unexpected += L"\n      also failed: " + failed;
     }
@@ -440,6 +453,7 @@ void checkRepair(Report& report, const Fault& f, const std::wstring& arguments, 
     for (const std::wstring& step : still)
         if (!(!f.mayFail.empty() && step.starts_with(f.mayFail)) &&
             !(!f.mayFailToo.empty() && step.starts_with(f.mayFailToo)) &&
+            !(!f.mayFailThree.empty() && step.starts_with(f.mayFailThree)) &&
             std::none_of(f.mustFail.begin(), f.mustFail.end(),
                          [&](const std::wstring& m) { return step.starts_with(m); }))
             unexpected += L"\n      also still not ok: " + step;
@@ -541,7 +555,7 @@ int faulted(const Fault& f) {
     else if (complete)
         report.equal(text, successText(), L"dialog: the completion message");
     else
-        checkFailureMessage(report, text, logged.failed);
+        checkFailureMessage(report, text, logged.failed, f.mayFailToo == L"write-manifest ");
     checkUninstallLog(report, L"dialog", log1, f.logFrozen ? std::string() : e2e::newRecordsOf(log1, expected.records));
     checkRepair(report, f, arguments, work, expected.records);
     if (f.afterwards) f.afterwards(report, logged);

@@ -54,7 +54,7 @@ bool RecordingInstallHost::writeManifest(const std::wstring& path, InstallManife
 std::optional<FileFacts> RecordingInstallHost::fileFacts(const std::wstring& path) {
     const auto there = machineFiles.find(path);
     if (there != machineFiles.end()) return there->second;
-    if (made(path, StepKind::CopyFile)) return FileFacts{};
+    if (made(path, StepKind::CopyFile) || made(path, StepKind::CopySetupProgram)) return FileFacts{};
     return std::nullopt;
 }
 
@@ -82,11 +82,11 @@ const RecordingInstallHost::Call* RecordingInstallHost::lastMaking(const std::ws
     for (std::size_t i = calls.size(); i-- > 0;) {
         const Call& c = calls[i];
         if (!done(i) || c.kind == StepKind::AppendRecord) continue;
-        if (c.kind == StepKind::WriteManifest) continue;
-        if ((c.kind == StepKind::CopyFolder      ? copiedFolderPath(c.path, c.destination)
-             : c.kind == StepKind::CopyFile      ? c.destination
-             : c.kind == StepKind::WriteShortcut ? c.shortcut.linkPath()
-                                                 : c.path) == path)
+        if (c.kind == StepKind::WriteManifest || c.kind == StepKind::WriteUninstallEntry) continue;
+        if ((c.kind == StepKind::CopyFolder ? copiedFolderPath(c.path, c.destination)
+             : c.kind == StepKind::CopyFile || c.kind == StepKind::CopySetupProgram ? c.destination
+             : c.kind == StepKind::WriteShortcut                                    ? c.shortcut.linkPath()
+                                                                                    : c.path) == path)
             return &c;
     }
     return nullptr;
@@ -99,7 +99,8 @@ bool RecordingInstallHost::made(const std::wstring& path, StepKind kind) const {
 
 CopyComparison RecordingInstallHost::comparison(const std::wstring& source, const std::wstring& copy, bool folder) {
     CopyComparison c{std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end(),
-                     made(copy, folder ? StepKind::CopyFolder : StepKind::CopyFile),
+                     made(copy, folder ? StepKind::CopyFolder : StepKind::CopyFile) ||
+                         (!folder && made(copy, StepKind::CopySetupProgram)),
                      {},
                      {}};
     if (c.sourceFound && c.copyFound) {

@@ -82,6 +82,32 @@ public:
     bool writeManifest(const std::wstring& path, InstallManifest written) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
 
+    // The list of installed programs: what the successful writes left, by key; a test may edit it.
+    std::map<std::wstring, RegistryValues> entries;
+    std::map<std::wstring, ProgramVersion> versions;  // the version resources of the machine's programs
+    std::wstring today = L"20270103";
+    Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override {
+        return take({StepKind::CopySetupProgram, source, target, false, {}}) && mended(target, false)
+                   ? Placement::Placed
+                   : Placement::Failed;
+    }
+    std::optional<ProgramVersion> programVersion(const std::wstring& path) override {
+        const auto found = versions.find(path);
+        return found == versions.end() ? std::nullopt : std::optional<ProgramVersion>(found->second);
+    }
+    std::wstring installDate() override { return today; }
+    bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override {
+        const auto location = std::find_if(values.begin(), values.end(),
+                                           [](const RegistryValue& v) { return v.name == L"InstallLocation"; });
+        if (!take({StepKind::WriteUninstallEntry, key, location == values.end() ? L"" : location->text, false, {}}))
+            return false;
+        entries[key] = values;
+        return true;
+    }
+    std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override {
+        const auto found = entries.find(key);
+        return found == entries.end() ? std::nullopt : std::optional<RegistryValues>(found->second);
+    }
     // Removals are calls too; a path in `inUse` waits for the next start, one in `keptFolders` is not empty.
     std::vector<std::wstring> keptFolders;
     std::vector<std::wstring> droppedRecords;  // what the DropRecords calls took out of the log
@@ -97,6 +123,11 @@ public:
         if (!take({StepKind::RemoveFolder, path, base, false, {}})) return Removal::Failed;
         return std::find(keptFolders.begin(), keptFolders.end(), path) != keptFolders.end() ? Removal::Kept
                                                                                             : Removal::Removed;
+    }
+    bool removeUninstallEntry(const std::wstring& key) override {
+        if (!take({StepKind::RemoveUninstallEntry, key, {}, false, {}})) return false;
+        entries.erase(key);
+        return true;
     }
     bool dropRecords(const std::vector<std::wstring>& records) override {
         if (!take({StepKind::DropRecords, {}, {}, false, {}})) return false;

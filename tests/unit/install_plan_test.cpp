@@ -173,8 +173,13 @@ TEST(InstallPlan, EveryComponentInBothLanguagesReadWhole) {
                                      L".manifest");
         EXPECT_EQ(manifest.component, c.type);
         EXPECT_EQ(manifest.shortcutName, c.name);
-        EXPECT_EQ(steps[steps.size() - 2].kind, StepKind::EndShortcutPlan);
-        EXPECT_EQ(steps[steps.size() - 3].shortcut, uninstallLink(c.english));
+        // Before it the component's entry in the list of installed programs.
+        EXPECT_EQ(steps[steps.size() - 2].kind, StepKind::WriteUninstallEntry);
+        EXPECT_EQ(steps[steps.size() - 2].destination, c.dir);
+        EXPECT_EQ(steps[steps.size() - 3].kind, StepKind::CopySetupProgram);
+        EXPECT_EQ(steps[steps.size() - 3].destination, c.dir + L"\\QLX_DVR_SETUP.exe");
+        EXPECT_EQ(steps[steps.size() - 4].kind, StepKind::EndShortcutPlan);
+        EXPECT_EQ(steps[steps.size() - 5].shortcut, uninstallLink(c.english));
     }
 }
 

@@ -305,6 +305,16 @@ struct StepClockHost final : InstallHost {
     bool writeManifest(const std::wstring& path, InstallManifest manifest) override {
         return inner.writeManifest(path, std::move(manifest));
     }
+    Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override {
+        return inner.copySetupProgram(source, target);
+    }
+    std::optional<ProgramVersion> programVersion(const std::wstring& path) override {
+        return inner.programVersion(path);
+    }
+    std::wstring installDate() override { return inner.installDate(); }
+    bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override {
+        return inner.writeUninstallEntry(key, values);
+    }
 };
 
 TEST(InstallWorker, OrderOfEffects) {

@@ -16,7 +16,8 @@ namespace {
 
 using Call = RecordingInstallHost::Call;
 
-const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
+const InstallEnvironment kEnvironment{
+    1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D", ShortcutScope::CurrentUser, L"E:\\Setup\\QLX_DVR_SETUP.exe"};
 const std::wstring kUninstaller = L"C:\\uninstall.exe";
 const std::wstring kSourceUninstaller = L"E:\\Setup\\server\\uninstall.exe";
 const std::wstring kServer = L"C:\\qlxdvr\\server";
@@ -100,6 +101,9 @@ TEST(InstallVerify, NothingInstalledIsMissingEverywhere) {
                                  L"missing shortcut C:\\D\\N.lnk",
                                  L"missing record C:\\D\\N.lnk",
                                  L"missing shortcut C:\\P\\qlx\\uninstall.lnk",
+                                 L"missing copy-setup E:\\Setup\\QLX_DVR_SETUP.exe to C:\\qlxdvr\\QLX_DVR_SETUP.exe",
+                                 L"missing uninstall-entry "
+                                 L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms",
                                  L"missing write-manifest C:\\qlxdvr\\qlx-cms.manifest",
                              }));
 }
@@ -365,23 +369,26 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
     };
     const UnattendedOutcome text = verify(L"/VERIFY");
     EXPECT_EQ(text.exitCode, kExitDiffers);
-    EXPECT_EQ(text.output,
-              L"Verify cms into \"C:\\qlxdvr\", shortcut name \"N\"\r\n"
-              L"ok 1. make-dir C:\\qlxdvr\r\n"
-              L"differs 2. copy-folder .\\cms into C:\\qlxdvr\r\n"
-              L"    C:\\qlxdvr\\cms\\a\"b: content 0x00 at byte 3, planned 0xFF\r\n"
-              L"ok 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
-              L"ok 4. make-dir C:\\P\\qlx\r\n"
-              L"ok 5. record C:\\P\\qlx\r\n"
-              L"ok 6. record C:\\qlxdvr\\CMS\\\r\n"
-              L"ok 7. shortcut C:\\P\\qlx\\N.lnk\r\n"
-              L"ok 8. shortcut C:\\D\\N.lnk\r\n"
-              L"missing 9. record C:\\D\\N.lnk\r\n"
-              L"    record missing: C:\\D\\N.lnk\r\n"
-              L"ok 10. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
-              L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n"
-              L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
-              L"not as planned: 2 steps are not ok (exit code 4)\r\n");
+    EXPECT_EQ(
+        text.output,
+        L"Verify cms into \"C:\\qlxdvr\", shortcut name \"N\"\r\n"
+        L"ok 1. make-dir C:\\qlxdvr\r\n"
+        L"differs 2. copy-folder .\\cms into C:\\qlxdvr\r\n"
+        L"    C:\\qlxdvr\\cms\\a\"b: content 0x00 at byte 3, planned 0xFF\r\n"
+        L"ok 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
+        L"ok 4. make-dir C:\\P\\qlx\r\n"
+        L"ok 5. record C:\\P\\qlx\r\n"
+        L"ok 6. record C:\\qlxdvr\\CMS\\\r\n"
+        L"ok 7. shortcut C:\\P\\qlx\\N.lnk\r\n"
+        L"ok 8. shortcut C:\\D\\N.lnk\r\n"
+        L"missing 9. record C:\\D\\N.lnk\r\n"
+        L"    record missing: C:\\D\\N.lnk\r\n"
+        L"ok 10. shortcut C:\\P\\qlx\\uninstall.lnk\r\n"
+        L"ok 11. copy-setup E:\\Setup\\QLX_DVR_SETUP.exe to C:\\qlxdvr\\QLX_DVR_SETUP.exe\r\n"
+        L"ok 12. uninstall-entry HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms\r\n"
+        L"ok 13. write-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n"
+        L"ok uninstall log C:\\qlxunistall.config: 2 records\r\n"
+        L"not as planned: 2 steps are not ok (exit code 4)\r\n");
 
     const UnattendedOutcome json = verify(L"/VERIFY=json");
     EXPECT_EQ(json.exitCode, kExitDiffers);
@@ -400,7 +407,7 @@ TEST(VerifyListing, TextAndJsonNameEachFindingWithItsValues) {
           L"    {\"step\": 10, \"kind\": \"shortcut\", \"path\": \"C:\\\\P\\\\qlx\\\\uninstall.lnk\", \"outcome\": "
           L"\"ok\", "
           L"\"findings\": []},\n",
-          L"    {\"step\": 11, \"kind\": \"write-manifest\", \"path\": \"C:\\\\qlxdvr\\\\qlx-cms.manifest\", "
+          L"    {\"step\": 13, \"kind\": \"write-manifest\", \"path\": \"C:\\\\qlxdvr\\\\qlx-cms.manifest\", "
           L"\"outcome\": \"ok\", \"findings\": []}\n  ]\n}\n"})
         EXPECT_NE(json.output.find(part), std::wstring::npos) << json.output.size();
 
@@ -442,7 +449,7 @@ TEST(VerifyListing, RepairLogsWhatItFoundDidAndStillFinds) {
         L"found     file missing: C:\\D\\N.lnk",
         L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting",
         L"ok 8. shortcut C:\\D\\N.lnk",
-        L"ok 11. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
+        L"ok 13. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
         L"still missing 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting\r\n"
         L"still     file missing: C:\\uninstall.exe",
         L"not repaired: 1 steps still not ok (exit code 3)",

@@ -17,7 +17,8 @@ using test::Lines;
 using test::NoDistribution;
 using Args = std::vector<std::wstring>;
 
-const InstallEnvironment kEnvironment{1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D"};
+const InstallEnvironment kEnvironment{
+    1, L"C", L"E:\\Setup\\", L"C:\\P", L"C:\\D", ShortcutScope::CurrentUser, L"E:\\Setup\\QLX_DVR_SETUP.exe"};
 
 CommandLineOptions options(std::vector<std::wstring> arguments) { return parseCommandLine(arguments); }
 
@@ -119,7 +120,9 @@ TEST(Unattended, PlanTextShowsEveryShortcutField) {
         L"    working directory: C:\\",
         L"    description: qlx UNINSTALL",
         L"    hotkey: Ctrl+F12 (0x027B), show command: 1",
-        L"11. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
+        L"11. copy-setup E:\\Setup\\QLX_DVR_SETUP.exe to C:\\qlxdvr\\QLX_DVR_SETUP.exe",
+        L"12. uninstall-entry HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms",
+        L"13. write-manifest C:\\qlxdvr\\qlx-cms.manifest",
     };
     EXPECT_EQ(lines, expected);
 }
@@ -135,9 +138,9 @@ TEST(Unattended, PlanJson) {
     EXPECT_TRUE(json.ends_with(L"}\n  ]\n}\n"));
     size_t steps = 0;
     for (size_t at = 0; (at = json.find(L"{\"step\": ", at)) != std::wstring::npos; ++at) ++steps;
-    EXPECT_EQ(steps, 21u);
+    EXPECT_EQ(steps, 23u);
     EXPECT_TRUE(
-        json.ends_with(L"{\"step\": 21, \"kind\": \"write-manifest\", \"path\": "
+        json.ends_with(L"{\"step\": 23, \"kind\": \"write-manifest\", \"path\": "
                        L"\"C:\\\\qlxdvr\\\\qlx-dvr.manifest\", \"failureReported\": true}\n  ]\n}\n"))
         << json;
     EXPECT_NE(json.find(L"{\"step\": 2, \"kind\": \"copy-folder\", \"source\": \".\\\\server\", \"destination\": "
@@ -432,8 +435,8 @@ TEST(Unattended, FailedStepsExit3AndAreLogged) {
         installSilently(options({L"/S", L"/COMPONENT=player"}), kEnvironment, distribution, held, &quiet).exitCode,
         kExitStepsFailed);
     EXPECT_EQ(quiet.lines[3], L"FAILED 3. copy-file E:\\Setup\\server\\uninstall.exe to C:\\uninstall.exe overwriting");
-    EXPECT_EQ(quiet.lines[quiet.lines.size() - 3], L"FAILED 13. shortcut C:\\P\\qlx\\uninstall.lnk");
-    EXPECT_EQ(quiet.lines[quiet.lines.size() - 2], L"ok 14. write-manifest C:\\qlxdvr\\qlx-player.manifest")
+    EXPECT_EQ(quiet.lines[quiet.lines.size() - 5], L"FAILED 13. shortcut C:\\P\\qlx\\uninstall.lnk");
+    EXPECT_EQ(quiet.lines[quiet.lines.size() - 2], L"ok 16. write-manifest C:\\qlxdvr\\qlx-player.manifest")
         << "what the run did is in the manifest, failures and all";
 }
 

@@ -169,11 +169,12 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
             std::find_if(plan.begin(), plan.end(), [](const InstallStep& s) { return s.kind == StepKind::RemoveFile; });
         host.failAt = {static_cast<std::size_t>(file - plan.begin())};
         const InstallReport report = runInstallSteps(plan, host);
-        // What a second uninstall needs stays, and is never asked to go: the manifest, the setup copy, the
-        // directory holding them.
-        EXPECT_EQ(report.failureCount(), 4u);
+        // What a second uninstall needs stays, and is never asked to go: the entry, the manifest, the setup
+        // copy, the directory holding them.
+        EXPECT_EQ(report.failureCount(), 5u);
         EXPECT_NE(completionMessage(report, true).find(L"remove the file " + file->path), std::wstring::npos);
-        for (const wchar_t* kept : {L"C:\\qlxdvr\\qlx-cms.manifest", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\qlxdvr"}) {
+        for (const wchar_t* kept :
+             {L"QLX_DVR_SETUP.cms", L"C:\\qlxdvr\\qlx-cms.manifest", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\qlxdvr"}) {
             SCOPED_TRACE(kept);
             EXPECT_TRUE(
                 std::none_of(host.calls.begin(), host.calls.end(), [&](const auto& c) { return c.path == kept; }));
@@ -197,6 +198,10 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
             std::optional<std::string> readUninstallLog() override { return std::nullopt; }
             ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
             bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
+            Placement copySetupProgram(const std::wstring&, const std::wstring&) override { return Placement::Placed; }
+            std::optional<ProgramVersion> programVersion(const std::wstring&) override { return std::nullopt; }
+            std::wstring installDate() override { return {}; }
+            bool writeUninstallEntry(const std::wstring&, const RegistryValues&) override { return true; }
         } host;
         const InstallReport report = runInstallSteps(plan, host);
         EXPECT_EQ(report.failureCount(),

@@ -669,6 +669,10 @@ int scenarioInstall(const Args& args) {
     expectedTop[manifest] = top.count(manifest) ? top[manifest] : "";
     report.check(top.count(manifest) && top[manifest].starts_with("qlx-install-manifest/1\ncomponent\t"),
                  L"the install manifest " + manifest + L" is in the install directory");
+    // And the setup program's copy, which the entry's uninstall commands start.
+    expectedTop[L"QLX_DVR_SETUP.exe"] = top.count(L"QLX_DVR_SETUP.exe") ? top[L"QLX_DVR_SETUP.exe"] : "";
+    report.check(top.count(L"QLX_DVR_SETUP.exe") && top[L"QLX_DVR_SETUP.exe"].starts_with("MZ"),
+                 L"the setup program's copy is in the install directory");
     report.equal(namesOf(top), namesOf(expectedTop), L"what the install directory holds");
     const std::string uninstaller = readBytes(kUninstallerCopy);
     if (holdUninstaller)

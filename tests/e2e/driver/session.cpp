@@ -105,7 +105,60 @@ Process::~Process() {
     CloseHandle(info_.hProcess);
 }
 
+namespace {
+
+const std::wstring kInstalledList = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.";
+
+// A switch's value on a command line: `/X=value`, `/X="value"` or `"/X=value"`; empty when it is not there.
+std::wstring switchValue(const std::wstring& arguments, const std::wstring& name) {
+    std::wstring lower = arguments;
+    CharLowerW(lower.data());
+    const size_t at = lower.find(name);
+    if (at == std::wstring::npos) return {};
+    size_t begin = at + name.size();
+    const bool quoted = (at > 0 && arguments[at - 1] == L'"') || (begin < arguments.size() && arguments[begin] == L'"');
+    if (begin < arguments.size() && arguments[begin] == L'"') ++begin;
+    const size_t end = arguments.find(quoted ? L'"' : L' ', begin);
+    return arguments.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+}
+
+std::wstring installLocationOf(const std::wstring& component) {
+    wchar_t location[1024] = {};
+    DWORD size = sizeof location - sizeof(wchar_t);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kInstalledList + component).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return {};
+    if (RegQueryValueExW(key, L"InstallLocation", nullptr, nullptr, reinterpret_cast<BYTE*>(location), &size) !=
+        ERROR_SUCCESS)
+        location[0] = 0;
+    RegCloseKey(key);
+    return location;
+}
+
+}  // namespace
+
+void forgetInstalledComponents() {
+    for (const wchar_t* component : {L"dvr", L"cms", L"player"})
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kInstalledList + component).c_str());
+}
+
+void forgetComponentsInstalledElsewhere(const std::wstring& arguments) {
+    std::wstring dir = switchValue(arguments, L"/dir=");
+    if (dir.empty()) dir = L"C:\\qlxdvr";
+    while (dir.size() > 3 && dir.back() == L'\\') dir.pop_back();
+    std::wstring only = switchValue(arguments, L"/component=");
+    CharLowerW(only.data());
+    for (const wchar_t* component : {L"dvr", L"cms", L"player"}) {
+        if (!only.empty() && only != component) continue;
+        const std::wstring location = installLocationOf(component);
+        if (!location.empty() && !sameIgnoringCase(location, dir))
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kInstalledList + component).c_str());
+    }
+}
+
 bool Process::start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments) {
+    forgetInstalledComponents();
     std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

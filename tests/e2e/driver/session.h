@@ -88,6 +88,14 @@ std::vector<TraceLine> readTrace(const std::wstring& path);
 std::string readBytes(const std::wstring& path);  // the whole file, empty when it cannot be read
 std::vector<std::wstring> commandLineArguments(const std::wstring& commandLine);
 bool fileExists(const std::wstring& path);
+// Takes every component's entry out of the list of installed programs, as an uninstall does. A component
+// installed in one folder is refused in another, so a start of the setup program for a scenario of its own
+// begins on a machine where nothing is installed elsewhere.
+void forgetInstalledComponents();
+// The same for the components installed elsewhere than where a command line is to work (its /DIR=, else
+// the default C:\qlxdvr; its /COMPONENT=, else every one): the ones installed there stay, for a verify or a
+// repair of them.
+void forgetComponentsInstalledElsewhere(const std::wstring& arguments);
 std::wstring moduleFolder();  // the driver's own folder, with a trailing backslash
 
 bool sameIgnoringCase(const std::wstring& a, const std::wstring& b);

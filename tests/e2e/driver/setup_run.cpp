@@ -35,6 +35,7 @@ BOOL CALLBACK collectSetups(HWND window, LPARAM param) {
 SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std::wstring& arguments,
                   const std::wstring& work, const SetupRunOptions& options) {
     SetupRun run;
+    if (!options.keepInstalled) forgetComponentsInstalledElsewhere(arguments);
     const std::wstring outPath = work + L"stdout-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     DeleteFileW(outPath.c_str());
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

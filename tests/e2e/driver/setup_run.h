@@ -31,6 +31,9 @@ struct SetupRunOptions {
     // The visible windows of every setup program it starts count as its own (the programs a batch
     // starts): each one that shows a window is ended, since nobody would ever answer it.
     bool watchSetups = false;
+    // The components installed by earlier runs stay in the list of installed programs; otherwise the ones
+    // installed elsewhere than where the command line works are forgotten first.
+    bool keepInstalled = false;
 };
 
 // Runs `exe` in `folder` (its current directory) until it ends, 60 s at most; its output goes through a
