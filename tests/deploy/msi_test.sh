@@ -214,11 +214,17 @@ code2=$(msiexec_code /i "C:\\$full\\dvr-1.0.2.msi" /qn /l*v "$work\\v2-msi.log" 
 echo "measured: dvr 1.0.1 exits $code1, 1.0.2 over it $code2"
 check "1.0.2 over 1.0.1: both exit 0 ($code1, $code2), one entry is left, the newer one" \
   '[ "$code1" = 0 ] && [ "$code2" = 0 ] && registered "$product_v2" && ! registered "$product_v1"'
-check "the newer package ran the install, the removal of the older one neither the install nor the uninstall" \
+check "the newer package ran the install, the removal of the older one did not, and the component is whole" \
   '[ "$(grep -c "^installed, every step done (exit code 0)$" <<<"$(lines "$unix_work/upgrade.log")")" = 2 ] &&
    [ "$(lines "$unix_work/upgrade.log" | tail -n1)" = "installed, every step done (exit code 0)" ] && [ -f "$unix_work/DVR/server/qlxserver.exe" ] &&
-   ! grep -q " /UNINSTALL " <<<"$(lines "$unix_work/upgrade.log")" && [ "$(uninstalls)" = "$uninstalls_before" ] &&
    [ -f "$unix_work/DVR/qlx-dvr.manifest" ]'
+# Windows Installer removes the older package with UPGRADINGPRODUCTCODE set, which keeps its uninstall
+# from running; wine's RemoveExistingProducts starts "msiexec /i <product> REMOVE=ALL" without it (measured),
+# so there the uninstall runs and the newer install puts the files back. The condition is read back.
+echo "measured: the older package's removal ran the setup's uninstall $(($(uninstalls) - uninstalls_before)) times"
+uninstall_condition=$(awk -F'\t' '$1 == "QlxRunUninstall" { print $2 }' <<<"$(msiinfo export "$c/$full/dvr-1.0.1.msi" InstallExecuteSequence | tr -d '\r')")
+check "the uninstall runs on removal only, never an upgrade's: $uninstall_condition" \
+  '[ "$uninstall_condition" = "REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE" ]'
 before=$(wc -l <"$unix_work/upgrade.log")
 code=$(msiexec_code /i "C:\\$full\\dvr-1.0.1.msi" /qn /l*v "$work\\downgrade-msi.log" "QLXDIR=$work\\DVR" "QLXLOG=$work\\upgrade.log")
 echo "measured: dvr 1.0.1 over 1.0.2 exits $code"
