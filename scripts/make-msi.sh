@@ -3,6 +3,7 @@
 # QLX_DVR_SETUP-<component>.msi. Each carries the setup program itself (its Binary table, so that the
 # package's signature covers what runs as the system account) and runs that copy unattended against the
 # distribution the package lies in: "/SOURCE=[SourceDir]\" /S /MSI /ALLUSERS /COMPONENT=<component>.
+# Its removal (msiexec /x) runs the same copy as /UNINSTALL /COMPONENT=<component> /S /MSI in the install's directory.
 # Usage: make-msi.sh <distribution root> [<component> [<output.msi>]]
 #   without a component: all three into the distribution's root
 # Public properties (msiexec /i QLX_DVR_SETUP-dvr.msi QLXDIR=D:\DVR):
