@@ -615,6 +615,7 @@ int scenarioKilled() {
         const wchar_t* logged;
         size_t leastRecords;  // appended by the time of the kill
     };
+    // A record the log held before the run is logged "present", not appended: the kill waits for one appended.
     const KillPoint points[] = {{L"during the copy of .\\driver", L"\r\nok 2. ", 0},
                                 {L"among the records", L". record ", 1}};
     for (const KillPoint& point : points) {
@@ -623,7 +624,10 @@ int scenarioKilled() {
         const std::string before = e2e::readBytes(kLog);
         bool seen = false;
         const SetupRun run = runSetup(kBig, L"/S " + arguments + L" \"/LOG=" + logPath + L"\"", [&] {
-            return seen = fromUtf8(e2e::readBytes(logPath)).find(point.logged) != std::wstring::npos;
+            for (const std::wstring& line : linesOf(L"\r\n" + fromUtf8(e2e::readBytes(logPath))))
+                if (line.starts_with(L"ok ") && (L"\r\n" + line + L" ").find(point.logged) != std::wstring::npos)
+                    return seen = true;
+            return false;
         });
         const Logged logged = readLogged(logPath);
         const std::wstring what = std::wstring(L"killed ") + point.what;
