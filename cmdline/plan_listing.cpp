@@ -153,6 +153,8 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 std::wstring findingLine(const VerifyFinding& f) {
     if (!f.counts && f.field == L"pending restart")
         return joined({f.item, L": pending restart, replaced when the computer restarts (counts as planned)"});
+    if (!f.counts && f.field == L"rights")
+        return joined({f.item, L": rights, an explicit grant lets other accounts write here (the site's, kept)"});
     if (!f.counts && f.field == L"source")
         return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
     if (!f.counts)

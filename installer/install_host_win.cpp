@@ -3,6 +3,7 @@
 #include "installer/install_host_win.h"
 #include "services/dir_walk.h"
 #include "services/dirtree.h"
+#include "services/folder_rights_win.h"
 #include "services/paths.h"
 #include "services/program_file.h"
 #include "services/removal.h"
@@ -152,6 +153,16 @@ bool Win32InstallHost::writeManifest(const std::wstring& path, InstallManifest m
 }
 
 bool Win32InstallHost::sourceFolderExists(const std::wstring& source) { return directoryExists(source); }
+
+bool Win32InstallHost::siteGrant(const std::wstring& folder) {
+    const HANDLE held = CreateFileW(folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return false;
+    const std::optional<FolderRights> rights = rightsOfHandle(held);
+    CloseHandle(held);
+    return rights == FolderRights::SiteGrant;
+}
 
 bool Win32InstallHost::pendingReplacement(const std::wstring& path) {
     const std::wstring moves = pendingFileRenames();

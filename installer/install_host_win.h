@@ -40,6 +40,7 @@ public:
     bool writeManifest(const std::wstring& path, InstallManifest manifest) override;
     bool sourceFolderExists(const std::wstring& source) override;
     bool pendingReplacement(const std::wstring& path) override;
+    bool siteGrant(const std::wstring& folder) override;
     std::optional<FileFacts> fileFacts(const std::wstring& path) override;
     Placement copySetupProgram(const std::wstring& source, const std::wstring& target) override;
     std::optional<ProgramVersion> programVersion(const std::wstring& path) override;

@@ -81,6 +81,9 @@ struct VerifyHost {
     virtual bool directoryExists(const std::wstring& path) = 0;
     // Whether a file waits to be replaced at the next start (an install found it in use).
     virtual bool pendingReplacement(const std::wstring& path) = 0;
+    // Whether an explicit grant on a folder lets others than SYSTEM, Administrators and this account write in it
+    // (the site's choice, kept by the copy).
+    virtual bool siteGrant(const std::wstring& folder) = 0;
     // Whether a folder of the distribution is at hand (relative ones against the current directory).
     virtual bool sourceFolderExists(const std::wstring& source) = 0;
     // A file's facts, read through a handle that follows no link; nothing when there is no plain file.

@@ -125,6 +125,17 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
     }
 }
 
+// A folder of the copy that the site lets others write in (a DVR running as a standard user writing its data): the
+// site's choice, listed, counting as planned. The copied folder and the folders the install made below it.
+void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, const std::wstring& installDir) {
+    std::vector<std::wstring> folders{copy};
+    if (c.manifest.manifest)
+        for (const std::wstring& made : c.manifest.manifest->madeFolders)
+            if (belowDirectory(installDir + L"\\" + made, copy)) folders.push_back(installDir + L"\\" + made);
+    for (const std::wstring& folder : folders)
+        if (c.host.siteGrant(folder)) v.findings.push_back({folder, L"rights", L"", L"", 0, false});
+}
+
 class CopyFolderItem final : public WorkItem {
 public:
     const wchar_t* kindName() const override { return L"copy-folder"; }
@@ -152,6 +163,7 @@ public:
         const std::wstring installDir = withoutTrailingBackslashes(s.destination);
         if (c.againstManifest) return judgeAgainstManifest(v, c, *c.manifest.manifest, created(s), installDir);
         judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true, c, installDir);
+        listSiteGrants(v, c, created(s), installDir);
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
                                       bool englishUi) const override {

@@ -74,6 +74,10 @@ public:
     bool pendingReplacement(const std::wstring& path) override {
         return std::find(inUse.begin(), inUse.end(), path) != inUse.end() && made(path, StepKind::CopyFile);
     }
+    std::vector<std::wstring> grantedFolders;  // folders whose explicit grant lets others write
+    bool siteGrant(const std::wstring& folder) override {
+        return std::find(grantedFolders.begin(), grantedFolders.end(), folder) != grantedFolders.end();
+    }
     bool sourceFolderExists(const std::wstring& source) override {
         return std::find(missingSources.begin(), missingSources.end(), source) == missingSources.end();
     }

@@ -107,6 +107,16 @@ TEST(SiteFiles, ChangedDataAndNewerProgramsAreKeptAChangedProgramIsPutBack) {
     EXPECT_EQ(m.onMachine(kDll).version, kV2);
 }
 
+TEST(SiteFiles, AFolderTheSiteLetsOthersWriteIsListedAsItsRights) {
+    Machine m;
+    m.host.grantedFolders = {L"C:\\qlxdvr\\server"};
+    const VerifyReport found = verifyInstall(m.plan, m.host);
+    EXPECT_TRUE(found.asPlanned()) << "the site's choice: outside the exit code";
+    EXPECT_EQ(m.serverFindings(found),
+              std::vector<std::wstring>{
+                  L"C:\\qlxdvr\\server: rights, an explicit grant lets other accounts write here (the site's, kept)"});
+}
+
 TEST(SiteFiles, ANewerDistributionReplacesDataTheSiteLeftAlone) {
     Machine m;
     m.host.sourceFiles[0].facts = facts(4);  // the new distribution's sample configuration
