@@ -447,7 +447,19 @@ HWND startLauncher(Report& report, Process& process, const std::wstring& setupFo
                         L"CreateProcessW error " + std::to_wstring(GetLastError())))
         return nullptr;
     HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
-    if (!report.require(launcher != nullptr, L"the main menu appears")) return nullptr;
+    DWORD code = STILL_ACTIVE;
+    if (!launcher && GetExitCodeProcess(process.handle(), &code) && code != STILL_ACTIVE) {
+        // Many programs starting at once in a prefix that has just been made: wine has been seen ending one at
+        // once, before it ran any of its code. Once more, said in the report; a program that ends so twice fails.
+        say(L"      the program ended at once (exit code " + std::to_wstring(code) + L"): started once more");
+        CloseHandle(process.handle());
+        CloseHandle(process.thread());
+        if (process.start(exe, cwd))
+            launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
+    }
+    if (!report.require(launcher != nullptr, L"the main menu appears",
+                        code == STILL_ACTIVE ? L"" : L"it ended with exit code " + std::to_wstring(code)))
+        return nullptr;
     sendMessage(launcher, WM_NULL);  // its initialisation is over once it answers
     return launcher;
 }

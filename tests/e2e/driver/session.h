@@ -53,6 +53,7 @@ public:
     bool attach(const std::wstring& exe, DWORD timeoutMs = kWaitMs);
     DWORD id() const { return info_.dwProcessId; }
     HANDLE handle() const { return info_.hProcess; }
+    HANDLE thread() const { return info_.hThread; }
     bool running() const;
     bool waitForEnd(DWORD timeoutMs = kWaitMs) const;
     // Waits for the first visible dialog (class #32770) whose caption `accept` takes.
