@@ -11,8 +11,16 @@ std::wstring decimalText(std::uint64_t value) {
     return digits;
 }
 
-std::wstring& append(std::wstring& text, std::initializer_list<std::wstring_view> parts) {
-    for (const std::wstring_view part : parts) text.append(part.data(), part.size());
+std::wstring& append(std::wstring& text, std::initializer_list<TextPart> parts) {
+    for (const TextPart& part : parts) {
+        const std::size_t size = part.size_ & ~TextPart::kNarrow;
+        if (size == part.size_) {
+            text.append(static_cast<const wchar_t*>(part.data_), size);
+            continue;
+        }
+        const auto* ascii = static_cast<const unsigned char*>(part.data_);
+        for (std::size_t i = 0; i < size; ++i) text.push_back(ascii[i]);
+    }
     return text;
 }
 
@@ -29,7 +37,5 @@ bool equalNoCase(std::wstring_view a, std::wstring_view b) {
         if (fold(a[i]) != fold(b[i])) return false;
     return true;
 }
-
-std::wstring toWide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 }  // namespace qlx
