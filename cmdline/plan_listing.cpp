@@ -56,7 +56,7 @@ std::wstring jsonField(const ListedField& f) {
             value = decimalText(f.number);
             break;
     }
-    return joined({L", \"", f.name, L"\": ", value});
+    return joined({", \"", f.name, "\": ", value});
 }
 
 const wchar_t* scopeName(ShortcutScope scope) {
@@ -66,11 +66,11 @@ const wchar_t* scopeName(ShortcutScope scope) {
 // The fields both schemas begin with.
 std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
                       const std::optional<std::wstring>& refusal) {
-    return joined({L"{\n  \"schema\": ", jsonString(schema), L",\n  \"component\": ",
-                   jsonString(componentSwitchName(request.type)), L",\n  \"installDir\": ",
-                   jsonString(request.installDir), L",\n  \"shortcutName\": ", jsonString(request.shortcutName),
-                   L",\n  \"language\": ", jsonString(englishUi ? L"en" : L"zh"), L",\n  \"refused\": ",
-                   jsonOptional(refusal), L",\n"});
+    return joined({"{\n  \"schema\": ", jsonString(schema),
+                   ",\n  \"component\": ", jsonString(componentSwitchName(request.type)), ",\n  \"installDir\": ",
+                   jsonString(request.installDir), ",\n  \"shortcutName\": ", jsonString(request.shortcutName),
+                   ",\n  \"language\": ", jsonString(englishUi ? L"en" : L"zh"),
+                   ",\n  \"refused\": ", jsonOptional(refusal), ",\n"});
 }
 
 std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
@@ -78,23 +78,23 @@ std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)"
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
-    if (!log.present) return joined({L"missing uninstall log ", path});
+    if (!log.present) return joined({"missing uninstall log ", path});
     if (!log.whole())
         return joined(
-            {L"differs uninstall log ", path, L": ", decimalText(log.size), L" bytes, not whole 256-byte records"});
-    return joined({L"ok uninstall log ", path, L": ", decimalText(log.size / kUninstallRecordSize), L" records"});
+            {"differs uninstall log ", path, ": ", decimalText(log.size), " bytes, not whole 256-byte records"});
+    return joined({"ok uninstall log ", path, ": ", decimalText(log.size / kUninstallRecordSize), " records"});
 }
 
 }  // namespace
 
 std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
-    return joined({verb, componentSwitchName(request.type), L" into \"", request.installDir, L"\", shortcut name \"",
-                   request.shortcutName, L"\""});
+    return joined({verb, componentSwitchName(request.type), " into \"", request.installDir, "\", shortcut name \"",
+                   request.shortcutName, "\""});
 }
 
 bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 
-std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), L" ", workItem(s).line(s)}); }
+std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), " ", workItem(s).line(s)}); }
 
 const wchar_t* outcomeWord(const StepResult& r) {
     if (r.outcome == StepOutcome::Present) return L"present";
@@ -152,19 +152,19 @@ const wchar_t* verdictWord(VerifyOutcome outcome) {
 
 std::wstring findingLine(const VerifyFinding& f) {
     if (!f.counts && f.field == L"pending restart")
-        return joined({f.item, L": pending restart, replaced when the computer restarts (counts as planned)"});
+        return joined({f.item, ": pending restart, replaced when the computer restarts (counts as planned)"});
     if (!f.counts && f.field == L"rights")
-        return joined({f.item, L": rights, an explicit grant lets other accounts write here (the site's, kept)"});
+        return joined({f.item, ": rights, an explicit grant lets other accounts write here (the site's, kept)"});
     if (!f.counts && f.field == L"source")
-        return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
+        return joined({f.item, ": checked against the install manifest, the distribution is not at hand"});
     if (!f.counts)
-        return joined({f.item, L": kept, ",
-                       f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
-                       L" (counts as planned)"});
-    if (f.missing()) return joined({f.field, L" missing: ", f.item});
-    std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
-    if (f.field == L"content") append(line, {L" at byte ", decimalText(f.offset)});
-    if (!f.planned.empty() || f.field != L"file") append(line, {L", planned ", shown(f.planned)});
+        return joined({f.item, ": kept, ",
+                       f.planned.empty() ? f.found : joined({f.found, ", distribution ", f.planned}),
+                       " (counts as planned)"});
+    if (f.missing()) return joined({f.field, " missing: ", f.item});
+    std::wstring line = joined({f.item, ": ", f.field, " ", shown(f.found)});
+    if (f.field == L"content") append(line, {" at byte ", decimalText(f.offset)});
+    if (!f.planned.empty() || f.field != L"file") append(line, {", planned ", shown(f.planned)});
     return line;
 }
 
@@ -182,52 +182,50 @@ std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPat
         if (!listedStep(*v.step)) continue;
         ++n;
         if (!everyStep && v.outcome == VerifyOutcome::Ok) continue;
-        append(text, {lead, verdictWord(v.outcome), L" ", decimalText(n), L". ", stepLine(*v.step), L"\r\n"});
-        for (const VerifyFinding& f : v.findings) append(text, {lead, L"    ", findingLine(f), L"\r\n"});
+        append(text, {lead, verdictWord(v.outcome), " ", decimalText(n), ". ", stepLine(*v.step), "\r\n"});
+        for (const VerifyFinding& f : v.findings) append(text, {lead, "    ", findingLine(f), "\r\n"});
     }
     if (everyStep || !report.log.present || !report.log.whole())
-        append(text, {lead, logLine(report.log, logPath), L"\r\n"});
+        append(text, {lead, logLine(report.log, logPath), "\r\n"});
     return text;
 }
 
 std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
                         const std::optional<std::wstring>& refusal) {
-    std::wstring text = joined({requestLine(L"Verify ", request), L"\r\n"});
-    if (refusal) return append(text, {L"Refused: ", *refusal, L"\r\n"});
+    std::wstring text = joined({requestLine(L"Verify ", request), "\r\n"});
+    if (refusal) return append(text, {"Refused: ", *refusal, "\r\n"});
     text += verdictLines(report, logPath, true, L"");
     if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";
-    return append(text,
-                  {L"not as planned: ", decimalText(report.notOkCount()), L" steps are not ok (exit code 4)\r\n"});
+    return append(text, {"not as planned: ", decimalText(report.notOkCount()), " steps are not ok (exit code 4)\r\n"});
 }
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
     std::wstring json = jsonHead(L"qlx-verify/2", request, englishUi, refusal);
     const LogVerdict& log = report.log;
-    append(json,
-           {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
+    append(json, {"  \"asPlanned\": ", !refusal && report.asPlanned() ? "true" : "false", ",\n  \"uninstallLog\": "});
     if (refusal)
         json += L"null";
     else
-        append(json, {L"{\"path\": ", jsonString(logPath), L", \"outcome\": \"",
-                      !log.present  ? L"missing"
-                      : log.whole() ? L"ok"
-                                    : L"differs",
-                      L"\", \"size\": ", decimalText(log.size), L"}"});
+        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"",
+                      !log.present  ? "missing"
+                      : log.whole() ? "ok"
+                                    : "differs",
+                      "\", \"size\": ", decimalText(log.size), "}"});
     json += L",\n  \"steps\": [";
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
         if (refusal || !listedStep(s)) continue;
-        append(json, {n ? L",\n    {\"step\": " : L"\n    {\"step\": ", decimalText(n + 1), L", \"kind\": \"",
-                      workItem(s).kindName(), L"\", \"path\": ", jsonString(createdPath(s)), L", \"outcome\": \"",
-                      verdictWord(v.outcome), L"\", \"findings\": ["});
+        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(n + 1), ", \"kind\": \"",
+                      workItem(s).kindName(), "\", \"path\": ", jsonString(createdPath(s)), ", \"outcome\": \"",
+                      verdictWord(v.outcome), "\", \"findings\": ["});
         ++n;
         const wchar_t* separator = L"{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
-            append(json, {separator, jsonString(f.item), L", \"field\": ", jsonString(f.field), L", \"found\": ",
-                          jsonOrNull(f.found), L", \"planned\": ", jsonOrNull(f.planned)});
-            if (f.field == L"content") append(json, {L", \"offset\": ", decimalText(f.offset)});
+            append(json, {separator, jsonString(f.item), ", \"field\": ", jsonString(f.field),
+                          ", \"found\": ", jsonOrNull(f.found), ", \"planned\": ", jsonOrNull(f.planned)});
+            if (f.field == L"content") append(json, {", \"offset\": ", decimalText(f.offset)});
             json += L"}";
             separator = L", {\"item\": ";
         }

@@ -50,7 +50,7 @@ struct RepairLog final : RepairObserver {
     void stepPerformed(const StepResult& r) override {
         while (at < plan.size() && !(plan[at] == r.step)) ++at;
         if (listedStep(r.step))
-            lines.add(joined({outcomeWord(r), L" ", decimalText(listedNumber(plan, at)), L". ", stepLine(r.step)}));
+            lines.add(joined({outcomeWord(r), " ", decimalText(listedNumber(plan, at)), ". ", stepLine(r.step)}));
     }
     const std::vector<InstallStep>& plan;
     RepairLines& lines;
@@ -230,7 +230,7 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     lines.add(requestLine(L"repair ", request));
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
-        lines.add(joined({L"refused (exit code 2): ", *refusal}));
+        lines.add(joined({"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
         outcome.output = std::move(lines.output);
         return outcome;
@@ -243,7 +243,7 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const bool restart = after.asPlanned() && (report.repair.restartPending() || after.restartPending());
     outcome.exitCode = !after.asPlanned() ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
     lines.add(!after.asPlanned()
-                  ? joined({L"not repaired: ", decimalText(after.notOkCount()), L" steps still not ok (exit code 3)"})
+                  ? joined({"not repaired: ", decimalText(after.notOkCount()), " steps still not ok (exit code 3)"})
               : restart            ? std::wstring(L"repaired; a restart completes it (exit code 3010)")
               : before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
                                    : std::wstring(L"repaired, every step as planned (exit code 0)"));

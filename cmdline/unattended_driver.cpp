@@ -8,7 +8,7 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
                                       LineSink* log) {
     UnattendedOutcome outcome;
     const auto add = [&](std::wstring line) {
-        append(outcome.output, {line, L"\r\n"});
+        append(outcome.output, {line, "\r\n"});
         if (log) log->writeLine(line);
     };
     // Each program waited for, its code after its line; true when it ended with 0.
@@ -18,17 +18,17 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
         if (starter) {
             const std::optional<std::uint32_t> code = starter->runToEnd(launch);
             endedWith0 = code == 0u;
-            append(line, {L": ", code ? joined({L"exit code ", decimalText(code.value_or(0))}) : L"not started"});
+            append(line, {": ", code ? joined({"exit code ", decimalText(code.value_or(0))}) : L"not started"});
         }
         add(std::move(line));
         return endedWith0;
     };
     if (launches.warning) {
-        add(joined({L"warning: ", launches.warning}));
+        add(joined({"warning: ", launches.warning}));
         if (prompter) prompter->warn(launches.warning);
     }
     if (launches.refusal) {
-        add(joined({L"refused (exit code 2): ", launches.refusal}));
+        add(joined({"refused (exit code 2): ", launches.refusal}));
         outcome.exitCode = kExitRefused;
         return outcome;
     }

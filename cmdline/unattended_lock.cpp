@@ -26,7 +26,7 @@ std::wstring outcomeLine(LockOutcome outcome) {
             refused = L"install lock cannot be made";
             break;
     }
-    return joined({refused, L": nothing done (exit code 1618)"});
+    return joined({refused, ": nothing done (exit code 1618)"});
 }
 
 struct LogNotice final : LockWaitNotice {
@@ -34,7 +34,7 @@ struct LogNotice final : LockWaitNotice {
     void waiting(std::uint32_t waitMs) override {
         if (!log) return;
         std::wstring line = L"another install is running: waiting for its end";
-        if (waitMs != kInstallLockNoLimit) append(line, {L", up to ", decimalText((waitMs + 999) / 1000), L" s"});
+        if (waitMs != kInstallLockNoLimit) append(line, {", up to ", decimalText((waitMs + 999) / 1000), " s"});
         log->writeLine(line);
     }
     LineSink* log;

@@ -162,8 +162,8 @@ namespace qlx {
 
 std::wstring installedElsewhereText(bool englishUi, InstallType component, const std::wstring& installedAt) {
     const std::wstring uninstall = L"/UNINSTALL /COMPONENT=" + std::wstring(switchName(component));
-    return englishUi ? joined({defaultShortcutName(component, true), L" is installed already in ", installedAt,
-                               L": uninstall it first (", uninstall, L") to install it into another folder."})
+    return englishUi ? joined({defaultShortcutName(component, true), " is installed already in ", installedAt,
+                               ": uninstall it first (", uninstall, ") to install it into another folder."})
                      : joined({defaultShortcutName(component, false), L" 已安装在 ", installedAt,
                                L": 要安装到其他文件夹, 请先卸载它 (", uninstall, L")。"});
 }

@@ -148,7 +148,7 @@ public:
         if (copy.rightsReset) run.rightsReset = true;
         for (const RuleCopyDecider::Decided& d : decider.decided())
             if (d.decision.verdict == FileVerdict::Kept)
-                run.notes.push_back(joined({L"kept ", d.relative, L" (", fileReasonText(d.decision.reason), L")"}));
+                run.notes.push_back(joined({"kept ", d.relative, " (", fileReasonText(d.decision.reason), ")"}));
         run.notes.insert(run.notes.end(), copy.notes.begin(), copy.notes.end());
         bool pending = false;
         for (CopiedFile& f : copy.files) {
@@ -293,10 +293,10 @@ public:
     }
     std::wstring detail(const InstallStep& s) const override {
         const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
-        return joined({L"    target: ", s.shortcut.target, L"\r\n    working directory: ",
-                       orNone(s.shortcut.workingDirectory), L"\r\n    description: ", orNone(s.shortcut.description),
-                       L"\r\n    hotkey: Ctrl+F12 (", hexText(kShortcutHotkey, 4), L"), show command: ",
-                       decimalText(kShortcutShowCommand), L"\r\n"});
+        return joined({"    target: ", s.shortcut.target,
+                       "\r\n    working directory: ", orNone(s.shortcut.workingDirectory),
+                       "\r\n    description: ", orNone(s.shortcut.description), "\r\n    hotkey: Ctrl+F12 (",
+                       hexText(kShortcutHotkey, 4), "), show command: ", decimalText(kShortcutShowCommand), "\r\n"});
     }
 };
 
@@ -448,7 +448,7 @@ public:
         return {{L"path", {}, s.shortcut.linkPath()}, {L"target", {}, s.shortcut.target}};
     }
     std::wstring detail(const InstallStep& s) const override {
-        return joined({L"    while it points at: ", s.shortcut.target, L"\r\n"});
+        return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
     }
 };
 
@@ -488,7 +488,7 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({L"remove ", decimalText(s.records.size()), L" records from the uninstall log"})
+        return englishUi ? joined({"remove ", decimalText(s.records.size()), " records from the uninstall log"})
                          : joined({L"从卸载日志删除 ", decimalText(s.records.size()), L" 条记录"});
     }
     std::wstring line(const InstallStep& s) const override { return decimalText(s.records.size()) + L" records"; }
@@ -499,7 +499,7 @@ public:
     }
     std::wstring detail(const InstallStep& s) const override {
         std::wstring text;
-        for (const std::wstring& path : s.records) append(text, {L"    record: ", path, L"\r\n"});
+        for (const std::wstring& path : s.records) append(text, {"    record: ", path, "\r\n"});
         return text;
     }
 };
