@@ -55,8 +55,8 @@ const wchar_t* restartPendingHeader(bool englishUi) {
 const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
-    return englishUi ? L"The installation directory must be a full path such as " + example + L"."
-                     : L"安装目录必须是完整路径，例如 " + example + L"。";
+    return englishUi ? joined({"The installation directory must be a full path such as ", example, "."})
+                     : joined({L"安装目录必须是完整路径，例如 ", example, L"。"});
 }
 
 const wchar_t* badDirectoryCharacterText(bool englishUi) {
@@ -66,15 +66,16 @@ const wchar_t* badDirectoryCharacterText(bool englishUi) {
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
-    return englishUi
-               ? L"A folder name in the installation directory cannot end in a blank or a dot: \"" + folder + L"\""
-               : L"安装目录中的文件夹名称不能以空格或句点结尾: \"" + folder + L"\"";
+    return englishUi ? joined({"A folder name in the installation directory cannot end in a blank or a dot: \"", folder,
+                               "\""})
+                     : joined({L"安装目录中的文件夹名称不能以空格或句点结尾: \"", folder, "\""});
 }
 
 std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
-    return englishUi ? L"The installation directory cannot contain a \".\" or \"..\" folder: \"" + folder +
-                           L"\". Type the full path without it."
-                     : L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"" + folder + L"\"。请输入不含它的完整路径。";
+    return englishUi
+               ? joined({"The installation directory cannot contain a \".\" or \"..\" folder: \"", folder,
+                         "\". Type the full path without it."})
+               : joined({L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"", folder, L"\"。请输入不含它的完整路径。"});
 }
 
 const wchar_t* devicePathText(bool englishUi) {
@@ -83,8 +84,8 @@ const wchar_t* devicePathText(bool englishUi) {
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
-    return englishUi ? L"\"" + name + L"\" is a name that Windows reserves for a device; choose another."
-                     : L"\"" + name + L"\" 是 Windows 保留的设备名称，请另选一个。";
+    return englishUi ? joined({"\"", name, "\" is a name that Windows reserves for a device; choose another."})
+                     : joined({"\"", name, L"\" 是 Windows 保留的设备名称，请另选一个。"});
 }
 
 const wchar_t* emptyNameText(bool englishUi) { return pick(kEmptyName, englishUi); }
@@ -92,32 +93,37 @@ const wchar_t* badNameCharacterText(bool englishUi) { return pick(kBadName, engl
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
     const std::wstring n = decimalText(length), most = decimalText(limit);
-    return englishUi ? L"The path " + path + L" would be " + n + L" characters long; at most " + most +
-                           L" fit. Choose a shorter installation directory or shortcut name."
-                     : L"路径 " + path + L" 将有 " + n + L" 个字符，最多只能有 " + most +
-                           L" 个。请选择较短的安装目录或快捷方式名称。";
+    return englishUi ? joined({"The path ", path, " would be ", n, " characters long; at most ", most,
+                               " fit. Choose a shorter installation directory or shortcut name."})
+                     : joined({L"路径 ", path, L" 将有 ", n, L" 个字符，最多只能有 ", most,
+                               L" 个。请选择较短的安装目录或快捷方式名称。"});
 }
 
 const wchar_t* threadNotStartedText(bool englishUi) { return pick(kThreadNotStarted, englishUi); }
 const wchar_t* failedStepsHeader(bool englishUi) { return pick(kFailedHeader, englishUi); }
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
-    return englishUi ? L"... and " + decimalText(count) + L" more" : L"……另有 " + decimalText(count) + L" 项";
+    return englishUi ? joined({"... and ", decimalText(count), " more"})
+                     : joined({L"……另有 ", decimalText(count), L" 项"});
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
-    const wchar_t* reason =
-        why == PathFault::ReparsePoint
-            ? (englishUi ? L" is a link (a junction or a symbolic link) to another place, and the installation does "
-                           L"not write through links."
-                         : L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。")
-        : why == PathFault::NotADirectory
-            ? (englishUi ? L" exists but is not a folder." : L" 已存在，但不是文件夹。")
-            : (englishUi ? L" belongs to an account other than Administrators, SYSTEM or yours, so another user "
-                           L"could change what is installed there."
-                         : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。");
-    return path + reason +
-           (englishUi ? L" Remove it or choose another installation directory." : L"请删除它或另选安装目录。");
+    if (englishUi)
+        return joined({path,
+                       why == PathFault::ReparsePoint
+                           ? " is a link (a junction or a symbolic link) to another place, and the installation does "
+                             "not write through links."
+                       : why == PathFault::NotADirectory
+                           ? " exists but is not a folder."
+                           : " belongs to an account other than Administrators, SYSTEM or yours, so another user "
+                             "could change what is installed there.",
+                       " Remove it or choose another installation directory."});
+    return joined({path,
+                   why == PathFault::ReparsePoint ? L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。"
+                   : why == PathFault::NotADirectory
+                       ? L" 已存在，但不是文件夹。"
+                       : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。",
+                   L"请删除它或另选安装目录。"});
 }
 
 }  // namespace qlx

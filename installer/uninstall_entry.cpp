@@ -118,7 +118,8 @@ std::uint32_t estimatedSizeKb(std::uint64_t bytes) {
 
 RegistryValues uninstallEntryValues(const EntryFacts& f) {
     const std::wstring dir = withoutTrailingBackslashes(f.installDir);
-    const std::wstring uninstall = L"\"" + setupCopyPath(dir) + L"\" /UNINSTALL /COMPONENT=" + switchName(f.component);
+    const std::wstring uninstall =
+        joined({"\"", setupCopyPath(dir), "\" /UNINSTALL /COMPONENT=", switchName(f.component)});
     const auto text = [](const wchar_t* name, std::wstring value) { return RegistryValue{name, false, value, 0}; };
     const auto number = [](const wchar_t* name, std::uint32_t value) { return RegistryValue{name, true, {}, value}; };
     std::wstring name = defaultShortcutName(f.component, f.englishUi);
@@ -131,7 +132,7 @@ RegistryValues uninstallEntryValues(const EntryFacts& f) {
             number(L"EstimatedSize", estimatedSizeKb(f.bytes)),
             text(L"DisplayIcon", mainProgramPath(f.component, dir)),
             text(L"UninstallString", uninstall),
-            text(L"QuietUninstallString", uninstall + L" /S"),
+            text(L"QuietUninstallString", joined({uninstall, " /S"})),
             number(L"NoModify", 1),
             number(L"NoRepair", 1)};
 }
@@ -161,7 +162,7 @@ bool sameDirectory(const std::wstring& a, const std::wstring& b) {
 namespace qlx {
 
 std::wstring installedElsewhereText(bool englishUi, InstallType component, const std::wstring& installedAt) {
-    const std::wstring uninstall = L"/UNINSTALL /COMPONENT=" + std::wstring(switchName(component));
+    const std::wstring uninstall = joined({"/UNINSTALL /COMPONENT=", switchName(component)});
     return englishUi ? joined({defaultShortcutName(component, true), " is installed already in ", installedAt,
                                ": uninstall it first (", uninstall, ") to install it into another folder."})
                      : joined({defaultShortcutName(component, false), L" 已安装在 ", installedAt,
@@ -169,13 +170,14 @@ std::wstring installedElsewhereText(bool englishUi, InstallType component, const
 }
 
 std::wstring sourceIsInstallDirectoryText(bool englishUi, const std::wstring& installDir) {
-    return englishUi ? L"The distribution folder (the current directory, or /SOURCE=) is the install directory itself, "
-                       L"which is no distribution: the installed folders would be copied onto themselves. Start the "
-                       L"setup from the distribution (the disc or the share): " +
-                           installDir
-                     : L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
-                       L"复制到自身。请从安装盘或共享文件夹启动安装程序: " +
-                           installDir;
+    return englishUi
+               ? joined({"The distribution folder (the current directory, or /SOURCE=) is the install directory "
+                         "itself, which is no distribution: the installed folders would be copied onto "
+                         "themselves. Start the setup from the distribution (the disc or the share): ",
+                         installDir})
+               : joined({L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
+                         L"复制到自身。请从安装盘或共享文件夹启动安装程序: ",
+                         installDir});
 }
 
 }  // namespace qlx
