@@ -1,6 +1,7 @@
 #include "cmdline/command_line.h"
 
 #include "installer/install_check.h"
+#include "installer/install_texts.h"
 #include "services/strings.h"
 
 namespace qlx {
@@ -98,7 +99,7 @@ CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) 
 }
 
 std::wstring logNotWritableText(bool englishUi, const std::wstring& path) {
-    return englishUi ? joined({"The log file cannot be written: ", path}) : joined({L"无法写入日志文件: ", path});
+    return joined({inUiLanguage(englishUi, "The log file cannot be written: ", L"无法写入日志文件: "), path});
 }
 
 namespace {
@@ -203,38 +204,40 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::None:
             return {};
         case UsageError::UnknownArgument:
-            return englishUi ? joined({"Unknown or malformed argument: ", a})
-                             : joined({L"无法识别或格式错误的参数: ", a});
+            return joined(
+                {inUiLanguage(englishUi, "Unknown or malformed argument: ", L"无法识别或格式错误的参数: "), a});
         case UsageError::GivenTwice:
-            return englishUi ? joined({"Given more than once: ", a}) : joined({L"参数重复: ", a});
+            return joined({inUiLanguage(englishUi, "Given more than once: ", L"参数重复: "), a});
         case UsageError::BadPlanFormat:
             return joined({std::wstring_view(a).substr(0, a.find(L'=')),
                            englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
         case UsageError::BadComponent:
-            return englishUi ? joined({"/COMPONENT takes dvr, cms or player: ", a})
-                             : joined({L"/COMPONENT 只能取 dvr、cms 或 player: ", a});
+            return joined({inUiLanguage(englishUi, "/COMPONENT takes dvr, cms or player: ",
+                                        L"/COMPONENT 只能取 dvr、cms 或 player: "),
+                           a});
         case UsageError::TwoModes:
-            return englishUi ? toWide("Give only one of /S, /PLAN, /VERIFY and /REPAIR.")
-                             : std::wstring(L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。");
+            return joined({inUiLanguage(englishUi, "Give only one of /S, /PLAN, /VERIFY and /REPAIR.",
+                                        L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。")});
         case UsageError::NothingToDo:
-            return englishUi
-                       ? toWide("Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.")
-                       : std::wstring(L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。");
+            return joined({inUiLanguage(
+                englishUi, "Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
+                L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。")});
         case UsageError::NoComponent:
-            return englishUi ? toWide("/COMPONENT is required.") : std::wstring(L"必须指定 /COMPONENT。");
+            return joined({inUiLanguage(englishUi, "/COMPONENT is required.", L"必须指定 /COMPONENT。")});
         case UsageError::LogWithoutSilent:
-            return englishUi ? toWide("/LOG goes with /S, /REPAIR or /DRIVER only.")
-                             : std::wstring(L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。");
+            return joined({inUiLanguage(englishUi, "/LOG goes with /S, /REPAIR or /DRIVER only.",
+                                        L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。")});
         case UsageError::DriverWithOthers:
-            return englishUi ? toWide("/DRIVER goes with /S, /PLAN or /LOG only.")
-                             : std::wstring(L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。");
+            return joined({inUiLanguage(englishUi, "/DRIVER goes with /S, /PLAN or /LOG only.",
+                                        L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。")});
         case UsageError::BadSource:
-            return englishUi ? joined({"/SOURCE takes the full path of the distribution's root folder: ", a})
-                             : joined({L"/SOURCE 必须是安装文件根文件夹的完整路径: ", a});
+            return joined({inUiLanguage(englishUi, "/SOURCE takes the full path of the distribution's root folder: ",
+                                        L"/SOURCE 必须是安装文件根文件夹的完整路径: "),
+                           a});
         case UsageError::UninstallWithOthers:
-            return englishUi
-                       ? toWide("/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.")
-                       : std::wstring(L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。");
+            return joined(
+                {inUiLanguage(englishUi, "/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
+                              L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。")});
     }
     return {};
 }

@@ -10,6 +10,11 @@
 
 namespace qlx {
 
+// The English text kept narrow, the Chinese wide: one part either way, joined in one call.
+constexpr TextPart inUiLanguage(bool englishUi, const char* english, const wchar_t* chinese) {
+    return englishUi ? TextPart(english) : TextPart(chinese);
+}
+
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 // Shown in control 1011 in both languages.
