@@ -59,8 +59,9 @@ std::wstring jsonField(const ListedField& f) {
     return joined({", \"", f.name, "\": ", value});
 }
 
-const wchar_t* scopeName(ShortcutScope scope) {
-    return scope == ShortcutScope::SystemAccount ? L"all-users-system-account" : L"all-users";
+// Nothing to escape in these names.
+const char* scopeName(ShortcutScope scope) {
+    return scope == ShortcutScope::SystemAccount ? "all-users-system-account" : "all-users";
 }
 
 // The fields both schemas begin with.
@@ -124,8 +125,8 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
                       const std::optional<std::wstring>& refusal) {
     std::wstring json = jsonHead(L"qlx-install-plan/2", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
-    if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
-    json += L"  \"steps\": [";
+    if (scope != ShortcutScope::CurrentUser) append(json, {"  \"shortcutFolders\": \"", scopeName(scope), "\",\n"});
+    append(json, {"  \"steps\": ["});
     std::size_t n = 0;
     std::wstring plan;
     for (const StepResult& r : planned.steps) {
@@ -133,16 +134,17 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         if (s.kind == StepKind::BeginShortcutPlan) plan = s.path;
         if (s.kind == StepKind::EndShortcutPlan) plan.clear();
         if (!listedStep(s)) continue;
-        json += n ? L",\n    {" : L"\n    {";
-        json += L"\"step\": " + decimalText(++n) + L", \"kind\": " + jsonString(workItem(s).kindName());
+        // A kind name is letters and dashes: nothing in it to escape.
+        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(++n), ", \"kind\": \"",
+                      workItem(s).kindName(), "\""});
         for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
-        json += L", \"failureReported\": " + std::wstring(stepCanFail(s) ? L"true" : L"false");
-        if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
-        if (s.folderUnknown) json += L", \"folderUnknown\": true";
-        if (r.outcome == StepOutcome::Present) json += L", \"present\": true";
-        json += L"}";
+        append(json, {", \"failureReported\": ", stepCanFail(s) ? "true" : "false"});
+        if (!plan.empty()) append(json, {", \"plan\": ", jsonString(plan)});
+        if (s.folderUnknown) append(json, {", \"folderUnknown\": true"});
+        if (r.outcome == StepOutcome::Present) append(json, {", \"present\": true"});
+        append(json, {"}"});
     }
-    json += n ? L"\n  ]\n}\n" : L"]\n}\n";
+    append(json, {n ? "\n  ]\n}\n" : "]\n}\n"});
     return json;
 }
 

@@ -87,7 +87,7 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
 
 class MakeDirectoryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"make-dir"; }
+    const char* kindName() const override { return "make-dir"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         return done(host.makeDirectoryTree(s.path));
     }
@@ -138,7 +138,7 @@ void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, c
 
 class CopyFolderItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-folder"; }
+    const char* kindName() const override { return "copy-folder"; }
     RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
@@ -178,13 +178,13 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return s.path + L" into " + s.destination; }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}, {L"creates", {}, created(s)}};
+        return {{"source", {}, s.path}, {"destination", {}, s.destination}, {"creates", {}, created(s)}};
     }
 };
 
 class CopyFileItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-file"; }
+    const char* kindName() const override { return "copy-file"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
@@ -210,9 +210,9 @@ public:
         return s.path + L" to " + s.destination + (s.failIfExists ? L" unless it exists" : L" overwriting");
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path},
-                {L"destination", {}, s.destination},
-                {L"failIfExists", ListedField::Type::Flag, {}, s.failIfExists}};
+        return {{"source", {}, s.path},
+                {"destination", {}, s.destination},
+                {"failIfExists", ListedField::Type::Flag, {}, s.failIfExists}};
     }
 };
 
@@ -220,7 +220,7 @@ public:
 class ShortcutPlanBracket final : public WorkItem {
 public:
     explicit constexpr ShortcutPlanBracket(bool opens) : m_opens(opens) {}
-    const wchar_t* kindName() const override { return m_opens ? L"begin-plan" : L"end-plan"; }
+    const char* kindName() const override { return m_opens ? "begin-plan" : "end-plan"; }
     bool listed() const override { return false; }
     RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
     std::wstring created(const InstallStep&) const override { return {}; }
@@ -242,7 +242,7 @@ private:
 
 class ShortcutItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"shortcut"; }
+    const char* kindName() const override { return "shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall &&
@@ -282,14 +282,14 @@ public:
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         using Type = ListedField::Type;
-        return {{L"path", {}, s.shortcut.linkPath()},
-                {L"folder", {}, s.shortcut.folder},
-                {L"fileName", {}, s.shortcut.fileName},
-                {L"target", {}, s.shortcut.target},
-                {L"workingDirectory", Type::OptionalText, s.shortcut.workingDirectory},
-                {L"description", Type::OptionalText, s.shortcut.description},
-                {L"hotkey", Type::Number, {}, kShortcutHotkey},
-                {L"showCommand", Type::Number, {}, kShortcutShowCommand}};
+        return {{"path", {}, s.shortcut.linkPath()},
+                {"folder", {}, s.shortcut.folder},
+                {"fileName", {}, s.shortcut.fileName},
+                {"target", {}, s.shortcut.target},
+                {"workingDirectory", Type::OptionalText, s.shortcut.workingDirectory},
+                {"description", Type::OptionalText, s.shortcut.description},
+                {"hotkey", Type::Number, {}, kShortcutHotkey},
+                {"showCommand", Type::Number, {}, kShortcutShowCommand}};
     }
     std::wstring detail(const InstallStep& s) const override {
         const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
@@ -302,7 +302,7 @@ public:
 
 class RecordItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"record"; }
+    const char* kindName() const override { return "record"; }
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
@@ -328,7 +328,7 @@ public:
 // What the install left, for the next repair and the uninstall; written last.
 class ManifestItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"write-manifest"; }
+    const char* kindName() const override { return "write-manifest"; }
     RepairRole repairRole() const override { return RepairRole::Always; }
     void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
         ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
@@ -392,7 +392,7 @@ bool keptForRetry(const InstallStep& s, RunState& run) {
 class RemoveFileItem final : public WorkItem {
 public:
     explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
-    const wchar_t* kindName() const override { return m_manifest ? L"remove-manifest" : L"remove-file"; }
+    const char* kindName() const override { return m_manifest ? "remove-manifest" : "remove-file"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -411,10 +411,10 @@ public:
         return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        if (m_manifest) return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
-        return {{L"path", {}, s.path},
-                {L"within", {}, s.destination},
-                {L"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
+        if (m_manifest) return {{"path", {}, s.path}, {"within", {}, s.destination}};
+        return {{"path", {}, s.path},
+                {"within", {}, s.destination},
+                {"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
     }
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
@@ -426,7 +426,7 @@ private:
 
 class RemoveLinkItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-shortcut"; }
+    const char* kindName() const override { return "remove-shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         RemovalHost* r = host.removal();
@@ -445,7 +445,7 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"path", {}, s.shortcut.linkPath()}, {L"target", {}, s.shortcut.target}};
+        return {{"path", {}, s.shortcut.linkPath()}, {"target", {}, s.shortcut.target}};
     }
     std::wstring detail(const InstallStep& s) const override {
         return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
@@ -454,7 +454,7 @@ public:
 
 class RemoveFolderItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-folder"; }
+    const char* kindName() const override { return "remove-folder"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -468,13 +468,13 @@ public:
         return englishUi ? L"remove the folder " + s.path + L" once empty" : L"删除空文件夹 " + s.path;
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+        return {{"path", {}, s.path}, {"within", {}, s.destination}};
     }
 };
 
 class DropRecordsItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"drop-records"; }
+    const char* kindName() const override { return "drop-records"; }
     std::wstring created(const InstallStep&) const override { return {}; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         RemovalHost* r = host.removal();
@@ -493,8 +493,8 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return decimalText(s.records.size()) + L" records"; }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> listed{{L"count", ListedField::Type::Number, {}, s.records.size()}};
-        for (const std::wstring& path : s.records) listed.push_back({L"record", {}, path});
+        std::vector<ListedField> listed{{"count", ListedField::Type::Number, {}, s.records.size()}};
+        for (const std::wstring& path : s.records) listed.push_back({"record", {}, path});
         return listed;
     }
     std::wstring detail(const InstallStep& s) const override {
@@ -507,7 +507,7 @@ public:
 // The running setup program, kept in the install directory for the entry's uninstall commands.
 class SetupCopyItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-setup"; }
+    const char* kindName() const override { return "copy-setup"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
@@ -532,14 +532,14 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return s.path + L" to " + s.destination; }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}};
+        return {{"source", {}, s.path}, {"destination", {}, s.destination}};
     }
 };
 
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"uninstall-entry"; }
+    const char* kindName() const override { return "uninstall-entry"; }
     std::wstring created(const InstallStep& s) const override {
         return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
     }
@@ -577,14 +577,14 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"key", {}, created(s)}, {L"installLocation", {}, s.destination}};
+        return {{"key", {}, created(s)}, {"installLocation", {}, s.destination}};
     }
 };
 
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
 class RemoveUninstallEntryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-entry"; }
+    const char* kindName() const override { return "remove-entry"; }
     std::wstring created(const InstallStep& s) const override {
         return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
     }
@@ -604,7 +604,7 @@ public:
         return (englishUi ? L"remove from the list of installed programs: " : L"从已安装程序列表中删除: ") + created(s);
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
-    std::vector<ListedField> fields(const InstallStep& s) const override { return {{L"key", {}, created(s)}}; }
+    std::vector<ListedField> fields(const InstallStep& s) const override { return {{"key", {}, created(s)}}; }
 };
 
 }  // namespace
