@@ -98,7 +98,7 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"create the folder " : L"创建文件夹 ") + s.path;
+        return joined({inUiLanguage(englishUi, "create the folder ", L"创建文件夹 "), s.path});
     }
 };
 
@@ -174,9 +174,10 @@ public:
         return tooLong({&s.destination, &landed}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"copy " + s.path + L" into " + s.destination : L"复制 " + s.path + L" 到 " + s.destination;
+        return englishUi ? joined({"copy ", s.path, " into ", s.destination})
+                         : joined({L"复制 ", s.path, L" 到 ", s.destination});
     }
-    std::wstring line(const InstallStep& s) const override { return s.path + L" into " + s.destination; }
+    std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return {{"source", {}, s.path}, {"destination", {}, s.destination}, {"creates", {}, created(s)}};
     }
@@ -204,10 +205,10 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"copy the uninstaller to " : L"复制卸载程序到 ") + s.destination;
+        return joined({inUiLanguage(englishUi, "copy the uninstaller to ", L"复制卸载程序到 "), s.destination});
     }
     std::wstring line(const InstallStep& s) const override {
-        return s.path + L" to " + s.destination + (s.failIfExists ? L" unless it exists" : L" overwriting");
+        return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return {{"source", {}, s.path},
@@ -277,7 +278,7 @@ public:
                        kMaxLinkPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"write the shortcut " : L"创建快捷方式 ") + s.shortcut.linkPath();
+        return joined({inUiLanguage(englishUi, "write the shortcut ", L"创建快捷方式 "), s.shortcut.linkPath()});
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
@@ -321,7 +322,7 @@ public:
         return pathTooLongText(englishUi, s.path, pathUnits(s.path), kUninstallRecordUnits);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"record " + s.path + L" in the uninstall log" : L"写入卸载记录 " + s.path;
+        return englishUi ? joined({"record ", s.path, " in the uninstall log"}) : joined({L"写入卸载记录 ", s.path});
     }
 };
 
@@ -363,7 +364,7 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"write the install manifest " : L"写入安装清单 ") + s.path;
+        return joined({inUiLanguage(englishUi, "write the install manifest ", L"写入安装清单 "), s.path});
     }
 };
 
@@ -385,7 +386,7 @@ StepOutcome removed(Removal r) {
 // What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
 bool keptForRetry(const InstallStep& s, RunState& run) {
     if (!s.onlyAfterSuccess || !run.stepFailed) return false;
-    run.notes.push_back(L"kept " + s.path + L" for a second uninstall: a step before it failed");
+    run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
     return true;
 }
 
@@ -441,7 +442,7 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"remove the shortcut " : L"删除快捷方式 ") + s.shortcut.linkPath();
+        return joined({inUiLanguage(englishUi, "remove the shortcut ", L"删除快捷方式 "), s.shortcut.linkPath()});
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
@@ -465,7 +466,7 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"remove the folder " + s.path + L" once empty" : L"删除空文件夹 " + s.path;
+        return englishUi ? joined({"remove the folder ", s.path, " once empty"}) : joined({L"删除空文件夹 ", s.path});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return {{"path", {}, s.path}, {"within", {}, s.destination}};
@@ -491,7 +492,9 @@ public:
         return englishUi ? joined({"remove ", decimalText(s.records.size()), " records from the uninstall log"})
                          : joined({L"从卸载日志删除 ", decimalText(s.records.size()), L" 条记录"});
     }
-    std::wstring line(const InstallStep& s) const override { return decimalText(s.records.size()) + L" records"; }
+    std::wstring line(const InstallStep& s) const override {
+        return joined({decimalText(s.records.size()), " records"});
+    }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         std::vector<ListedField> listed{{"count", ListedField::Type::Number, {}, s.records.size()}};
         for (const std::wstring& path : s.records) listed.push_back({"record", {}, path});
@@ -528,9 +531,9 @@ public:
         return tooLong({&s.destination}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"copy the setup program to " : L"复制安装程序到 ") + s.destination;
+        return joined({inUiLanguage(englishUi, "copy the setup program to ", L"复制安装程序到 "), s.destination});
     }
-    std::wstring line(const InstallStep& s) const override { return s.path + L" to " + s.destination; }
+    std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return {{"source", {}, s.path}, {"destination", {}, s.destination}};
     }
@@ -540,9 +543,7 @@ public:
 class UninstallEntryItem final : public WorkItem {
 public:
     const char* kindName() const override { return "uninstall-entry"; }
-    std::wstring created(const InstallStep& s) const override {
-        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
-    }
+    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
         const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
@@ -573,7 +574,8 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"register in the list of installed programs: " : L"写入已安装程序列表: ") + created(s);
+        return joined({inUiLanguage(englishUi, "register in the list of installed programs: ", L"写入已安装程序列表: "),
+                       created(s)});
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
@@ -585,9 +587,7 @@ public:
 class RemoveUninstallEntryItem final : public WorkItem {
 public:
     const char* kindName() const override { return "remove-entry"; }
-    std::wstring created(const InstallStep& s) const override {
-        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
-    }
+    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -601,7 +601,9 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"remove from the list of installed programs: " : L"从已安装程序列表中删除: ") + created(s);
+        return joined(
+            {inUiLanguage(englishUi, "remove from the list of installed programs: ", L"从已安装程序列表中删除: "),
+             created(s)});
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override { return {{"key", {}, created(s)}}; }
