@@ -12,7 +12,7 @@ namespace qlx {
 namespace {
 
 std::wstring jsonString(const std::wstring& text) {
-    std::wstring out = L"\"";
+    std::wstring out(1, L'"');
     for (const wchar_t c : text) {
         switch (c) {
             case L'"':
@@ -32,12 +32,12 @@ std::wstring jsonString(const std::wstring& text) {
                 break;
             default:
                 if (static_cast<std::uint32_t>(c) < 0x20)
-                    out += L"\\u" + hexText(static_cast<unsigned>(c), 4).substr(2);
+                    append(out, {"\\u", std::wstring_view(hexText(static_cast<unsigned>(c), 4)).substr(2)});
                 else
                     out += c;
         }
     }
-    return out + L"\"";
+    return out += L'"';
 }
 
 std::wstring jsonOptional(const std::optional<std::wstring>& value) { return value ? jsonString(*value) : L"null"; }
@@ -88,7 +88,7 @@ std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
 
 }  // namespace
 
-std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
+std::wstring requestLine(const char* verb, const InstallRequest& request) {
     return joined({verb, componentSwitchName(request.type), " into \"", request.installDir, "\", shortcut name \"",
                    request.shortcutName, "\""});
 }
@@ -97,27 +97,27 @@ bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 
 std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), " ", workItem(s).line(s)}); }
 
-const wchar_t* outcomeWord(const StepResult& r) {
-    if (r.outcome == StepOutcome::Present) return L"present";
-    if (r.outcome == StepOutcome::PendingRestart) return L"pending-restart";
-    if (r.done()) return L"ok";
-    if (r.step.folderUnknown) return L"skipped";
-    return L"FAILED";
+const char* outcomeWord(const StepResult& r) {
+    if (r.outcome == StepOutcome::Present) return "present";
+    if (r.outcome == StepOutcome::PendingRestart) return "pending-restart";
+    if (r.done()) return "ok";
+    if (r.step.folderUnknown) return "skipped";
+    return "FAILED";
 }
 
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring text = requestLine(L"Install ", request) + L"\r\n";
+    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
     std::size_t n = 0;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
         if (!listedStep(s)) continue;
-        text += decimalText(++n) + L". " + stepLine(s);
-        if (s.folderUnknown) text += L" (not done: the system gives no such folder)";
-        text += L"\r\n" + workItem(s).detail(s);
-        if (r.outcome == StepOutcome::Present) text += L"    present: the uninstall log holds it already\r\n";
+        append(text,
+               {decimalText(++n), ". ", stepLine(s),
+                s.folderUnknown ? " (not done: the system gives no such folder)" : "", "\r\n", workItem(s).detail(s),
+                r.outcome == StepOutcome::Present ? "    present: the uninstall log holds it already\r\n" : ""});
     }
-    if (refusal) text += L"Refused: " + *refusal + L"\r\n";
+    if (refusal) append(text, {"Refused: ", *refusal, "\r\n"});
     return text;
 }
 
@@ -194,7 +194,7 @@ std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPat
 
 std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
                         const std::optional<std::wstring>& refusal) {
-    std::wstring text = joined({requestLine(L"Verify ", request), "\r\n"});
+    std::wstring text = joined({requestLine("Verify ", request), "\r\n"});
     if (refusal) return append(text, {"Refused: ", *refusal, "\r\n"});
     text += verdictLines(report, logPath, true, L"");
     if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";

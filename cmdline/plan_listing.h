@@ -17,7 +17,7 @@ std::wstring stepLine(const InstallStep& step);
 
 // "ok", "FAILED", "absent" (an old file that was not there to delete), "skipped" (a special folder
 // the platform did not give).
-const wchar_t* outcomeWord(const StepResult& result);
+const char* outcomeWord(const StepResult& result);
 
 // The listed steps, numbered from 1, each with its fields; then the refusal when there is one.
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
@@ -28,7 +28,7 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
                       const std::optional<std::wstring>& refusal);
 
 // "<verb><component> into "<dir>", shortcut name "<name>"": the first line of each listing and log.
-std::wstring requestLine(const wchar_t* verb, const InstallRequest& request);
+std::wstring requestLine(const char* verb, const InstallRequest& request);
 
 // "ok", "missing", "differs".
 const wchar_t* verdictWord(VerifyOutcome outcome);

@@ -23,7 +23,7 @@ struct LogObserver final : StepObserver {
     explicit LogObserver(LineSink& sink) : sink(sink) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
-        sink.writeLine(std::wstring(outcomeWord(r)) + L" " + decimalText(++n) + L". " + stepLine(r.step));
+        sink.writeLine(joined({outcomeWord(r), " ", decimalText(++n), ". ", stepLine(r.step)}));
     }
     LineSink& sink;
     std::size_t n = 0;
@@ -190,7 +190,7 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     const InstallRequest request = unattendedRequest(options, environment);
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, english);
-    if (log) log->writeLine(requestLine(L"install ", request));
+    if (log) log->writeLine(requestLine("install ", request));
     if (log && !note.empty()) log->writeLine(note);
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
@@ -237,7 +237,7 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     RepairLines lines{{}, log};
-    lines.add(requestLine(L"repair ", request));
+    lines.add(requestLine("repair ", request));
     UnattendedOutcome outcome;
     if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
         lines.add(joined({"refused (exit code 2): ", *refusal}));
