@@ -41,7 +41,7 @@ std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::
 void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
           const FileFacts* planned) {
     const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
-    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : fileReasonText(d.reason),
+    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason)),
                           d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
 }
 
