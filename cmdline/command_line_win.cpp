@@ -144,10 +144,10 @@ int runCommandLine(const CommandLineOptions& options) {
     if (options.logFile) {
         std::wstring fault;
         log = openLogFile(*options.logFile, english, fault);
-        if (log && !log->writeLine(L"QLX_DVR_SETUP " + std::wstring(GetCommandLineW())))
+        if (log && !log->writeLine(joined({"QLX_DVR_SETUP ", GetCommandLineW()})))
             fault = logNotWritableText(english, *options.logFile);
         if (!fault.empty()) {
-            show(fault + L"\r\n", MB_OK | MB_ICONERROR);
+            show(joined({fault, "\r\n"}), MB_OK | MB_ICONERROR);
             return kExitUsage;
         }
     }
@@ -168,7 +168,7 @@ int runCommandLine(const CommandLineOptions& options) {
         options.mode == RunMode::Uninstall && !silent && seenDesktop() && !runsAsSystemAccount(win32AccountQuery());
     if (person && ui::messageBox(nullptr, uninstallQuestion(*options.component, uninstallDir, english),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        if (log) log->writeLine(L"not confirmed: nothing removed (exit code 2)");
+        if (log) log->writeLine(toWide("not confirmed: nothing removed (exit code 2)"));
         return kExitRefused;
     }
     // Held until the run ends: one install at a time on the machine.

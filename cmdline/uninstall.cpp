@@ -16,7 +16,7 @@ struct Lines {
     std::wstring output;
     LineSink* log;
     void add(const std::wstring& text) {
-        output += text + L"\r\n";
+        append(output, {text, "\r\n"});
         if (log) log->writeLine(text);
     }
 };
@@ -26,7 +26,7 @@ struct LineObserver final : StepObserver {
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
         lines.add(joined({outcomeWord(r), " ", decimalText(++n), ". ", stepLine(r.step)}));
-        for (const std::wstring& note : r.notes) lines.add(L"    " + note);
+        for (const std::wstring& note : r.notes) lines.add(joined({"    ", note}));
     }
     Lines& lines;
     std::size_t n = 0;
@@ -38,16 +38,16 @@ std::wstring bare(std::wstring path) {
 }
 
 std::wstring failedText(const InstallReport& report, bool englishUi) {
-    std::wstring text =
-        englishUi ? L"The uninstall is not complete. These steps failed:" : L"卸载未完成。以下步骤失败:";
+    std::wstring text = joined(
+        {inUiLanguage(englishUi, "The uninstall is not complete. These steps failed:", L"卸载未完成。以下步骤失败:")});
     std::size_t named = 0;
     for (const StepResult& r : report.steps) {
         if (!r.failed()) continue;
         if (named++ == kFailedStepsNamed) {
-            text += L"\r\n" + moreFailedStepsText(englishUi, report.failureCount() - kFailedStepsNamed);
+            append(text, {"\r\n", moreFailedStepsText(englishUi, report.failureCount() - kFailedStepsNamed)});
             break;
         }
-        text += L"\r\n" + stepName(r.step, englishUi);
+        append(text, {"\r\n", stepName(r.step, englishUi)});
     }
     return text;
 }
@@ -122,8 +122,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
             unknown.directory = directory;
             unknown.madeFolders.push_back(L"*");
             others.push_back(std::move(unknown));
-            lines.add(L"the manifest of " + componentName(other) +
-                      L" is not accepted: what the components share stays");
+            lines.add(joined(
+                {"the manifest of ", componentName(other), " is not accepted: what the components share stays"}));
         }
     }
     const std::vector<InstallStep> plan = buildUninstallPlan(*read.manifest, others, environment);
