@@ -12,13 +12,42 @@ bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-bool sameIgnoringCase(const std::wstring& a, const wchar_t* b) {
-    const std::wstring other = b;
-    if (a.size() != other.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(other[i])) return false;
-    return true;
+// `b` is ASCII.
+bool sameIgnoringCase(const std::wstring& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (upper(a[i]) != upper(static_cast<wchar_t>(b[i]))) return false;
+    return i == a.size() && !b[i];
 }
+
+// The switches, in the order of Switch, and whether each takes a value.
+enum class Takes : unsigned char { Nothing, Value, Either };
+enum Switch {
+    kHelp,
+    kSilent,
+    kPlan,
+    kVerify,
+    kRepair,
+    kDriver,
+    kUninstall,
+    kComponent,
+    kDir,
+    kName,
+    kLog,
+    kSource,
+    kAllUsers,
+    kNoRestart,
+    kMsi,
+    kSwitchCount
+};
+constexpr struct {
+    const char* name;
+    Takes takes;
+} kSwitches[kSwitchCount] = {{"?", Takes::Nothing},         {"S", Takes::Nothing},         {"PLAN", Takes::Either},
+                             {"VERIFY", Takes::Either},     {"REPAIR", Takes::Nothing},    {"DRIVER", Takes::Nothing},
+                             {"UNINSTALL", Takes::Nothing}, {"COMPONENT", Takes::Value},   {"DIR", Takes::Value},
+                             {"NAME", Takes::Value},        {"LOG", Takes::Value},         {"SOURCE", Takes::Value},
+                             {"ALLUSERS", Takes::Nothing},  {"NORESTART", Takes::Nothing}, {"MSI", Takes::Nothing}};
 
 CommandLineOptions usageError(UsageError error, std::wstring argument = {}) {
     CommandLineOptions options;
@@ -76,23 +105,23 @@ std::wstring argumentsText(const std::wstring& line) {
     return line.substr(i);
 }
 
-const wchar_t* componentSwitchName(InstallType type) {
+const char* componentSwitchName(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
-            return L"dvr";
+            return "dvr";
         case InstallCmsClient:
-            return L"cms";
+            return "cms";
         case InstallPlayer:
-            return L"player";
+            return "player";
     }
-    return L"";
+    return "";
 }
 
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
     for (const std::wstring& argument : arguments) {
         const std::wstring name = argument.substr(0, argument.find(L'='));
-        for (const wchar_t* mode : {L"/S", L"/PLAN", L"/VERIFY", L"/REPAIR"})
+        for (const char* mode : {"/S", "/PLAN", "/VERIFY", "/REPAIR"})
             if (sameIgnoringCase(name, mode)) options.silentAsked = true;
     }
     return options;
@@ -122,48 +151,68 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             if (earlier == key) return usageError(UsageError::GivenTwice, argument);
         seen.push_back(key);
 
-        if (key == L"?" && !value) {
-            CommandLineOptions help;
-            help.mode = RunMode::Usage;
-            return help;
-        } else if (key == L"S" && !value) {
-            silent = true;
-        } else if (key == L"PLAN" || key == L"VERIFY") {
-            (key == L"PLAN" ? plan : verify) = true;
-            if (value && sameIgnoringCase(*value, L"json")) {
-                options.planFormat = PlanFormat::Json;
-            } else if (value && !sameIgnoringCase(*value, L"text")) {
-                return usageError(UsageError::BadPlanFormat, argument);
-            }
-        } else if (key == L"REPAIR" && !value) {
-            repair = true;
-        } else if (key == L"DRIVER" && !value) {
-            driver = true;
-        } else if (key == L"UNINSTALL" && !value) {
-            uninstall = true;
-        } else if (key == L"COMPONENT" && value) {
-            for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
-                if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
-            if (!options.component) return usageError(UsageError::BadComponent, argument);
-        } else if (key == L"DIR" && value) {
-            options.installDir = value;
-        } else if (key == L"NAME" && value) {
-            options.shortcutName = value;
-        } else if (key == L"LOG" && value && !value->empty()) {
-            options.logFile = value;
-        } else if (key == L"SOURCE" && value) {
-            // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
-            if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
-                return usageError(UsageError::BadSource, argument);
-            options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
-        } else if (key == L"ALLUSERS" && !value) {
-            options.allUsers = true;
-        } else if (key == L"NORESTART" && !value) {
-            options.noRestart = true;
-        } else if (key == L"MSI" && !value) {
-            options.underPackage = true;
-        } else {
+        int which = 0;
+        while (which < kSwitchCount && !sameIgnoringCase(key, kSwitches[which].name)) ++which;
+        const Takes takes = which < kSwitchCount ? kSwitches[which].takes : Takes::Nothing;
+        if (which == kSwitchCount || (takes == Takes::Nothing && value) || (takes == Takes::Value && !value) ||
+            (which == kLog && value->empty()))
             return usageError(UsageError::UnknownArgument, argument);
+        switch (which) {
+            case kHelp: {
+                CommandLineOptions help;
+                help.mode = RunMode::Usage;
+                return help;
+            }
+            case kSilent:
+                silent = true;
+                break;
+            case kPlan:
+            case kVerify:
+                (which == kPlan ? plan : verify) = true;
+                if (value && sameIgnoringCase(*value, "json")) {
+                    options.planFormat = PlanFormat::Json;
+                } else if (value && !sameIgnoringCase(*value, "text")) {
+                    return usageError(UsageError::BadPlanFormat, argument);
+                }
+                break;
+            case kRepair:
+                repair = true;
+                break;
+            case kDriver:
+                driver = true;
+                break;
+            case kUninstall:
+                uninstall = true;
+                break;
+            case kComponent:
+                for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+                    if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
+                if (!options.component) return usageError(UsageError::BadComponent, argument);
+                break;
+            case kDir:
+                options.installDir = value;
+                break;
+            case kName:
+                options.shortcutName = value;
+                break;
+            case kLog:
+                options.logFile = value;
+                break;
+            case kSource:
+                // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
+                if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                    return usageError(UsageError::BadSource, argument);
+                options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
+                break;
+            case kAllUsers:
+                options.allUsers = true;
+                break;
+            case kNoRestart:
+                options.noRestart = true;
+                break;
+            case kMsi:
+                options.underPackage = true;
+                break;
         }
     }
     installOption = options.component || options.installDir || options.shortcutName || options.allUsers;

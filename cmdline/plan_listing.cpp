@@ -65,12 +65,13 @@ const char* scopeName(ShortcutScope scope) {
 }
 
 // The fields both schemas begin with.
-std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
+// The schema and the component's name hold nothing to escape.
+std::wstring jsonHead(const char* schema, const InstallRequest& request, bool englishUi,
                       const std::optional<std::wstring>& refusal) {
-    return joined({"{\n  \"schema\": ", jsonString(schema),
-                   ",\n  \"component\": ", jsonString(componentSwitchName(request.type)), ",\n  \"installDir\": ",
-                   jsonString(request.installDir), ",\n  \"shortcutName\": ", jsonString(request.shortcutName),
-                   ",\n  \"language\": ", jsonString(englishUi ? L"en" : L"zh"),
+    return joined({"{\n  \"schema\": \"", schema, "\",\n  \"component\": \"", componentSwitchName(request.type),
+                   "\",\n  \"installDir\": ", jsonString(request.installDir),
+                   ",\n  \"shortcutName\": ", jsonString(request.shortcutName),
+                   englishUi ? ",\n  \"language\": \"en\"" : ",\n  \"language\": \"zh\"",
                    ",\n  \"refused\": ", jsonOptional(refusal), ",\n"});
 }
 
@@ -123,7 +124,7 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
 
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-install-plan/2", request, englishUi, refusal);
+    std::wstring json = jsonHead("qlx-install-plan/2", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
     if (scope != ShortcutScope::CurrentUser) append(json, {"  \"shortcutFolders\": \"", scopeName(scope), "\",\n"});
     append(json, {"  \"steps\": ["});
@@ -203,7 +204,7 @@ std::wstring verifyText(const InstallRequest& request, const VerifyReport& repor
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-verify/2", request, englishUi, refusal);
+    std::wstring json = jsonHead("qlx-verify/2", request, englishUi, refusal);
     const LogVerdict& log = report.log;
     append(json, {"  \"asPlanned\": ", !refusal && report.asPlanned() ? "true" : "false", ",\n  \"uninstallLog\": "});
     if (refusal)
