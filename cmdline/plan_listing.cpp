@@ -149,8 +149,8 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
     return json;
 }
 
-const wchar_t* verdictWord(VerifyOutcome outcome) {
-    return outcome == VerifyOutcome::Ok ? L"ok" : outcome == VerifyOutcome::Missing ? L"missing" : L"differs";
+const char* verdictWord(VerifyOutcome outcome) {
+    return outcome == VerifyOutcome::Ok ? "ok" : outcome == VerifyOutcome::Missing ? "missing" : "differs";
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
@@ -198,7 +198,7 @@ std::wstring verifyText(const InstallRequest& request, const VerifyReport& repor
     std::wstring text = joined({requestLine("Verify ", request), "\r\n"});
     if (refusal) return append(text, {"Refused: ", *refusal, "\r\n"});
     text += verdictLines(report, logPath, true, L"");
-    if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";
+    if (report.asPlanned()) return append(text, {"installed as planned (exit code 0)\r\n"});
     return append(text, {"not as planned: ", decimalText(report.notOkCount()), " steps are not ok (exit code 4)\r\n"});
 }
 
@@ -215,7 +215,7 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
                       : log.whole() ? "ok"
                                     : "differs",
                       "\", \"size\": ", decimalText(log.size), "}"});
-    json += L",\n  \"steps\": [";
+    append(json, {",\n  \"steps\": ["});
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
@@ -224,17 +224,17 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
                       workItem(s).kindName(), "\", \"path\": ", jsonString(createdPath(s)), ", \"outcome\": \"",
                       verdictWord(v.outcome), "\", \"findings\": ["});
         ++n;
-        const wchar_t* separator = L"{\"item\": ";
+        const char* separator = "{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
             append(json, {separator, jsonString(f.item), ", \"field\": ", jsonString(f.field),
                           ", \"found\": ", jsonOrNull(f.found), ", \"planned\": ", jsonOrNull(f.planned)});
             if (f.field == L"content") append(json, {", \"offset\": ", decimalText(f.offset)});
             json += L"}";
-            separator = L", {\"item\": ";
+            separator = ", {\"item\": ";
         }
         json += L"]}";
     }
-    json += n ? L"\n  ]\n}\n" : L"]\n}\n";
+    append(json, {n ? "\n  ]\n}\n" : "]\n}\n"});
     return json;
 }
 

@@ -31,7 +31,7 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
 std::wstring requestLine(const char* verb, const InstallRequest& request);
 
 // "ok", "missing", "differs".
-const wchar_t* verdictWord(VerifyOutcome outcome);
+const char* verdictWord(VerifyOutcome outcome);  // ASCII
 // One finding for people: "size 10, planned 200", "record missing: C:\qlxdvr\server\".
 std::wstring findingLine(const VerifyFinding& finding);
 // The listed steps' verdicts, numbered as /PLAN numbers them, each finding on an indented line below

@@ -53,7 +53,7 @@ std::vector<std::wstring> notOk(const VerifyReport& report) {
     std::vector<std::wstring> out;
     for (const StepVerdict& v : report.steps)
         if (v.outcome != VerifyOutcome::Ok)
-            out.push_back(std::wstring(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+            out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
     return out;
 }
 
