@@ -9,6 +9,7 @@
 #include "cmdline/unattended.h"
 #include "tests/support/recording_host.h"
 #include "installer/install_verify.h"
+#include "services/strings.h"
 #include "tests/unit/fake_unattended.h"
 
 namespace qlx {
