@@ -63,13 +63,13 @@ std::size_t pathUnits(const std::wstring& path) {
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
     // \\.\ and \\?\ reach devices and skip the file system's own name rules.
     if (d.size() >= 4 && d[0] == L'\\' && d[1] == L'\\' && (d[2] == L'.' || d[2] == L'?') && d[3] == L'\\')
-        return std::wstring(devicePathText(englishUi));
+        return devicePathText(englishUi);
     for (std::size_t i = 0; i < d.size(); ++i) {
         const wchar_t c = d[i];
         // A slash would separate folders for Windows but not for the folder tree the install makes.
         if (static_cast<std::uint32_t>(c) < 0x20 || std::wstring_view(L"/*?\"<>|").find(c) != std::wstring_view::npos ||
             (c == L':' && i != 1))
-            return std::wstring(badDirectoryCharacterText(englishUi));
+            return badDirectoryCharacterText(englishUi);
     }
     const std::size_t firstFolder = firstFolderAt(d);
     // Server and share names included: Windows folds "." and ".." away, so the install would land elsewhere.
@@ -110,12 +110,12 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
     const bool english = environment.englishUi != 0;
     if (hasLoneSurrogate(request.installDir)) return loneSurrogateText(english, true);
     if (hasLoneSurrogate(request.shortcutName)) return loneSurrogateText(english, false);
-    if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
+    if (request.installDir.empty()) return emptyDirectoryText(english);
     if (!isFullInstallDirectory(request.installDir))
         return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
     if (const auto fault = directoryFault(request.installDir, english)) return fault;
-    if (request.shortcutName.empty()) return std::wstring(emptyNameText(english));
-    if (!isValidShortcutName(request.shortcutName)) return std::wstring(badNameCharacterText(english));
+    if (request.shortcutName.empty()) return emptyNameText(english);
+    if (!isValidShortcutName(request.shortcutName)) return badNameCharacterText(english);
     if (isReservedDeviceName(request.shortcutName)) return reservedNameText(english, request.shortcutName);
     if (!environment.installedDir.empty() && !sameDirectory(environment.installedDir, request.installDir))
         return installedElsewhereText(english, request.type, environment.installedDir);

@@ -32,28 +32,23 @@ std::wstring inDirectory(const InstallManifest& m, const std::wstring& relative)
     return m.directory + L"\\" + relative;
 }
 
-// Every path a manifest names, full.
-bool names(const InstallManifest& m, std::wstring_view path) {
-    const auto is = [&](std::wstring_view named) { return samePath(named, path); };
-    return std::any_of(m.files.begin(), m.files.end(),
-                       [&](const ManifestFile& f) { return is(inDirectory(m, f.path)); }) ||
-           std::any_of(m.madeFolders.begin(), m.madeFolders.end(),
-                       [&](const std::wstring& f) { return is(inDirectory(m, f)); }) ||
-           std::any_of(m.shortcuts.begin(), m.shortcuts.end(), [&](const ManifestShortcut& s) { return is(s.link); }) ||
-           std::any_of(m.records.begin(), m.records.end(), [&](const std::wstring& r) { return is(r); }) ||
-           std::any_of(m.shortcutFolders.begin(), m.shortcutFolders.end(),
-                       [&](const std::wstring& f) { return is(f); });
-}
-
 // Another component's files or folders lie below it, or it names the path itself.
 bool namedByOthers(const std::vector<InstallManifest>& others, std::wstring_view path, bool folder) {
     for (const InstallManifest& m : others) {
-        if (names(m, path)) return true;
-        if (!folder) continue;
+        const auto inside = [&](const std::wstring& relative) {
+            const std::wstring full = inDirectory(m, relative);
+            return samePath(full, path) || (folder && below(full, path));
+        };
         for (const ManifestFile& f : m.files)
-            if (below(inDirectory(m, f.path), path)) return true;
+            if (inside(f.path)) return true;
         for (const std::wstring& f : m.madeFolders)
-            if (below(inDirectory(m, f), path)) return true;
+            if (inside(f)) return true;
+        for (const ManifestShortcut& s : m.shortcuts)
+            if (samePath(s.link, path)) return true;
+        for (const std::wstring& named : m.records)
+            if (samePath(named, path)) return true;
+        for (const std::wstring& named : m.shortcutFolders)
+            if (samePath(named, path)) return true;
     }
     return false;
 }
