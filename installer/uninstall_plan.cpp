@@ -73,8 +73,9 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     const std::wstring& dir = manifest.directory;
     const bool last = others.empty();
     const auto ownFolder = [&](const std::wstring& folder) {
-        return std::any_of(manifest.shortcutFolders.begin(), manifest.shortcutFolders.end(),
-                           [&](const std::wstring& f) { return samePath(f, folder); });
+        for (const std::wstring& f : manifest.shortcutFolders)
+            if (samePath(f, folder)) return true;
+        return false;
     };
 
     // Links first, while what they start is still there to tell them by.
