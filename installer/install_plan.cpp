@@ -124,6 +124,12 @@ void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account,
         account.specialFolderPath(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop);
 }
 
+bool listHolds(const std::vector<std::wstring>& list, const std::wstring& item) {
+    for (const std::wstring& held : list)
+        if (held == item) return true;
+    return false;
+}
+
 bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 
 std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }

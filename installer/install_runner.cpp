@@ -9,13 +9,15 @@
 namespace qlx {
 
 bool InstallReport::restartPending() const {
-    return std::any_of(steps.begin(), steps.end(),
-                       [](const StepResult& r) { return r.outcome == StepOutcome::PendingRestart; });
+    for (const StepResult& r : steps)
+        if (r.outcome == StepOutcome::PendingRestart) return true;
+    return false;
 }
 
 std::size_t InstallReport::failureCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(steps.begin(), steps.end(), [](const StepResult& r) { return r.failed(); }));
+    std::size_t n = 0;
+    for (const StepResult& r : steps) n += r.failed();
+    return n;
 }
 
 InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer) {

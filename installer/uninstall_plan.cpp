@@ -62,7 +62,9 @@ InstallStep step(StepKind kind, std::wstring path, std::wstring within) {
 }
 
 std::size_t depth(const std::wstring& path) {
-    return static_cast<std::size_t>(std::count(path.begin(), path.end(), L'\\'));
+    std::size_t n = 0;
+    for (const wchar_t c : path) n += c == L'\\';
+    return n;
 }
 
 }  // namespace
@@ -127,9 +129,7 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     InstallStep drop;
     drop.kind = StepKind::DropRecords;
     for (const std::wstring& r : manifest.records)
-        if (!namedByOthers(others, r, false) &&
-            std::find(drop.records.begin(), drop.records.end(), r) == drop.records.end())
-            drop.records.push_back(r);
+        if (!namedByOthers(others, r, false) && !listHolds(drop.records, r)) drop.records.push_back(r);
     if (!drop.records.empty()) plan.push_back(std::move(drop));
 
     if (last)

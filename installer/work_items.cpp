@@ -41,7 +41,8 @@ std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::
 void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
           const FileFacts* planned) {
     const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
-    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason)),
+    v.findings.push_back({path, L"kept",
+                          d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason)),
                           d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
 }
 
@@ -246,8 +247,7 @@ public:
     const char* kindName() const override { return "shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (s.targetOutsideInstall &&
-            std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
+        if (s.targetOutsideInstall && !listHolds(run.placed, s.shortcut.target) &&
             !host.isTrustedProgram(s.shortcut.target))
             return StepOutcome::Failed;
         if (!host.writeShortcut(s.shortcut)) return StepOutcome::Failed;
@@ -309,9 +309,7 @@ public:
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
         const StepOutcome outcome =
             logHoldsRecord(run.logBefore, s.path) ? StepOutcome::Present : done(host.appendRecord(s.path));
-        if (outcome != StepOutcome::Failed &&
-            std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
-            run.records.push_back(s.path);
+        if (outcome != StepOutcome::Failed && !listHolds(run.records, s.path)) run.records.push_back(s.path);
         return outcome;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
@@ -344,9 +342,7 @@ public:
         current.records = run.records;
         for (const ManifestShortcut& link : run.shortcuts) {
             const std::wstring folder = link.link.substr(0, link.link.rfind(L'\\'));
-            if (std::find(current.shortcutFolders.begin(), current.shortcutFolders.end(), folder) ==
-                current.shortcutFolders.end())
-                current.shortcutFolders.push_back(folder);
+            if (!listHolds(current.shortcutFolders, folder)) current.shortcutFolders.push_back(folder);
         }
         current.madeFolders = run.madeFolders;
         // Nothing an earlier run listed is trusted once a user could have written where it lies.
