@@ -94,7 +94,9 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         InstallStep remove;
         remove.kind = StepKind::RemoveLink;
         remove.shortcut = std::move(link);
-        if (std::find(links.begin(), links.end(), remove) == links.end()) links.push_back(std::move(remove));
+        bool twice = false;
+        for (const InstallStep& earlier : links) twice = twice || earlier == remove;
+        if (!twice) links.push_back(std::move(remove));
     }
     if (!links.empty()) {
         plan.push_back(step(StepKind::BeginShortcutPlan, kRemoveShortcutsPlan, {}));

@@ -57,9 +57,10 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
             v.findings.push_back({d.path, L"pending restart", L"", L"", 0, false});
             continue;
         }
-        const auto facts =
-            std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
-        if (facts != c.facts.end()) {
+        const DifferingFacts* facts = nullptr;
+        for (const DifferingFacts& f : c.facts)
+            if (!facts && f.path == d.path) facts = &f;
+        if (facts) {
             const auto relative = belowDirectory(d.path, installDir);
             const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
             const FileDecision decision =
