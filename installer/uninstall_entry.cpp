@@ -116,25 +116,35 @@ std::uint32_t estimatedSizeKb(std::uint64_t bytes) {
     return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kb);
 }
 
+namespace {
+
+// Each value made in its place: a list of values built first would be copied whole into the vector.
+void addValue(RegistryValues& values, const char* name, std::wstring text, bool number = false,
+              std::uint32_t value = 0) {
+    values.push_back({toWide(name), number, std::move(text), value});
+}
+
+}  // namespace
+
 RegistryValues uninstallEntryValues(const EntryFacts& f) {
     const std::wstring dir = withoutTrailingBackslashes(f.installDir);
     const std::wstring uninstall =
         joined({"\"", setupCopyPath(dir), "\" /UNINSTALL /COMPONENT=", switchName(f.component)});
-    const auto text = [](const wchar_t* name, std::wstring value) { return RegistryValue{name, false, value, 0}; };
-    const auto number = [](const wchar_t* name, std::uint32_t value) { return RegistryValue{name, true, {}, value}; };
     std::wstring name = defaultShortcutName(f.component, f.englishUi);
     while (!name.empty() && name.back() == L' ') name.pop_back();  // the shortcut names keep a trailing blank
-    return {text(L"DisplayName", name),
-            text(L"DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring()),
-            text(L"Publisher", f.version.publisher),
-            text(L"InstallLocation", dir),
-            text(L"InstallDate", f.installDate),
-            number(L"EstimatedSize", estimatedSizeKb(f.bytes)),
-            text(L"DisplayIcon", mainProgramPath(f.component, dir)),
-            text(L"UninstallString", uninstall),
-            text(L"QuietUninstallString", joined({uninstall, " /S"})),
-            number(L"NoModify", 1),
-            number(L"NoRepair", 1)};
+    RegistryValues values;
+    addValue(values, "DisplayName", name);
+    addValue(values, "DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring());
+    addValue(values, "Publisher", f.version.publisher);
+    addValue(values, "InstallLocation", dir);
+    addValue(values, "InstallDate", f.installDate);
+    addValue(values, "EstimatedSize", {}, true, estimatedSizeKb(f.bytes));
+    addValue(values, "DisplayIcon", mainProgramPath(f.component, dir));
+    addValue(values, "UninstallString", uninstall);
+    addValue(values, "QuietUninstallString", joined({uninstall, " /S"}));
+    addValue(values, "NoModify", {}, true, 1);
+    addValue(values, "NoRepair", {}, true, 1);
+    return values;
 }
 
 const RegistryValue* findValue(const RegistryValues& values, std::wstring_view name) {
