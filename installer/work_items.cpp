@@ -87,6 +87,25 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     }
 }
 
+// Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
+void listText(std::vector<ListedField>& fields, const char* name, std::optional<std::wstring> text,
+              ListedField::Type type = ListedField::Type::Text) {
+    fields.push_back({name, type, std::move(text)});
+}
+
+void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_t number,
+                ListedField::Type type = ListedField::Type::Number) {
+    fields.push_back({name, type, std::nullopt, number});
+}
+
+std::vector<ListedField> pathFields(const char* first, const std::wstring& a, const char* second,
+                                    const std::wstring& b) {
+    std::vector<ListedField> fields;
+    listText(fields, first, a);
+    listText(fields, second, b);
+    return fields;
+}
+
 class MakeDirectoryItem final : public WorkItem {
 public:
     const char* kindName() const override { return "make-dir"; }
@@ -181,7 +200,9 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"source", {}, s.path}, {"destination", {}, s.destination}, {"creates", {}, created(s)}};
+        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
+        listText(fields, "creates", created(s));
+        return fields;
     }
 };
 
@@ -213,9 +234,9 @@ public:
         return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"source", {}, s.path},
-                {"destination", {}, s.destination},
-                {"failIfExists", ListedField::Type::Flag, {}, s.failIfExists}};
+        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
+        listNumber(fields, "failIfExists", s.failIfExists, ListedField::Type::Flag);
+        return fields;
     }
 };
 
@@ -284,14 +305,14 @@ public:
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         using Type = ListedField::Type;
-        return {{"path", {}, s.shortcut.linkPath()},
-                {"folder", {}, s.shortcut.folder},
-                {"fileName", {}, s.shortcut.fileName},
-                {"target", {}, s.shortcut.target},
-                {"workingDirectory", Type::OptionalText, s.shortcut.workingDirectory},
-                {"description", Type::OptionalText, s.shortcut.description},
-                {"hotkey", Type::Number, {}, kShortcutHotkey},
-                {"showCommand", Type::Number, {}, kShortcutShowCommand}};
+        std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
+        listText(fields, "fileName", s.shortcut.fileName);
+        listText(fields, "target", s.shortcut.target);
+        listText(fields, "workingDirectory", s.shortcut.workingDirectory, Type::OptionalText);
+        listText(fields, "description", s.shortcut.description, Type::OptionalText);
+        listNumber(fields, "hotkey", kShortcutHotkey);
+        listNumber(fields, "showCommand", kShortcutShowCommand);
+        return fields;
     }
     std::wstring detail(const InstallStep& s) const override {
         const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
@@ -443,7 +464,7 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"path", {}, s.shortcut.linkPath()}, {"target", {}, s.shortcut.target}};
+        return pathFields("path", s.shortcut.linkPath(), "target", s.shortcut.target);
     }
     std::wstring detail(const InstallStep& s) const override {
         return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
@@ -466,7 +487,7 @@ public:
         return englishUi ? joined({"remove the folder ", s.path, " once empty"}) : joined({L"删除空文件夹 ", s.path});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"path", {}, s.path}, {"within", {}, s.destination}};
+        return pathFields("path", s.path, "within", s.destination);
     }
 };
 
@@ -493,8 +514,9 @@ public:
         return joined({decimalText(s.records.size()), " records"});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> listed{{"count", ListedField::Type::Number, {}, s.records.size()}};
-        for (const std::wstring& path : s.records) listed.push_back({"record", {}, path});
+        std::vector<ListedField> listed;
+        listNumber(listed, "count", s.records.size());
+        for (const std::wstring& path : s.records) listText(listed, "record", path);
         return listed;
     }
     std::wstring detail(const InstallStep& s) const override {
@@ -532,7 +554,7 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"source", {}, s.path}, {"destination", {}, s.destination}};
+        return pathFields("source", s.path, "destination", s.destination);
     }
 };
 
@@ -576,7 +598,7 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{"key", {}, created(s)}, {"installLocation", {}, s.destination}};
+        return pathFields("key", created(s), "installLocation", s.destination);
     }
 };
 
@@ -603,7 +625,11 @@ public:
              created(s)});
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
-    std::vector<ListedField> fields(const InstallStep& s) const override { return {{"key", {}, created(s)}}; }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        std::vector<ListedField> fields;
+        listText(fields, "key", created(s));
+        return fields;
+    }
 };
 
 }  // namespace
