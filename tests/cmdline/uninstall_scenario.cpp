@@ -260,7 +260,9 @@ int scenarioUninstallBoxes() {
     CoInitialize(nullptr);
     const ComponentTexts& component = *componentOf(L"cms");
     const std::wstring dir = kOut + L"boxes here", log = kOut + L"boxes.log";
-    const std::wstring name = component.shortcutName[english ? 1 : 0];
+    std::wstring name = component.shortcutName[english ? 1 : 0];
+    while (name.ends_with(L' '))
+        name.pop_back();  // the English shortcut name's trailing blank is no part of a sentence
     const std::wstring question =
         english ? L"Remove " + name + L" from " + dir +
                       L"?\r\nFiles the install did not bring (recordings, settings you added) stay."
@@ -298,7 +300,7 @@ int scenarioUninstallBoxes() {
     };
     const auto boxesSeen = [&] {
         std::wstring seen;
-        for (const Box& b : boxes) seen += L"\n        \"" + escaped(b.caption) + L"\": " + escaped(b.text);
+        for (const Box& b : boxes) seen += L"\n        " + escaped(b.caption) + L": " + escaped(b.text);
         return boxes.empty() ? L"no box" : seen;
     };
 
