@@ -279,7 +279,7 @@ int scenarioUninstallBoxes() {
     };
     if (!install()) return report.exitCode();
 
-    // Each box as it was seen, answered with `answer` (its button clicked), else with OK.
+    // The boxes as they were seen: the first answered with `answer`, a later one with OK (its button clicked).
     struct Box {
         std::wstring caption, text;
         bool yes, no, ok;
