@@ -74,19 +74,13 @@ size_t pendingTemporaryFiles() {
 
 bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-// A value of a component's entry in the list of installed programs (the 32-bit view); empty when it is not there.
+// A text value of a component's entry in the list of installed programs (the 32-bit view); empty when it is not there.
 std::wstring entryValue(const std::wstring& component, const wchar_t* name) {
-    HKEY key = nullptr;
-    const std::wstring path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP." + component;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | 0x0200 /* KEY_WOW64_32KEY */, &key) !=
-        ERROR_SUCCESS)
-        return {};
-    wchar_t value[2048] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    const bool read =
-        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return read ? value : L"";
+    RegistryReads values;
+    readUninstallKey(L"QLX_DVR_SETUP." + component, kView32, values);
+    for (const auto& [valueName, value] : values)
+        if (valueName == name) return value.text;
+    return {};
 }
 
 // A command line of an entry, "<program>" <arguments>, run as the list of installed programs runs it: without a
@@ -125,9 +119,11 @@ int scenarioUninstall() {
     // place of installed files, each leading to a file of someone else's.
     const std::wstring cmsFolder = dir + L"\\cms";
     const std::wstring recording = cmsFolder + L"\\sub\\rec-0001.dat", victimA = kOut + L"victim-a.txt",
-                       victimB = kOut + L"victim-b.txt";
-    if (!report.require(writeBytes(recording, "recorded") && writeBytes(victimA, "not yours A") &&
-                            writeBytes(victimB, "not yours B") &&
+                       victimB = kOut + L"victim-b.txt", settings = cmsFolder + L"\\sub\\site.ini";
+    // The site's own settings, edited after the install: the site's now.
+    const std::string edited = readBytes(settings) + "camera=2\r\n";
+    if (!report.require(writeBytes(recording, "recorded") && writeBytes(settings, edited) &&
+                            writeBytes(victimA, "not yours A") && writeBytes(victimB, "not yours B") &&
                             DeleteFileW((cmsFolder + L"\\verify-a.bin").c_str()) &&
                             DeleteFileW((cmsFolder + L"\\verify-b.dll").c_str()) &&
                             CreateHardLinkW((cmsFolder + L"\\verify-b.dll").c_str(), victimB.c_str(), nullptr),
@@ -167,12 +163,15 @@ int scenarioUninstall() {
     report.equal(static_cast<long long>(pendingRemovals(isHeld)), static_cast<long long>(heldBefore + 1),
                  L"the file in use is left for the next start");
     checkQuiet(report, first, L"the quiet uninstall");
-    for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll", L"\\sub\\site.ini"})
+    for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll"})
         report.check(GetFileAttributesW((cmsFolder + gone).c_str()) == INVALID_FILE_ATTRIBUTES,
                      std::wstring(L"cms removed: ") + gone);
     report.check(readBytes(victimA) == "not yours A" && readBytes(victimB) == "not yours B",
                  L"what the planted link and second name lead to is untouched");
     report.check(readBytes(recording) == "recorded", L"the recording, which the install did not bring, stays");
+    report.check(readBytes(settings) == edited, L"the settings the site edited stay as edited");
+    report.check(contains(first.output, L"kept " + settings + L": changed on this machine since its install"),
+                 L"and the output says why", escaped(first.output));
     for (const ExpectedShortcut& s : cms.shortcuts) {
         const bool shared = s.target == kUninstaller;
         report.check(fileExists(s.linkPath) == shared,
@@ -223,7 +222,7 @@ int scenarioUninstall() {
     report.check(!fileExists(copy) && !fileExists(kUninstaller) && !fileExists(dir + L"\\qlx-player.manifest"),
                  L"the setup copy, the drive-root uninstaller and the manifest go with the last component");
     report.check(GetFileAttributesW((dir + L"\\PLAY").c_str()) == INVALID_FILE_ATTRIBUTES,
-                 L"the player's folder removed");
+                 L"the player's folder removed", escaped(last.output));
     for (const ExpectedShortcut& s : player.shortcuts) report.check(!fileExists(s.linkPath), L"removed: " + s.linkPath);
     report.check(readBytes(kLog) == withoutRecords(logMiddle, player.records), L"the log without the player's records");
     report.check(readBytes(recording) == "recorded", L"the directory and the folders holding the recording stay");
