@@ -130,8 +130,8 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
     if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
     v.findings.push_back({copy, L"source", L"the install manifest", L"", 0, false});
     for (const ManifestFile& f : manifest.files) {
-        if (!belowDirectory(installDir + L"\\" + f.path, copy)) continue;
-        const std::wstring path = installDir + L"\\" + f.path;
+        const std::wstring path = joined({installDir, "\\", f.path});
+        if (!belowDirectory(path, copy)) continue;
         const std::optional<FileFacts> found = c.host.fileFacts(path);
         const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
         if (d.verdict == FileVerdict::Missing)
@@ -149,12 +149,15 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
 // A folder of the copy that the site lets others write in (a DVR running as a standard user writing its data): the
 // site's choice, listed, counting as planned. The copied folder and the folders the install made below it.
 void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, const std::wstring& installDir) {
-    std::vector<std::wstring> folders{copy};
-    if (c.manifest.manifest)
-        for (const std::wstring& made : c.manifest.manifest->madeFolders)
-            if (belowDirectory(installDir + L"\\" + made, copy)) folders.push_back(installDir + L"\\" + made);
-    for (const std::wstring& folder : folders)
+    const auto list = [&](const std::wstring& folder) {
         if (c.host.siteGrant(folder)) v.findings.push_back({folder, L"rights", L"", L"", 0, false});
+    };
+    list(copy);
+    if (c.manifest.manifest)
+        for (const std::wstring& made : c.manifest.manifest->madeFolders) {
+            const std::wstring folder = joined({installDir, "\\", made});
+            if (belowDirectory(folder, copy)) list(folder);
+        }
 }
 
 class CopyFolderItem final : public WorkItem {
