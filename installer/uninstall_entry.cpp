@@ -82,20 +82,15 @@ std::wstring uninstallEntryKey(InstallType component) {
 }
 
 std::wstring setupCopyPath(const std::wstring& installDir) {
-    return withoutTrailingBackslashes(installDir) + L"\\QLX_DVR_SETUP.exe";
+    return joined({withoutTrailingBackslashes(installDir), "\\QLX_DVR_SETUP.exe"});
 }
 
 std::wstring mainProgramPath(InstallType component, const std::wstring& installDir) {
-    const std::wstring dir = withoutTrailingBackslashes(installDir) + L"\\";
-    switch (component) {
-        case InstallCmsClient:
-            return dir + copiedFolderName(dist::kCmsFolder) + L"\\" + dist::kCmsClient;
-        case InstallPlayer:
-            return dir + copiedFolderName(dist::kPlayerFolder) + L"\\" + dist::kPlayer;
-        case InstallDvrSystem:
-            break;
-    }
-    return dir + copiedFolderName(dist::kServerFolder) + L"\\" + dist::kDvrServer;
+    const wchar_t* folder = dist::kServerFolder;
+    const wchar_t* program = dist::kDvrServer;
+    if (component == InstallCmsClient) folder = dist::kCmsFolder, program = dist::kCmsClient;
+    if (component == InstallPlayer) folder = dist::kPlayerFolder, program = dist::kPlayer;
+    return joined({withoutTrailingBackslashes(installDir), "\\", copiedFolderName(folder), "\\", program});
 }
 
 std::optional<ProgramVersion> programVersionOf(std::string_view resource) {
