@@ -168,45 +168,62 @@ UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi
     return outcome;
 }
 
+namespace {
+
+// What every mode that installs or checks starts from: the request, its plan and the plan's refusal.
+struct Planned {
+    InstallRequest request;
+    std::vector<InstallStep> plan;
+    std::optional<std::wstring> refusal;
+};
+
+Planned planFor(const CommandLineOptions& options, const InstallEnvironment& environment,
+                DistributionProbe& distribution, DistributionNeeded needed = DistributionNeeded::Whole) {
+    Planned p{unattendedRequest(options, environment), {}, {}};
+    p.plan = buildInstallPlan(p.request, environment);
+    p.refusal = refusalOf(p.request, environment, p.plan, distribution, needed);
+    return p;
+}
+
+}  // namespace
+
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
                             DistributionProbe& distribution, const std::optional<std::string>& log) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution);
+    const Planned p = planFor(options, environment, distribution);
     ListingInstallHost listing(log);
-    const InstallReport planned = runInstallSteps(plan, listing);
+    const InstallReport planned = runInstallSteps(p.plan, listing);
     UnattendedOutcome outcome;
-    outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
+    outcome.exitCode = p.refusal ? kExitRefused : kExitInstalled;
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, environment.englishUi != 0);
-    outcome.output = options.planFormat == PlanFormat::Json
-                         ? planJson(request, environment.englishUi != 0, environment.shortcutScope, planned, refusal)
-                         : (note.empty() ? L"" : note + L"\r\n") + planText(request, planned, refusal);
+    outcome.output =
+        options.planFormat == PlanFormat::Json
+            ? planJson(p.request, environment.englishUi != 0, environment.shortcutScope, planned, p.refusal)
+            : joined({note, note.empty() ? "" : "\r\n", planText(p.request, planned, p.refusal)});
     return outcome;
 }
 
 UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
                                   DistributionProbe& distribution, InstallHost& host, LineSink* log) {
     const bool english = environment.englishUi != 0;
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const Planned p = planFor(options, environment, distribution);
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, english);
-    if (log) log->writeLine(requestLine("install ", request));
+    if (log) log->writeLine(requestLine("install ", p.request));
     if (log && !note.empty()) log->writeLine(note);
     UnattendedOutcome outcome;
-    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
+    if (const auto& refusal = p.refusal) {
         if (log) log->writeLine(joined({"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
-        outcome.output = *refusal + L"\r\n";
+        outcome.output = joined({*refusal, "\r\n"});
         return outcome;
     }
     NoDialog noDialog;
     std::optional<LogObserver> observer;
     if (log) observer.emplace(*log);
-    const InstallReport report = runInstallWorker(plan, host, noDialog, observer ? &*observer : nullptr);
+    const InstallReport report = runInstallWorker(p.plan, host, noDialog, observer ? &*observer : nullptr);
     outcome.exitCode = !report.complete()        ? kExitStepsFailed
                        : report.restartPending() ? kExitRestartNeeded
                                                  : kExitInstalled;
-    outcome.output = (note.empty() ? L"" : note + L"\r\n") + completionMessage(report, english) + L"\r\n";
+    outcome.output = joined({note, note.empty() ? "" : "\r\n", completionMessage(report, english), "\r\n"});
     if (log)
         log->writeLine(!report.complete()        ? joined({"installed with ", decimalText(report.failureCount()),
                                                            " failed steps (exit code 3)"})
@@ -217,29 +234,27 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
 
 UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
                                   DistributionProbe& distribution, VerifyHost& host) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution, DistributionNeeded::NotWhole);
-    const VerifyReport report = refusal ? VerifyReport() : verifyInstall(plan, host);
+    const Planned p = planFor(options, environment, distribution, DistributionNeeded::NotWhole);
+    const VerifyReport report = p.refusal ? VerifyReport() : verifyInstall(p.plan, host);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     UnattendedOutcome outcome;
-    outcome.exitCode = refusal ? kExitRefused : report.asPlanned() ? kExitInstalled : kExitDiffers;
+    outcome.exitCode = p.refusal ? kExitRefused : report.asPlanned() ? kExitInstalled : kExitDiffers;
     outcome.output = options.planFormat == PlanFormat::Json
-                         ? verifyJson(request, environment.englishUi != 0, report, logPath, refusal)
-                         : verifyText(request, report, logPath, refusal);
+                         ? verifyJson(p.request, environment.englishUi != 0, report, logPath, p.refusal)
+                         : verifyText(p.request, report, logPath, p.refusal);
     return outcome;
 }
 
 UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
                                  DistributionProbe& distribution, InstallHost& host, VerifyHost& questions,
                                  LineSink* log) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const Planned p = planFor(options, environment, distribution);
+    const std::vector<InstallStep>& plan = p.plan;
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     RepairLines lines{{}, log};
-    lines.add(requestLine("repair ", request));
+    lines.add(requestLine("repair ", p.request));
     UnattendedOutcome outcome;
-    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
+    if (const auto& refusal = p.refusal) {
         lines.add(joined({"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
         outcome.output = std::move(lines.output);
