@@ -106,6 +106,10 @@ const char* outcomeWord(const StepResult& r) {
     return "FAILED";
 }
 
+std::wstring resultLine(const StepResult& r, std::size_t n) {
+    return joined({outcomeWord(r), " ", decimalText(n), ". ", stepLine(r.step)});
+}
+
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
     std::wstring text = joined({requestLine("Install ", request), "\r\n"});

@@ -18,6 +18,8 @@ std::wstring stepLine(const InstallStep& step);
 // "ok", "FAILED", "absent" (an old file that was not there to delete), "skipped" (a special folder
 // the platform did not give).
 const char* outcomeWord(const StepResult& result);
+// "<outcome word> <n>. <step line>": a step performed, as the log and the output list it.
+std::wstring resultLine(const StepResult& result, std::size_t n);
 
 // The listed steps, numbered from 1, each with its fields; then the refusal when there is one.
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,

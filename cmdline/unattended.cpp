@@ -23,7 +23,7 @@ struct LogObserver final : StepObserver {
     explicit LogObserver(LineSink& sink) : sink(sink) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
-        sink.writeLine(joined({outcomeWord(r), " ", decimalText(++n), ". ", stepLine(r.step)}));
+        sink.writeLine(resultLine(r, ++n));
     }
     LineSink& sink;
     std::size_t n = 0;
@@ -49,8 +49,7 @@ struct RepairLog final : RepairObserver {
     void found(const VerifyReport& before) override { lines.add(verdictLines(before, logPath, false, L"found ")); }
     void stepPerformed(const StepResult& r) override {
         while (at < plan.size() && !(plan[at] == r.step)) ++at;
-        if (listedStep(r.step))
-            lines.add(joined({outcomeWord(r), " ", decimalText(listedNumber(plan, at)), ". ", stepLine(r.step)}));
+        if (listedStep(r.step)) lines.add(resultLine(r, listedNumber(plan, at)));
     }
     const std::vector<InstallStep>& plan;
     RepairLines& lines;

@@ -25,7 +25,7 @@ struct LineObserver final : StepObserver {
     explicit LineObserver(Lines& lines) : lines(lines) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
-        lines.add(joined({outcomeWord(r), " ", decimalText(++n), ". ", stepLine(r.step)}));
+        lines.add(resultLine(r, ++n));
         for (const std::wstring& note : r.notes) lines.add(joined({"    ", note}));
     }
     Lines& lines;
