@@ -45,18 +45,9 @@ std::wstring nameOf(InstallType type, bool englishUi) {
 }
 
 std::wstring failedText(const InstallReport& report, bool englishUi) {
-    std::wstring text = joined(
-        {inUiLanguage(englishUi, "The uninstall is not complete. These steps failed:", L"卸载未完成。以下步骤失败:")});
-    std::size_t named = 0;
-    for (const StepResult& r : report.steps) {
-        if (!r.failed()) continue;
-        if (named++ == kFailedStepsNamed) {
-            append(text, {"\r\n", moreFailedStepsText(englishUi, report.failureCount() - kFailedStepsNamed)});
-            break;
-        }
-        append(text, {"\r\n", stepName(r.step, englishUi)});
-    }
-    return text;
+    return failedStepsText(joined({inUiLanguage(englishUi, "The uninstall is not complete. These steps failed:",
+                                                L"卸载未完成。以下步骤失败:")}),
+                           report, englishUi);
 }
 
 }  // namespace
