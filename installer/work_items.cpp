@@ -173,13 +173,13 @@ public:
         for (const RuleCopyDecider::Decided& d : decider.decided())
             if (d.decision.verdict == FileVerdict::Kept)
                 run.notes.push_back(joined({"kept ", d.relative, " (", fileReasonText(d.decision.reason), ")"}));
-        run.notes.insert(run.notes.end(), copy.notes.begin(), copy.notes.end());
+        for (std::wstring& note : copy.notes) run.notes.push_back(std::move(note));
         bool pending = false;
         for (CopiedFile& f : copy.files) {
             pending = pending || f.outcome == CopiedFile::Outcome::PendingRestart;
             run.copied.push_back(std::move(f));
         }
-        run.madeFolders.insert(run.madeFolders.end(), copy.madeFolders.begin(), copy.madeFolders.end());
+        for (std::wstring& made : copy.madeFolders) run.madeFolders.push_back(std::move(made));
         if (!copy.whole) return StepOutcome::Failed;
         return pending ? StepOutcome::PendingRestart : StepOutcome::Done;
     }
