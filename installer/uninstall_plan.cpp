@@ -100,7 +100,7 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     }
     if (!links.empty()) {
         plan.push_back(step(StepKind::BeginShortcutPlan, kRemoveShortcutsPlan, {}));
-        plan.insert(plan.end(), links.begin(), links.end());
+        for (InstallStep& link : links) plan.push_back(std::move(link));
         plan.push_back(step(StepKind::EndShortcutPlan, kRemoveShortcutsPlan, {}));
     }
 
