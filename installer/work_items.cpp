@@ -359,17 +359,19 @@ public:
         if (found.manifest) run.previous = std::move(found.manifest);
     }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        InstallManifest current;
-        current.component = manifestComponentOf(s.component);
-        current.directory = s.destination;
-        current.shortcutName = s.shortcutName;
-        current.shortcuts = run.shortcuts;
-        current.records = run.records;
+        // Copies made in place: no assignment of whole lists instantiated.
+        InstallManifest current{.component = manifestComponentOf(s.component),
+                                .directory = s.destination,
+                                .shortcutName = s.shortcutName,
+                                .files = {},
+                                .shortcuts = run.shortcuts,
+                                .records = run.records,
+                                .shortcutFolders = {},
+                                .madeFolders = run.madeFolders};
         for (const ManifestShortcut& link : run.shortcuts) {
             const std::wstring folder = link.link.substr(0, link.link.rfind(L'\\'));
             if (!listHolds(current.shortcutFolders, folder)) current.shortcutFolders.push_back(folder);
         }
-        current.madeFolders = run.madeFolders;
         // Nothing an earlier run listed is trusted once a user could have written where it lies.
         const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
         return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
