@@ -138,15 +138,15 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         plan.push_back(step(StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
                             driveRoot(environment.driveLetter)));
     // What a second uninstall needs stays when a step before failed: the manifest, the copy the entry starts.
-    std::vector<InstallStep> closing{step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}),
-                                     step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir)};
-    if (last) {
-        closing.push_back(step(StepKind::RemoveFile, dir + L"\\" + kSetupCopyName, dir));
-        closing.push_back(step(StepKind::RemoveFolder, dir, dir));
-    }
-    for (InstallStep& s : closing) {
+    const auto closing = [&](InstallStep s) {
         s.onlyAfterSuccess = true;
         plan.push_back(std::move(s));
+    };
+    closing(step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}));
+    closing(step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir));
+    if (last) {
+        closing(step(StepKind::RemoveFile, joined({dir, "\\", kSetupCopyName}), dir));
+        closing(step(StepKind::RemoveFolder, dir, dir));
     }
     return plan;
 }
