@@ -36,7 +36,7 @@ struct RepairLines {
     void add(std::wstring text) {
         while (text.ends_with(L"\r\n")) text.resize(text.size() - 2);
         if (text.empty()) return;
-        output += text + L"\r\n";
+        append(output, {text, "\r\n"});
         if (log) log->writeLine(text);
     }
 };

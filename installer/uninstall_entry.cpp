@@ -73,7 +73,9 @@ std::wstring companyName(std::string_view children) {
 
 }  // namespace
 
-std::wstring uninstallEntryKey(ManifestComponent component) { return L"QLX_DVR_SETUP." + componentName(component); }
+std::wstring uninstallEntryKey(ManifestComponent component) {
+    return joined({"QLX_DVR_SETUP.", componentName(component)});
+}
 
 std::wstring uninstallEntryKey(InstallType component) {
     return uninstallEntryKey(component == InstallCmsClient ? ManifestComponent::Cms

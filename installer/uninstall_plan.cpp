@@ -29,7 +29,7 @@ bool below(std::wstring_view path, std::wstring_view folder) {
 }
 
 std::wstring inDirectory(const InstallManifest& m, const std::wstring& relative) {
-    return m.directory + L"\\" + relative;
+    return joined({m.directory, "\\", relative});
 }
 
 // Another component's files or folders lie below it, or it names the path itself.

@@ -194,7 +194,7 @@ public:
         // The deepest file of the folder as it will land under the install directory.
         const std::wstring deepest = distribution.deepestEntry(s.path);
         const std::wstring landed =
-            deepest.empty() ? s.destination : withoutTrailingBackslashes(s.destination) + L"\\" + deepest;
+            deepest.empty() ? s.destination : joined({withoutTrailingBackslashes(s.destination), "\\", deepest});
         return tooLong({&s.destination, &landed}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
