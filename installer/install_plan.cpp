@@ -66,7 +66,7 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
     plan.push_back(step(StepKind::BeginShortcutPlan, table.name));
     InstallStep makeMenu = step(StepKind::MakeDirectoryTree, menu);
     makeMenu.folderUnknown = menuUnknown;
-    plan.push_back(makeMenu);
+    plan.push_back(std::move(makeMenu));
     plan.push_back(recordStep(menu, menuUnknown));
     for (const ShortcutRow& row : table.rows) {
         const std::wstring folder = request.installDir + (english ? row.englishFolder : row.chineseFolder);
@@ -104,7 +104,7 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
     plan.push_back(step(StepKind::BeginShortcutPlan, kUninstallPlanName));
     InstallStep write = shortcutStep(shortcut, environment.programsFolder.empty());
     write.targetOutsideInstall = true;
-    plan.push_back(write);
+    plan.push_back(std::move(write));
     plan.push_back(step(StepKind::EndShortcutPlan, kUninstallPlanName));
 }
 

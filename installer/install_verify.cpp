@@ -94,9 +94,10 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
                 break;
         }
         if (!again) continue;
-        if (bracket) steps.push_back(*bracket);
+        // Copies moved in: steps are only ever added by moving, one way of adding less in the exe.
+        if (bracket) steps.push_back(InstallStep(*bracket));
         bracket = nullptr;
-        steps.push_back(s);
+        steps.push_back(InstallStep(s));
     }
     return steps;
 }
