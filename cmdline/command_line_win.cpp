@@ -109,6 +109,8 @@ int runCommandLine(const CommandLineOptions& options) {
     const InstallType component = options.component.value_or(InstallDvrSystem);
     readInstalledComponent(environment, component);
     environment.sourceFolder = options.sourceFolder.value_or(L"");
+    // Holds nothing but the apartment of a shortcut plan: one for whichever mode runs.
+    Win32InstallHost host;
     std::wstring uninstallDir;
     if (options.uninstall) {
         const std::wstring own = withoutTrailingBackslashes(setupProgramFolder());
@@ -117,7 +119,6 @@ int runCommandLine(const CommandLineOptions& options) {
             options, own, GetFileAttributesW(manifestPath(own, component).c_str()) != INVALID_FILE_ATTRIBUTES,
             environment.driveLetter);
         if (options.mode == RunMode::Plan) {
-            Win32InstallHost host;
             const UnattendedOutcome outcome =
                 uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host,
                                    true, options.planFormat, nullptr);
@@ -132,7 +133,6 @@ int runCommandLine(const CommandLineOptions& options) {
     }
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
-        Win32InstallHost host;
         const UnattendedOutcome outcome = options.mode == RunMode::Plan
                                               ? printPlan(options, environment, distribution, host.readUninstallLog())
                                               : verifyInstalled(options, environment, distribution, host);
@@ -188,7 +188,6 @@ int runCommandLine(const CommandLineOptions& options) {
     environment.installedDir.clear();
     environment.installedName.clear();
     readInstalledComponent(environment, component);
-    Win32InstallHost host;
     if (options.mode == RunMode::Uninstall) {
         const UnattendedOutcome outcome =
             uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host, false,
