@@ -135,16 +135,25 @@ bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }
 
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
+    // Named first, each string made once: a braced list of strings would be built whole, then copied.
+    const wchar_t* folders[3] = {};
     switch (type) {
         case InstallDvrSystem:
-            return {dist::kServerFolder, dist::kDriverFolder,
-                    englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder};
+            folders[0] = dist::kServerFolder;
+            folders[1] = dist::kDriverFolder;
+            folders[2] = englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder;
+            break;
         case InstallCmsClient:
-            return {dist::kCmsFolder};
+            folders[0] = dist::kCmsFolder;
+            break;
         case InstallPlayer:
-            return {dist::kPlayerFolder};
+            folders[0] = dist::kPlayerFolder;
+            break;
     }
-    return {};
+    std::vector<std::wstring> list;
+    for (const wchar_t* folder : folders)
+        if (folder) list.push_back(std::wstring(folder));
+    return list;
 }
 
 std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder) {
