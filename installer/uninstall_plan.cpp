@@ -121,9 +121,12 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (!namedByOthers(others, path, true)) folders.push_back(path);
     }
     // Not stable_sort: its buffer comes from the nothrow new, which brings the whole unwinder into the exe.
-    std::sort(folders.begin(), folders.end(),
-              [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
-    for (std::wstring& path : folders) plan.push_back(step(StepKind::RemoveFolder, std::move(path), dir));
+    // The indexes sorted, not the paths: the same order, without the sort and a swap instantiated for strings.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < folders.size(); ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return depth(folders[a]) > depth(folders[b]); });
+    for (const std::size_t i : order) plan.push_back(step(StepKind::RemoveFolder, std::move(folders[i]), dir));
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             plan.push_back(step(StepKind::RemoveFolder, f, f));
