@@ -12,29 +12,21 @@ namespace qlx {
 namespace {
 
 std::wstring jsonString(const std::wstring& text) {
+    // The characters escaped by a letter, and their letters: one table, not a case each.
+    static constexpr char kEscaped[] = "\"\\\n\r\t";
+    static constexpr char kLetter[] = "\"\\nrt";
     std::wstring out(1, L'"');
     for (const wchar_t c : text) {
-        switch (c) {
-            case L'"':
-                out += L"\\\"";
-                break;
-            case L'\\':
-                out += L"\\\\";
-                break;
-            case L'\n':
-                out += L"\\n";
-                break;
-            case L'\r':
-                out += L"\\r";
-                break;
-            case L'\t':
-                out += L"\\t";
-                break;
-            default:
-                if (static_cast<std::uint32_t>(c) < 0x20)
-                    append(out, {"\\u", std::wstring_view(hexText(static_cast<unsigned>(c), 4)).substr(2)});
-                else
-                    out += c;
+        std::size_t i = 0;
+        while (kEscaped[i] && static_cast<wchar_t>(kEscaped[i]) != c) ++i;
+        if (kEscaped[i] || static_cast<std::uint32_t>(c) < 0x20) {
+            out += L'\\';
+            if (kEscaped[i])
+                out += static_cast<wchar_t>(kLetter[i]);
+            else
+                append(out, {"u", std::wstring_view(hexText(static_cast<unsigned>(c), 4)).substr(2)});
+        } else {
+            out += c;
         }
     }
     return out += L'"';

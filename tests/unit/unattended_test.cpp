@@ -157,6 +157,27 @@ TEST(Unattended, PlanJson) {
         std::wstring::npos);
 }
 
+// Every character JSON escapes by a letter, the other control characters as \u and four capital hex digits
+// (a zero too), the rest as they are.
+TEST(Unattended, PlanJsonEscapesEachCharacter) {
+    const struct {
+        std::wstring text;
+        std::wstring json;
+    } cases[] = {
+        {L"a\"b\\c", L"\"a\\\"b\\\\c\""},
+        {L"\n\r\t", L"\"\\n\\r\\t\""},
+        {std::wstring(L"\x01\x1f\x7f", 3) + L'\0' + L"/", L"\"\\u0001\\u001F\x7f\\u0000/\""},
+        {L"\u6587 x", L"\"\u6587 x\""},
+        {L"", L"\"\""},
+    };
+    for (const auto& c : cases) {
+        const InstallRequest request{InstallCmsClient, c.text, L"N"};
+        const std::wstring json = planJson(request, true, ShortcutScope::CurrentUser, {}, c.text);
+        EXPECT_NE(json.find(L"\"installDir\": " + c.json + L",\n"), std::wstring::npos) << json;
+        EXPECT_NE(json.find(L"\"refused\": " + c.json + L",\n"), std::wstring::npos) << json;
+    }
+}
+
 // A folder the system does not give leaves its steps rootless ("\\qlx", "\\N.lnk"); both listings mark
 // exactly those steps as not done, so that a reader of either knows what will be missing.
 TEST(Unattended, PlanMarksTheStepsOfAFolderTheSystemDoesNotGive) {
