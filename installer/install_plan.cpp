@@ -33,26 +33,15 @@ constexpr std::array<ShortcutRow, 2> kPlayerRows{{
      false, false},
 }};
 
-InstallStep step(StepKind kind, std::wstring path, std::wstring destination = {}) {
-    InstallStep s;
-    s.kind = kind;
-    s.path = std::move(path);
-    s.destination = std::move(destination);
-    return s;
-}
-
-InstallStep shortcutStep(ShortcutEntry shortcut, bool folderUnknown) {
-    InstallStep s;
-    s.kind = StepKind::WriteShortcut;
+InstallStep& addShortcut(std::vector<InstallStep>& plan, ShortcutEntry shortcut, bool folderUnknown) {
+    InstallStep& s = addStep(plan, StepKind::WriteShortcut, {});
     s.shortcut = std::move(shortcut);
     s.folderUnknown = folderUnknown;
     return s;
 }
 
-InstallStep recordStep(std::wstring path, bool folderUnknown = false) {
-    InstallStep s = step(StepKind::AppendRecord, std::move(path));
-    s.folderUnknown = folderUnknown;
-    return s;
+void addRecord(std::vector<InstallStep>& plan, std::wstring path, bool folderUnknown = false) {
+    addStep(plan, StepKind::AppendRecord, std::move(path)).folderUnknown = folderUnknown;
 }
 
 void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallRequest& request,
@@ -63,11 +52,9 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
     const bool menuUnknown = environment.programsFolder.empty();
     const bool desktopUnknown = environment.desktopFolder.empty();
 
-    plan.push_back(step(StepKind::BeginShortcutPlan, table.name));
-    InstallStep makeMenu = step(StepKind::MakeDirectoryTree, menu);
-    makeMenu.folderUnknown = menuUnknown;
-    plan.push_back(std::move(makeMenu));
-    plan.push_back(recordStep(menu, menuUnknown));
+    addStep(plan, StepKind::BeginShortcutPlan, table.name);
+    addStep(plan, StepKind::MakeDirectoryTree, menu).folderUnknown = menuUnknown;
+    addRecord(plan, menu, menuUnknown);
     for (const ShortcutRow& row : table.rows) {
         const std::wstring folder = request.installDir + (english ? row.englishFolder : row.chineseFolder);
         const std::wstring suffix = english ? row.englishSuffix : row.chineseSuffix;
@@ -77,20 +64,20 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
         if (row.workingDirectory) shortcut.workingDirectory = folder;
         shortcut.description = row.description;
 
-        if (row.recordFolderBefore) plan.push_back(recordStep(folder));
+        if (row.recordFolderBefore) addRecord(plan, folder);
         ShortcutEntry inMenu = shortcut;
         inMenu.folder = menu;
         if (row.playWriterInMenu) {
             inMenu.playWriter = true;
             inMenu.description = kPlayShortcutDescription;
         }
-        plan.push_back(shortcutStep(inMenu, menuUnknown));
+        addShortcut(plan, inMenu, menuUnknown);
         ShortcutEntry onDesktop = shortcut;
         onDesktop.folder = environment.desktopFolder;
-        plan.push_back(shortcutStep(onDesktop, desktopUnknown));
-        plan.push_back(recordStep(onDesktop.linkPath(), desktopUnknown));
+        addShortcut(plan, onDesktop, desktopUnknown);
+        addRecord(plan, onDesktop.linkPath(), desktopUnknown);
     }
-    plan.push_back(step(StepKind::EndShortcutPlan, table.name));
+    addStep(plan, StepKind::EndShortcutPlan, table.name);
 }
 
 void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnvironment& environment) {
@@ -101,11 +88,9 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
     shortcut.target = uninstallerCopyPath(environment.driveLetter);
     shortcut.workingDirectory = driveRoot(environment.driveLetter);
     shortcut.description = L"qlx UNINSTALL";
-    plan.push_back(step(StepKind::BeginShortcutPlan, kUninstallPlanName));
-    InstallStep write = shortcutStep(shortcut, environment.programsFolder.empty());
-    write.targetOutsideInstall = true;
-    plan.push_back(std::move(write));
-    plan.push_back(step(StepKind::EndShortcutPlan, kUninstallPlanName));
+    addStep(plan, StepKind::BeginShortcutPlan, kUninstallPlanName);
+    addShortcut(plan, std::move(shortcut), environment.programsFolder.empty()).targetOutsideInstall = true;
+    addStep(plan, StepKind::EndShortcutPlan, kUninstallPlanName);
 }
 
 }  // namespace
@@ -173,35 +158,41 @@ ShortcutPlanTable shortcutPlanOf(InstallType type) {
     return {L"", {}};
 }
 
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, std::wstring path, std::wstring destination) {
+    InstallStep& s = plan.emplace_back(InstallStep{});
+    s.kind = kind;
+    s.path = std::move(path);
+    s.destination = std::move(destination);
+    return s;
+}
+
 std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment) {
     const std::wstring uninstaller = uninstallerCopyPath(environment.driveLetter);
     std::vector<InstallStep> plan;
-    plan.push_back(step(StepKind::MakeDirectoryTree, request.installDir));
+    addStep(plan, StepKind::MakeDirectoryTree, request.installDir);
     for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
-        plan.push_back(step(StepKind::CopyFolder, sourcePath(environment, folder), request.installDir));
+        addStep(plan, StepKind::CopyFolder, sourcePath(environment, folder), request.installDir);
     // The new uninstaller comes once the install directory is filled. It takes the old one's place in one
     // move, for every component: there is never a moment without one, and the old one stays when the
     // new one cannot be put there (the CMS client's copy that failed on an existing file only ever
     // ran after the old one had been deleted).
     const std::wstring& root = environment.sourceFolder.empty() ? environment.setupFolder : environment.sourceFolder;
-    plan.push_back(step(StepKind::CopyFile, distributionUninstallerPath(root), uninstaller));
+    addStep(plan, StepKind::CopyFile, distributionUninstallerPath(root), uninstaller);
     appendComponentShortcuts(plan, request, environment);
     appendUninstallShortcut(plan, environment);
     // What the entry names stays on the machine whatever becomes of the disc or the share.
-    plan.push_back(step(StepKind::CopySetupProgram, environment.setupProgram, setupCopyPath(request.installDir)));
-    InstallStep entry = step(StepKind::WriteUninstallEntry, uninstallEntryKey(request.type),
-                             withoutTrailingBackslashes(request.installDir));
+    addStep(plan, StepKind::CopySetupProgram, environment.setupProgram, setupCopyPath(request.installDir));
+    InstallStep& entry = addStep(plan, StepKind::WriteUninstallEntry, uninstallEntryKey(request.type),
+                                 withoutTrailingBackslashes(request.installDir));
     entry.component = request.type;
     entry.englishUi = environment.englishUi != 0;
-    plan.push_back(std::move(entry));
     // Last, so that it lists what the run did: the next repair and the uninstall read it.
-    InstallStep manifest =
-        step(StepKind::WriteManifest,
-             manifestPath(withoutTrailingBackslashes(request.installDir), manifestComponentOf(request.type)),
-             withoutTrailingBackslashes(request.installDir));
+    InstallStep& manifest =
+        addStep(plan, StepKind::WriteManifest,
+                manifestPath(withoutTrailingBackslashes(request.installDir), manifestComponentOf(request.type)),
+                withoutTrailingBackslashes(request.installDir));
     manifest.component = request.type;
     manifest.shortcutName = request.shortcutName;
-    plan.push_back(std::move(manifest));
     return plan;
 }
 

@@ -53,14 +53,6 @@ bool namedByOthers(const std::vector<InstallManifest>& others, std::wstring_view
     return false;
 }
 
-InstallStep step(StepKind kind, std::wstring path, std::wstring within) {
-    InstallStep s;
-    s.kind = kind;
-    s.path = std::move(path);
-    s.destination = std::move(within);
-    return s;
-}
-
 std::size_t depth(const std::wstring& path) {
     std::size_t n = 0;
     for (const wchar_t c : path) n += c == L'\\';
@@ -99,19 +91,18 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (!twice) links.push_back(std::move(remove));
     }
     if (!links.empty()) {
-        plan.push_back(step(StepKind::BeginShortcutPlan, kRemoveShortcutsPlan, {}));
+        addStep(plan, StepKind::BeginShortcutPlan, kRemoveShortcutsPlan);
         for (InstallStep& link : links) plan.push_back(std::move(link));
-        plan.push_back(step(StepKind::EndShortcutPlan, kRemoveShortcutsPlan, {}));
+        addStep(plan, StepKind::EndShortcutPlan, kRemoveShortcutsPlan);
     }
 
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = inDirectory(manifest, f.path);
         if (namedByOthers(others, path, false)) continue;
-        InstallStep remove = step(StepKind::RemoveFile, path, dir);
+        InstallStep& remove = addStep(plan, StepKind::RemoveFile, path, dir);
         // Unversioned data the site changed is the site's now (its settings, its database), as a repair keeps it;
         // a program goes whatever its bytes.
         if (!f.version && !isProgramFile(f.path, nullptr, nullptr, &f)) remove.unlessChanged = {f.size, f.sha256};
-        plan.push_back(std::move(remove));
     }
 
     // The deepest first, so that a folder is empty of ours when its turn comes.
@@ -126,10 +117,10 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     for (std::size_t i = 0; i < folders.size(); ++i) order.push_back(i);
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return depth(folders[a]) > depth(folders[b]); });
-    for (const std::size_t i : order) plan.push_back(step(StepKind::RemoveFolder, std::move(folders[i]), dir));
+    for (const std::size_t i : order) addStep(plan, StepKind::RemoveFolder, std::move(folders[i]), dir);
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
-            plan.push_back(step(StepKind::RemoveFolder, f, f));
+            addStep(plan, StepKind::RemoveFolder, f, f);
 
     InstallStep drop;
     drop.kind = StepKind::DropRecords;
@@ -138,18 +129,14 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     if (!drop.records.empty()) plan.push_back(std::move(drop));
 
     if (last)
-        plan.push_back(step(StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
-                            driveRoot(environment.driveLetter)));
+        addStep(plan, StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
+                driveRoot(environment.driveLetter));
     // What a second uninstall needs stays when a step before failed: the manifest, the copy the entry starts.
-    const auto closing = [&](InstallStep s) {
-        s.onlyAfterSuccess = true;
-        plan.push_back(std::move(s));
-    };
-    closing(step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}));
-    closing(step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir));
+    addStep(plan, StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component)).onlyAfterSuccess = true;
+    addStep(plan, StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir).onlyAfterSuccess = true;
     if (last) {
-        closing(step(StepKind::RemoveFile, joined({dir, "\\", kSetupCopyName}), dir));
-        closing(step(StepKind::RemoveFolder, dir, dir));
+        addStep(plan, StepKind::RemoveFile, joined({dir, "\\", kSetupCopyName}), dir).onlyAfterSuccess = true;
+        addStep(plan, StepKind::RemoveFolder, dir, dir).onlyAfterSuccess = true;
     }
     return plan;
 }
