@@ -158,6 +158,10 @@ int packageExitCode(const CommandLineOptions& options, int exitCode, LineSink* l
     return kExitInstalled;
 }
 
+int runExitCode(const InstallReport& report) {
+    return !report.complete() ? kExitStepsFailed : report.restartPending() ? kExitRestartNeeded : kExitInstalled;
+}
+
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi) {
     UnattendedOutcome outcome;
     outcome.output = usageErrorText(options, englishUi);
@@ -219,15 +223,14 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
     std::optional<LogObserver> observer;
     if (log) observer.emplace(*log);
     const InstallReport report = runInstallWorker(p.plan, host, noDialog, observer ? &*observer : nullptr);
-    outcome.exitCode = !report.complete()        ? kExitStepsFailed
-                       : report.restartPending() ? kExitRestartNeeded
-                                                 : kExitInstalled;
+    outcome.exitCode = runExitCode(report);
     outcome.output = joined({note, note.empty() ? "" : "\r\n", completionMessage(report, english), "\r\n"});
     if (log)
-        log->writeLine(!report.complete()        ? joined({"installed with ", decimalText(report.failureCount()),
-                                                           " failed steps (exit code 3)"})
-                       : report.restartPending() ? toWide("installed; a restart completes it (exit code 3010)")
-                                                 : toWide("installed, every step done (exit code 0)"));
+        log->writeLine(
+            outcome.exitCode == kExitStepsFailed
+                ? joined({"installed with ", decimalText(report.failureCount()), " failed steps (exit code 3)"})
+            : outcome.exitCode == kExitRestartNeeded ? toWide("installed; a restart completes it (exit code 3010)")
+                                                     : toWide("installed, every step done (exit code 0)"));
     return outcome;
 }
 

@@ -58,6 +58,9 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
 // /? or a bad command line: what went wrong, then the usage text; exit 0 for /?, else 1.
 UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi);
 
+// The exit code of a run of steps: 3 when one failed, else 3010 when a file waits for the restart, else 0.
+int runExitCode(const InstallReport& report);
+
 // The exit code as the package needs it: under /MSI a replacement left for the next start is success, since
 // a package's action that ends with anything but 0 fails the package; the log says so.
 int packageExitCode(const CommandLineOptions& options, int exitCode, LineSink* log);

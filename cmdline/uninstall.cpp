@@ -140,11 +140,9 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
     }
     LineObserver observer(lines);
     const InstallReport report = runInstallSteps(plan, host, &observer);
-    outcome.exitCode = !report.complete()        ? kExitStepsFailed
-                       : report.restartPending() ? kExitRestartNeeded
-                                                 : kExitInstalled;
-    lines.add(!report.complete() ? failedText(report, englishUi)
-              : report.restartPending()
+    outcome.exitCode = runExitCode(report);
+    lines.add(outcome.exitCode == kExitStepsFailed ? failedText(report, englishUi)
+              : outcome.exitCode == kExitRestartNeeded
                   ? (englishUi ? joined({name, " removed; files in use go at the next start (exit code 3010)."})
                                : joined({L"已卸载 ", name, L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"}))
                   : (englishUi ? joined({name, " removed from ", directory, " (exit code 0)."})

@@ -185,9 +185,10 @@ public:
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring installDir = withoutTrailingBackslashes(s.destination);
-        if (c.againstManifest) return judgeAgainstManifest(v, c, *c.manifest.manifest, created(s), installDir);
-        judgeCopy(v, c.host.compareFolder(s.path, created(s)), s.path, created(s), true, c, installDir);
-        listSiteGrants(v, c, created(s), installDir);
+        const std::wstring copy = created(s);
+        if (c.againstManifest) return judgeAgainstManifest(v, c, *c.manifest.manifest, copy, installDir);
+        judgeCopy(v, c.host.compareFolder(s.path, copy), s.path, copy, true, c, installDir);
+        listSiteGrants(v, c, copy, installDir);
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
                                       bool englishUi) const override {
@@ -457,9 +458,10 @@ public:
         return r ? removed(r->removeLink(s.shortcut, run.notes)) : StepOutcome::Failed;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        const auto found = c.host.readShortcut(s.shortcut.linkPath());
+        const std::wstring link = s.shortcut.linkPath();
+        const auto found = c.host.readShortcut(link);
         if (found && found->target == s.shortcut.target)
-            v.add(VerifyOutcome::Differs, s.shortcut.linkPath(), L"shortcut", L"present", L"removed");
+            v.add(VerifyOutcome::Differs, link, L"shortcut", L"present", L"removed");
     }
     std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
         return std::nullopt;
@@ -582,15 +584,16 @@ public:
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::optional<RegistryValues> found = c.host.readUninstallEntry(s.path);
-        if (!found) return v.add(VerifyOutcome::Missing, created(s), L"entry");
+        const std::wstring key = created(s);
+        if (!found) return v.add(VerifyOutcome::Missing, key, L"entry");
         for (const RegistryValue& planned :
              uninstallEntryValues({s.component, s.englishUi, s.destination, {}, {}, 0})) {
             const RegistryValue* value = findValue(*found, planned.name);
             if (!value) {
-                v.add(VerifyOutcome::Missing, created(s), planned.name.c_str());
+                v.add(VerifyOutcome::Missing, key, planned.name.c_str());
             } else if (entryValueIsPlanned(planned.name) && !(*value == planned)) {
                 const auto shown = [](const RegistryValue& r) { return r.number ? decimalText(r.value) : r.text; };
-                v.add(VerifyOutcome::Differs, created(s), planned.name.c_str(), shown(*value), shown(planned));
+                v.add(VerifyOutcome::Differs, key, planned.name.c_str(), shown(*value), shown(planned));
             }
         }
     }
