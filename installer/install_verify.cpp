@@ -13,6 +13,18 @@ void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar
     findings.push_back({item, field, value, planned, offset});
 }
 
+void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar_t* field) {
+    add(found, item, field, {}, {}, 0);
+}
+
+void StepVerdict::addStillPresent(const std::wstring& item, const wchar_t* field) {
+    add(VerifyOutcome::Differs, item, field, L"present", L"removed");
+}
+
+void StepVerdict::addAsPlanned(const std::wstring& item, const wchar_t* field, const wchar_t* found) {
+    findings.push_back({item, field, found, L"", 0, false});
+}
+
 bool VerifyReport::restartPending() const {
     for (const StepVerdict& v : steps)
         for (const VerifyFinding& f : v.findings)

@@ -54,7 +54,7 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     for (const FileDifference& d : c.differences) {
         using Kind = FileDifference::Kind;
         if (d.kind != Kind::MissingFolder && context.host.pendingReplacement(d.path)) {
-            v.findings.push_back({d.path, L"pending restart", L"", L"", 0, false});
+            v.addAsPlanned(d.path, L"pending restart");
             continue;
         }
         const DifferingFacts* facts = nullptr;
@@ -128,7 +128,7 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
                           const std::wstring& installDir) {
     const auto folder = belowDirectory(copy, installDir);
     if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
-    v.findings.push_back({copy, L"source", L"the install manifest", L"", 0, false});
+    v.addAsPlanned(copy, L"source", L"the install manifest");
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = joined({installDir, "\\", f.path});
         if (!belowDirectory(path, copy)) continue;
@@ -150,7 +150,7 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
 // site's choice, listed, counting as planned. The copied folder and the folders the install made below it.
 void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, const std::wstring& installDir) {
     const auto list = [&](const std::wstring& folder) {
-        if (c.host.siteGrant(folder)) v.findings.push_back({folder, L"rights", L"", L"", 0, false});
+        if (c.host.siteGrant(folder)) v.addAsPlanned(folder, L"rights");
     };
     list(copy);
     if (c.manifest.manifest)
@@ -426,7 +426,7 @@ public:
                  : StepOutcome::Failed;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        if (c.host.fileFacts(s.path)) v.add(VerifyOutcome::Differs, s.path, L"file", L"present", L"removed");
+        if (c.host.fileFacts(s.path)) v.addStillPresent(s.path, L"file");
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
         return tooLong({&s.path}, kMaxShellPath, englishUi);
@@ -460,8 +460,7 @@ public:
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
         const auto found = c.host.readShortcut(link);
-        if (found && found->target == s.shortcut.target)
-            v.add(VerifyOutcome::Differs, link, L"shortcut", L"present", L"removed");
+        if (found && found->target == s.shortcut.target) v.addStillPresent(link, L"shortcut");
     }
     std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
         return std::nullopt;
@@ -508,7 +507,7 @@ public:
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         for (const std::wstring& path : s.records)
-            if (logHoldsRecord(c.log, path)) v.add(VerifyOutcome::Differs, path, L"record", L"present", L"removed");
+            if (logHoldsRecord(c.log, path)) v.addStillPresent(path, L"record");
     }
     std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
         return std::nullopt;
@@ -565,11 +564,14 @@ public:
     }
 };
 
+// Both entry steps name the key alike.
+std::wstring entryKeyPath(const InstallStep& s) { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
+
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
     const char* kindName() const override { return "uninstall-entry"; }
-    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
+    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
         const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
@@ -614,15 +616,14 @@ public:
 class RemoveUninstallEntryItem final : public WorkItem {
 public:
     const char* kindName() const override { return "remove-entry"; }
-    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
+    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
         return r ? done(r->removeUninstallEntry(s.path)) : StepOutcome::Failed;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        if (c.host.readUninstallEntry(s.path))
-            v.add(VerifyOutcome::Differs, created(s), L"entry", L"present", L"removed");
+        if (c.host.readUninstallEntry(s.path)) v.addStillPresent(created(s), L"entry");
     }
     std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
         return std::nullopt;
