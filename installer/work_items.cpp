@@ -88,9 +88,13 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
 }
 
 // Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
-void listText(std::vector<ListedField>& fields, const char* name, std::optional<std::wstring> text,
-              ListedField::Type type = ListedField::Type::Text) {
-    fields.push_back({name, type, std::move(text)});
+// The text by reference: no optional copy built at each call.
+void listText(std::vector<ListedField>& fields, const char* name, const std::wstring& text) {
+    fields.push_back({name, ListedField::Type::Text, text});
+}
+
+void listOptionalText(std::vector<ListedField>& fields, const char* name, const std::optional<std::wstring>& text) {
+    fields.push_back({name, ListedField::Type::OptionalText, text});
 }
 
 void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_t number,
@@ -308,12 +312,11 @@ public:
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        using Type = ListedField::Type;
         std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
         listText(fields, "fileName", s.shortcut.fileName);
         listText(fields, "target", s.shortcut.target);
-        listText(fields, "workingDirectory", s.shortcut.workingDirectory, Type::OptionalText);
-        listText(fields, "description", s.shortcut.description, Type::OptionalText);
+        listOptionalText(fields, "workingDirectory", s.shortcut.workingDirectory);
+        listOptionalText(fields, "description", s.shortcut.description);
         listNumber(fields, "hotkey", kShortcutHotkey);
         listNumber(fields, "showCommand", kShortcutShowCommand);
         return fields;
