@@ -33,15 +33,15 @@ constexpr std::array<ShortcutRow, 2> kPlayerRows{{
      false, false},
 }};
 
-InstallStep& addShortcut(std::vector<InstallStep>& plan, ShortcutEntry shortcut, bool folderUnknown) {
+InstallStep& addShortcut(std::vector<InstallStep>& plan, const ShortcutEntry& shortcut, bool folderUnknown) {
     InstallStep& s = addStep(plan, StepKind::WriteShortcut, {});
-    s.shortcut = std::move(shortcut);
+    s.shortcut = shortcut;
     s.folderUnknown = folderUnknown;
     return s;
 }
 
-void addRecord(std::vector<InstallStep>& plan, std::wstring path, bool folderUnknown = false) {
-    addStep(plan, StepKind::AppendRecord, std::move(path)).folderUnknown = folderUnknown;
+void addRecord(std::vector<InstallStep>& plan, const std::wstring& path, bool folderUnknown = false) {
+    addStep(plan, StepKind::AppendRecord, path).folderUnknown = folderUnknown;
 }
 
 void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallRequest& request,
@@ -65,16 +65,15 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
         shortcut.description = row.description;
 
         if (row.recordFolderBefore) addRecord(plan, folder);
-        ShortcutEntry inMenu = shortcut;
+        // Each made in the plan, then told its folder: no copy of the link besides.
+        ShortcutEntry& inMenu = addShortcut(plan, shortcut, menuUnknown).shortcut;
         inMenu.folder = menu;
         if (row.playWriterInMenu) {
             inMenu.playWriter = true;
             inMenu.description = kPlayShortcutDescription;
         }
-        addShortcut(plan, inMenu, menuUnknown);
-        ShortcutEntry onDesktop = shortcut;
+        ShortcutEntry& onDesktop = addShortcut(plan, shortcut, desktopUnknown).shortcut;
         onDesktop.folder = environment.desktopFolder;
-        addShortcut(plan, onDesktop, desktopUnknown);
         addRecord(plan, onDesktop.linkPath(), desktopUnknown);
     }
     addStep(plan, StepKind::EndShortcutPlan, table.name);
@@ -89,7 +88,7 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
     shortcut.workingDirectory = driveRoot(environment.driveLetter);
     shortcut.description = L"qlx UNINSTALL";
     addStep(plan, StepKind::BeginShortcutPlan, kUninstallPlanName);
-    addShortcut(plan, std::move(shortcut), environment.programsFolder.empty()).targetOutsideInstall = true;
+    addShortcut(plan, shortcut, environment.programsFolder.empty()).targetOutsideInstall = true;
     addStep(plan, StepKind::EndShortcutPlan, kUninstallPlanName);
 }
 
@@ -158,11 +157,12 @@ ShortcutPlanTable shortcutPlanOf(InstallType type) {
     return {L"", {}};
 }
 
-InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, std::wstring path, std::wstring destination) {
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
+                     const std::wstring& destination) {
     InstallStep& s = plan.emplace_back(InstallStep{});
     s.kind = kind;
-    s.path = std::move(path);
-    s.destination = std::move(destination);
+    s.path = path;
+    s.destination = destination;
     return s;
 }
 

@@ -156,8 +156,10 @@ ShortcutPlanTable shortcutPlanOf(InstallType type);
 inline constexpr const wchar_t* kMenuFolder = L"\\qlx";
 inline constexpr const wchar_t* kUninstallPlanName = L"createUninstallShortcut";
 
-// A step made in its place at the end of a plan: no step built, moved in and destroyed at each call.
-InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, std::wstring path, std::wstring destination = {});
+// A step made in its place at the end of a plan: no step built, moved in and destroyed at each call. The
+// texts are copied once the step is made, so neither may lie in the plan itself.
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
+                     const std::wstring& destination = {});
 
 // Every step of one install, in the order they are performed.
 std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment);

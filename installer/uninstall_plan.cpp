@@ -117,7 +117,7 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     for (std::size_t i = 0; i < folders.size(); ++i) order.push_back(i);
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return depth(folders[a]) > depth(folders[b]); });
-    for (const std::size_t i : order) addStep(plan, StepKind::RemoveFolder, std::move(folders[i]), dir);
+    for (const std::size_t i : order) addStep(plan, StepKind::RemoveFolder, folders[i], dir);
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             addStep(plan, StepKind::RemoveFolder, f, f);
