@@ -24,6 +24,15 @@ std::wstring& append(std::wstring& text, std::initializer_list<TextPart> parts) 
     return text;
 }
 
+// Out of line, and built in place: inline, each call would copy the text it had built.
+[[gnu::noinline]] std::wstring joined(std::initializer_list<TextPart> parts) {
+    std::wstring text;
+    append(text, parts);
+    return text;
+}
+
+std::wstring toWide(std::string_view ascii) { return joined({ascii}); }
+
 std::wstring hexText(unsigned value, int digits) {
     std::wstring out = L"0x";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];

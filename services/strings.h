@@ -31,14 +31,11 @@ private:
 
 // The parts one after the other at the end of `text`: one call instead of a temporary string for each +.
 std::wstring& append(std::wstring& text, std::initializer_list<TextPart> parts);
-inline std::wstring joined(std::initializer_list<TextPart> parts) {
-    std::wstring text;
-    return append(text, parts);
-}
+std::wstring joined(std::initializer_list<TextPart> parts);
 // ASCII letters without case, as Windows compares the names we make.
 bool equalNoCase(std::wstring_view a, std::wstring_view b);
 // ASCII text as wide text.
-inline std::wstring toWide(std::string_view ascii) { return joined({ascii}); }
+std::wstring toWide(std::string_view ascii);
 
 // "0x" and `digits` capital hexadecimal digits.
 std::wstring hexText(unsigned value, int digits);
