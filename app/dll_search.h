@@ -1,8 +1,8 @@
 // Keeps an elevated setup program from loading DLLs planted beside it.
 #pragma once
 
-#include <span>
 #include <string>
+#include <vector>
 
 #include "services/environment.h"
 
@@ -24,7 +24,7 @@ DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSe
 // calls). Without SetDefaultDllDirectories the exe's own folder is searched first whatever else is set; a
 // DLL already loaded is found by its name before any search, so each is loaded by its full system path
 // first. Not comctl32.dll: the manifest takes it from the side-by-side store.
-std::span<const wchar_t* const> dllsLoadedByName();
+std::vector<std::wstring> dllsLoadedByName();
 
 // The system's side of the defence.
 struct DllSearchSystem {
