@@ -207,13 +207,36 @@ int comparePaths(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// Of two entries with the same path the earlier comes first: no two indexes are equal.
+bool listedBefore(const std::vector<ManifestFile>& files, std::size_t a, std::size_t b) {
+    const int order = comparePaths(files[a].path, files[b].path);
+    return order < 0 || (order == 0 && a < b);
+}
+
+// A heap sort of the indexes: a few hundred bytes of std::sort's introsort and heap templates spared, still
+// n log n for a manifest of many thousand files.
+void sortIndexes(std::vector<std::size_t>& at, const std::vector<ManifestFile>& files) {
+    const auto siftDown = [&](std::size_t root, std::size_t size) {
+        for (std::size_t child; (child = 2 * root + 1) < size; root = child) {
+            if (child + 1 < size && listedBefore(files, at[child], at[child + 1])) ++child;
+            if (!listedBefore(files, at[root], at[child])) return;
+            std::swap(at[root], at[child]);
+        }
+    };
+    for (std::size_t i = at.size() / 2; i-- > 0;) siftDown(i, at.size());
+    for (std::size_t end = at.size(); end > 1;) {
+        std::swap(at[0], at[--end]);
+        siftDown(0, end);
+    }
+}
+
+}  // namespace
+
 FileLookup::FileLookup(const std::vector<ManifestFile>& files) : m_files(files) {
     for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
-    // Of two entries with the same path the earlier comes first.
-    std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
-        const int order = comparePaths(files[a].path, files[b].path);
-        return order < 0 || (order == 0 && a < b);
-    });
+    sortIndexes(m_sorted, files);
 }
 
 std::optional<std::size_t> FileLookup::find(std::wstring_view path) const {
