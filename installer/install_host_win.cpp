@@ -224,8 +224,8 @@ std::optional<std::string> Win32InstallHost::readUninstallLog() {
 }
 
 Removal Win32InstallHost::removeFile(const std::wstring& path, const std::wstring& base,
-                                     std::vector<std::wstring>& notes) {
-    return removeFileHeld(path, base, notes);
+                                     const ListedBytes* unlessChanged, std::vector<std::wstring>& notes) {
+    return removeFileHeld(path, base, notes, unlessChanged);
 }
 
 Removal Win32InstallHost::removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) {

@@ -48,7 +48,8 @@ public:
     bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) override;
     std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) override;
     RemovalHost* removal() override { return this; }
-    Removal removeFile(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
+    Removal removeFile(const std::wstring& path, const std::wstring& base, const ListedBytes* unlessChanged,
+                       std::vector<std::wstring>& notes) override;
     Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) override;
     Removal removeFolder(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) override;
     bool dropRecords(const std::vector<std::wstring>& records) override;

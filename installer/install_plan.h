@@ -13,6 +13,7 @@
 #include "installer/install_types.h"
 #include "services/environment.h"
 #include "services/install_manifest.h"
+#include "services/removal.h"
 
 namespace qlx {
 
@@ -106,6 +107,8 @@ struct InstallStep {
     std::vector<std::wstring> records;  // DropRecords
     // A removal left for a second uninstall when a step before it failed (the manifest, the setup copy).
     bool onlyAfterSuccess = false;
+    // RemoveFile of a data file: its bytes as installed; changed since, the file is the site's and stays.
+    std::optional<ListedBytes> unlessChanged;
 
     bool operator==(const InstallStep&) const = default;
 };

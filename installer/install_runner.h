@@ -21,7 +21,8 @@ namespace qlx {
 // there down is held and checked while the path goes. Lines for the log go to `notes`.
 struct RemovalHost {
     virtual ~RemovalHost() = default;
-    virtual Removal removeFile(const std::wstring& path, const std::wstring& base,
+    // With `unlessChanged`, a data file the site changed since its install stays (Kept).
+    virtual Removal removeFile(const std::wstring& path, const std::wstring& base, const ListedBytes* unlessChanged,
                                std::vector<std::wstring>& notes) = 0;
     // Inside a shortcut plan's apartment; the link's own folder is its base.
     virtual Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>& notes) = 0;
@@ -162,7 +163,8 @@ public:
     std::wstring installDate() override { return {}; }
     bool writeUninstallEntry(const std::wstring&, const RegistryValues&) override { return true; }
     RemovalHost* removal() override { return this; }
-    Removal removeFile(const std::wstring&, const std::wstring&, std::vector<std::wstring>&) override {
+    Removal removeFile(const std::wstring&, const std::wstring&, const ListedBytes*,
+                       std::vector<std::wstring>&) override {
         return Removal::Removed;
     }
     Removal removeLink(const ShortcutEntry&, std::vector<std::wstring>&) override { return Removal::Removed; }

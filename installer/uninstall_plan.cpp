@@ -1,5 +1,6 @@
 #include "installer/uninstall_plan.h"
 #include "installer/uninstall_entry.h"
+#include "installer/file_rules.h"
 
 #include <algorithm>
 
@@ -105,7 +106,12 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
 
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = inDirectory(manifest, f.path);
-        if (!namedByOthers(others, path, false)) plan.push_back(step(StepKind::RemoveFile, path, dir));
+        if (namedByOthers(others, path, false)) continue;
+        InstallStep remove = step(StepKind::RemoveFile, path, dir);
+        // Unversioned data the site changed is the site's now (its settings, its database), as a repair keeps it;
+        // a program goes whatever its bytes.
+        if (!f.version && !isProgramFile(f.path, nullptr, nullptr, &f)) remove.unlessChanged = {f.size, f.sha256};
+        plan.push_back(std::move(remove));
     }
 
     // The deepest first, so that a folder is empty of ours when its turn comes.

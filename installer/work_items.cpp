@@ -396,7 +396,9 @@ public:
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
-        return r ? removed(r->removeFile(s.path, s.destination, run.notes)) : StepOutcome::Failed;
+        return r ? removed(
+                       r->removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, run.notes))
+                 : StepOutcome::Failed;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.fileFacts(s.path)) v.add(VerifyOutcome::Differs, s.path, L"file", L"present", L"removed");
@@ -409,7 +411,13 @@ public:
         return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+        if (m_manifest) return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+        return {{L"path", {}, s.path},
+                {L"within", {}, s.destination},
+                {L"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
+    }
+    std::wstring detail(const InstallStep& s) const override {
+        return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
     }
 
 private:

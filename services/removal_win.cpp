@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/file_facts_win.h"
 #include "services/held_copy_win.h"
 #include "services/removal.h"
 #include "services/security.h"
@@ -162,8 +163,35 @@ Removal removeOtherName(const std::wstring& path, HANDLE opened, const wchar_t* 
 
 bool inUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
 
+enum class Bytes { Listed, Changed, Unreadable };
+
+// Whether the bytes read through `file` are still those the install wrote.
+Bytes bytesOf(HANDLE file, const std::wstring& path, const ListedBytes& listed) {
+    FileHasher hasher;
+    std::vector<char> buffer(64 * 1024);
+    const std::optional<FileFacts> facts = readFileFacts(file, path, hasher, buffer);
+    if (!facts) return Bytes::Unreadable;
+    return facts->size == listed.size && facts->sha256 == listed.sha256 ? Bytes::Listed : Bytes::Changed;
+}
+
+// Nothing when the file may go; else what its bytes made of the removal.
+std::optional<Removal> keptByBytes(HANDLE file, const std::wstring& path, const ListedBytes& listed,
+                                   std::vector<std::wstring>& notes) {
+    switch (bytesOf(file, path, listed)) {
+        case Bytes::Listed:
+            return std::nullopt;
+        case Bytes::Changed:
+            notes.push_back(L"kept " + path + L": changed on this machine since its install");
+            return Removal::Kept;
+        case Bytes::Unreadable:
+            break;
+    }
+    notes.push_back(L"cannot read " + path + L" to tell whether the site changed it");
+    return Removal::Failed;
+}
+
 // The plain file at path (its folders held), removed through its own handle.
-Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& notes) {
+Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& notes, const ListedBytes* unlessChanged) {
     const DWORD named = GetFileAttributesW(path.c_str());
     if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
     if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, L"link", notes);
@@ -172,15 +200,35 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
         return Removal::Kept;
     }
     DWORD error = ERROR_SUCCESS;
-    unique_file file = openForRemoval(path, error);
+    // A file judged by its bytes is read through the handle that removes it, with nobody writing meanwhile.
+    unique_file file =
+        unlessChanged
+            ? unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
+            : openForRemoval(path, error);
+    if (unlessChanged && !file) error = GetLastError();
     if (!file) {
         if (missing(error)) return Removal::Absent;
-        return inUse(error) ? atNextStart(path, notes) : Removal::Failed;
+        if (!inUse(error)) return Removal::Failed;
+        if (unlessChanged) {
+            // Held open for writing (a running server's settings): judged as it stands, left for the next start.
+            const unique_file reading(CreateFileW(path.c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!reading) return Removal::Failed;
+            if (const auto kept = keptByBytes(reading.get(), path, *unlessChanged, notes)) return *kept;
+        }
+        return atNextStart(path, notes);
     }
     BY_HANDLE_FILE_INFORMATION info;
     switch (standingOf(file.get(), path, false, info)) {
         case Standing::Plain:
-            if (!leadsElsewhere(file.get(), path)) break;
+            if (!leadsElsewhere(file.get(), path)) {
+                if (unlessChanged)
+                    if (const auto kept = keptByBytes(file.get(), path, *unlessChanged, notes)) return *kept;
+                break;
+            }
             file.reset();
             return replaceThenRemove(path, notes);
         case Standing::Link:
@@ -200,11 +248,12 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
 
 }  // namespace
 
-Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
+Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes,
+                       const ListedBytes* unlessChanged) {
     HeldLevels levels;
     const Hold held = levels.hold(path, base, notes);
     if (held != Hold::Held) return fromHold(held);
-    const Removal removed = removePlainFile(path, notes);
+    const Removal removed = removePlainFile(path, notes, unlessChanged);
     if (removed == Removal::Removed && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
         notes.push_back(L"still there after its removal: " + path);
         return Removal::Failed;

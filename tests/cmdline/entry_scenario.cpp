@@ -20,41 +20,14 @@ const std::wstring kDist = L"C:\\QLX Setup\\";
 const std::wstring kExe = L"QLX_DVR_SETUP.exe";
 const std::wstring kOut = L"C:\\qlx-cmdline\\";
 const std::wstring kLog = L"C:\\qlxunistall.config";
-const std::wstring kList = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::wstring& kList = kUninstallList;
 const wchar_t* const kKeys[] = {L"QLX_DVR_SETUP.dvr", L"QLX_DVR_SETUP.cms", L"QLX_DVR_SETUP.player"};
-constexpr REGSAM kView32 = 0x0200, kView64 = 0x0100;  // KEY_WOW64_32KEY, KEY_WOW64_64KEY
 
 // Each run finds what the runs before it installed.
 SetupRun run(const std::wstring& folder, const std::wstring& arguments) {
     SetupRunOptions options;
     options.keepInstalled = true;
     return runSetup(folder, kExe, arguments, kOut, options);
-}
-
-struct Value {
-    DWORD type = REG_NONE;
-    std::wstring text;
-    DWORD number = 0;
-};
-
-// The key's values by name; nothing when the key is not in that view.
-bool readKey(const std::wstring& key, REGSAM view, std::vector<std::pair<std::wstring, Value>>& values) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kList + L"\\" + key).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS)
-        return false;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        BYTE data[8192] = {};
-        DWORD nameSize = 256, size = sizeof data - 2, type = 0;
-        if (RegEnumValueW(opened, i, name, &nameSize, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        Value v;
-        v.type = type;
-        if (type == REG_DWORD) v.number = *reinterpret_cast<DWORD*>(data);
-        if (type == REG_SZ) v.text = reinterpret_cast<const wchar_t*>(data);
-        values.emplace_back(name, v);
-    }
-    RegCloseKey(opened);
-    return true;
 }
 
 // The keys of the list, in the 32-bit view, that are ours.
@@ -98,11 +71,12 @@ std::wstring today() {
 
 // Every value of the dvr entry of an install into dir.
 void checkEntry(Report& report, const std::wstring& dir, bool english, const std::wstring& what) {
-    std::vector<std::pair<std::wstring, Value>> values;
-    if (!report.check(readKey(kKeys[0], kView32, values), what + L": the entry is in the list's 32-bit view")) return;
+    RegistryReads values;
+    if (!report.check(readUninstallKey(kKeys[0], kView32, values), what + L": the entry is in the list's 32-bit view"))
+        return;
     if (isWow64()) {
-        std::vector<std::pair<std::wstring, Value>> native;
-        report.check(!readKey(kKeys[0], kView64, native), what + L": and not in the 64-bit one");
+        RegistryReads native;
+        report.check(!readUninstallKey(kKeys[0], kView64, native), what + L": and not in the 64-bit one");
     }
     const auto text = [&](const wchar_t* name) -> std::wstring {
         for (const auto& [n, v] : values)

@@ -96,9 +96,11 @@ int scenarioUninstall() {
     // place of installed files, each leading to a file of someone else's.
     const std::wstring cmsFolder = dir + L"\\cms";
     const std::wstring recording = cmsFolder + L"\\sub\\rec-0001.dat", victimA = kOut + L"victim-a.txt",
-                       victimB = kOut + L"victim-b.txt";
-    if (!report.require(writeBytes(recording, "recorded") && writeBytes(victimA, "not yours A") &&
-                            writeBytes(victimB, "not yours B") &&
+                       victimB = kOut + L"victim-b.txt", settings = cmsFolder + L"\\sub\\site.ini";
+    // The site's own settings, edited after the install: the site's now.
+    const std::string edited = readBytes(settings) + "camera=2\r\n";
+    if (!report.require(writeBytes(recording, "recorded") && writeBytes(settings, edited) &&
+                            writeBytes(victimA, "not yours A") && writeBytes(victimB, "not yours B") &&
                             DeleteFileW((cmsFolder + L"\\verify-a.bin").c_str()) &&
                             DeleteFileW((cmsFolder + L"\\verify-b.dll").c_str()) &&
                             CreateHardLinkW((cmsFolder + L"\\verify-b.dll").c_str(), victimB.c_str(), nullptr),
@@ -136,12 +138,15 @@ int scenarioUninstall() {
     report.equal(static_cast<long long>(pendingRemovals(isHeld)), static_cast<long long>(heldBefore + 1),
                  L"the file in use is left for the next start");
     report.check(first.shown.empty(), L"no window under /S");
-    for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll", L"\\sub\\site.ini"})
+    for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll"})
         report.check(GetFileAttributesW((cmsFolder + gone).c_str()) == INVALID_FILE_ATTRIBUTES,
                      std::wstring(L"cms removed: ") + gone);
     report.check(readBytes(victimA) == "not yours A" && readBytes(victimB) == "not yours B",
                  L"what the planted link and second name lead to is untouched");
     report.check(readBytes(recording) == "recorded", L"the recording, which the install did not bring, stays");
+    report.check(readBytes(settings) == edited, L"the settings the site edited stay as edited");
+    report.check(contains(first.output, L"kept " + settings + L": changed on this machine since its install"),
+                 L"and the output says why", escaped(first.output));
     for (const ExpectedShortcut& s : cms.shortcuts) {
         const bool shared = s.target == kUninstaller;
         report.check(fileExists(s.linkPath) == shared,
@@ -192,7 +197,7 @@ int scenarioUninstall() {
     report.check(!fileExists(copy) && !fileExists(kUninstaller) && !fileExists(dir + L"\\qlx-player.manifest"),
                  L"the setup copy, the drive-root uninstaller and the manifest go with the last component");
     report.check(GetFileAttributesW((dir + L"\\PLAY").c_str()) == INVALID_FILE_ATTRIBUTES,
-                 L"the player's folder removed");
+                 L"the player's folder removed", escaped(last.output));
     for (const ExpectedShortcut& s : player.shortcuts) report.check(!fileExists(s.linkPath), L"removed: " + s.linkPath);
     report.check(readBytes(kLog) == withoutRecords(logMiddle, player.records), L"the log without the player's records");
     report.check(readBytes(recording) == "recorded", L"the directory and the folders holding the recording stay");

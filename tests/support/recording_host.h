@@ -112,12 +112,20 @@ public:
         const auto found = entries.find(key);
         return found == entries.end() ? std::nullopt : std::optional<RegistryValues>(found->second);
     }
-    // Removals are calls too; a path in `inUse` waits for the next start, one in `keptFolders` is not empty.
-    std::vector<std::wstring> keptFolders;
-    std::vector<std::wstring> droppedRecords;  // what the DropRecords calls took out of the log
+    // Removals are calls too; a path in `inUse` waits for the next start, one in `keptFolders` is not empty,
+    // one in `changedBySite` stays when the removal was to judge its bytes.
+    std::vector<std::wstring> keptFolders, changedBySite;
+    std::vector<std::wstring> droppedRecords;                       // what the DropRecords calls took out of the log
+    std::vector<std::pair<std::wstring, ListedBytes>> judgedBytes;  // the removals asked to judge the bytes
     RemovalHost* removal() override { return this; }
-    Removal removeFile(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>&) override {
+    Removal removeFile(const std::wstring& path, const std::wstring& base, const ListedBytes* unlessChanged,
+                       std::vector<std::wstring>&) override {
         if (!take({StepKind::RemoveFile, path, base, false, {}})) return Removal::Failed;
+        if (unlessChanged) {
+            judgedBytes.emplace_back(path, *unlessChanged);
+            if (std::find(changedBySite.begin(), changedBySite.end(), path) != changedBySite.end())
+                return Removal::Kept;
+        }
         return std::find(inUse.begin(), inUse.end(), path) != inUse.end() ? Removal::PendingRestart : Removal::Removed;
     }
     Removal removeLink(const ShortcutEntry& link, std::vector<std::wstring>&) override {

@@ -104,6 +104,44 @@ TEST(UninstallPlan, OwnItemsAlwaysSharedOnesWithTheLastComponentOnly) {
     }
 }
 
+// A data file the site changed is the site's: its removal judges the bytes against the manifest's; a
+// program, by its header, its name or its version resource, goes whatever its bytes.
+TEST(UninstallPlan, DataFilesGoOnlyWithTheirInstalledBytes) {
+    InstallManifest m = cms();
+    ManifestFile data = file(L"cms\\data\\site.ini"), header = file(L"cms\\data\\codec.bin"),
+                 versioned = file(L"cms\\data\\help.chm");
+    data.size = 21;
+    data.sha256[0] = 0xab;
+    header.program = true;
+    versioned.version = 0x0001000200030004ull;
+    m.files = {file(L"cms\\client.exe"), file(L"cms\\data\\plugin.DLL"), data, header, versioned};
+    const auto plan = buildUninstallPlan(m, {}, kRemoval);
+    const auto stepOf = [&](const std::wstring& path) {
+        return std::find_if(plan.begin(), plan.end(),
+                            [&](const InstallStep& s) { return s.kind == StepKind::RemoveFile && s.path == path; });
+    };
+    const auto site = stepOf(L"C:\\qlxdvr\\cms\\data\\site.ini");
+    ASSERT_NE(site, plan.end());
+    ASSERT_TRUE(site->unlessChanged);
+    EXPECT_EQ(*site->unlessChanged, (ListedBytes{21, data.sha256}));
+    for (const wchar_t* program :
+         {L"C:\\qlxdvr\\cms\\client.exe", L"C:\\qlxdvr\\cms\\data\\plugin.DLL", L"C:\\qlxdvr\\cms\\data\\codec.bin",
+          L"C:\\qlxdvr\\cms\\data\\help.chm", L"C:\\qlxdvr\\QLX_DVR_SETUP.exe", L"C:\\uninstall.exe"}) {
+        SCOPED_TRACE(program);
+        ASSERT_NE(stepOf(program), plan.end());
+        EXPECT_FALSE(stepOf(program)->unlessChanged);
+    }
+
+    // The runner hands the bytes to the removal; a file kept as the site's is no failed step.
+    RecordingInstallHost host;
+    host.changedBySite = {site->path};
+    const InstallReport report = runInstallSteps(plan, host);
+    EXPECT_TRUE(report.complete());
+    ASSERT_EQ(host.judgedBytes.size(), 1u);
+    EXPECT_EQ(host.judgedBytes[0].first, site->path);
+    EXPECT_EQ(host.judgedBytes[0].second, *site->unlessChanged);
+}
+
 TEST(UninstallPlan, FoldersDeepestFirstAndTheManifestBeforeTheDirectory) {
     const auto plan = buildUninstallPlan(cms(), {}, kRemoval);
     const auto at = [&](StepKind kind, const std::wstring& path) {

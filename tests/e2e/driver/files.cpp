@@ -193,6 +193,26 @@ std::wstring hex(unsigned value) {
     return text;
 }
 
+bool readUninstallKey(const std::wstring& key, REGSAM view, RegistryReads& values) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kUninstallList + L"\\" + key).c_str(), 0, KEY_READ | view, &opened) !=
+        ERROR_SUCCESS)
+        return false;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        BYTE data[8192] = {};
+        DWORD nameSize = 256, size = sizeof data - 2, type = 0;
+        if (RegEnumValueW(opened, i, name, &nameSize, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        RegistryRead v;
+        v.type = type;
+        if (type == REG_DWORD) v.number = *reinterpret_cast<DWORD*>(data);
+        if (type == REG_SZ) v.text = reinterpret_cast<const wchar_t*>(data);
+        values.emplace_back(name, v);
+    }
+    RegCloseKey(opened);
+    return true;
+}
+
 void checkShortcuts(Report& report, const ExpectedInstall& plan, bool unicodeParts) {
     for (const ExpectedShortcut& want : plan.shortcuts) {
         const LinkFields got = readLink(want.linkPath);

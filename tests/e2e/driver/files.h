@@ -52,6 +52,17 @@ struct LinkUnicodeParts {
 LinkUnicodeParts readLinkUnicodeParts(const std::wstring& path);
 
 std::wstring hex(unsigned value);  // 0x%04X
+// One value of a registry key as any tool reads it.
+struct RegistryRead {
+    DWORD type = REG_NONE;
+    std::wstring text;  // REG_SZ
+    DWORD number = 0;   // REG_DWORD
+};
+using RegistryReads = std::vector<std::pair<std::wstring, RegistryRead>>;
+inline constexpr REGSAM kView32 = 0x0200, kView64 = 0x0100;  // KEY_WOW64_32KEY, KEY_WOW64_64KEY
+inline const std::wstring kUninstallList = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The values of the list of installed programs' key (HKLM, that view) by name; false when it is not there.
+bool readUninstallKey(const std::wstring& key, REGSAM view, RegistryReads& values);
 // Every shortcut of `plan` on disk with its fields, hotkey and show command; none where it must not be.
 // COM must be initialised on the calling thread. `unicodeParts`: the target from the item-ID list and the strings
 // from the file's Unicode parts as well, and the shell's target only noted (wine gives it from the link's ANSI path,

@@ -488,6 +488,45 @@ void checkTemplate(Report& report, HWND dialog, HWND launcher, const std::wstrin
     }
 }
 
+// The component's entry in the list of installed programs (32-bit view) after an install into dir, as an engine
+// reads it: every value there, the ones this check can know exactly compared.
+void checkEntry(Report& report, const ComponentTexts& component, const std::wstring& dir, int language) {
+    RegistryReads values;
+    const std::wstring key = L"QLX_DVR_SETUP." + std::wstring(component.name);
+    if (!report.check(readUninstallKey(key, kView32, values), L"the entry " + key + L" is in the list")) return;
+    const auto find = [&](const wchar_t* name) -> const RegistryRead* {
+        for (const auto& [n, v] : values)
+            if (n == name) return &v;
+        return nullptr;
+    };
+    const auto text = [&](const wchar_t* name) {
+        const RegistryRead* v = find(name);
+        return !v ? L"(none)" : v->type == REG_SZ ? v->text : L"(not a string)";
+    };
+    const auto number = [&](const wchar_t* name) -> long long {
+        const RegistryRead* v = find(name);
+        return !v ? -1 : v->type == REG_DWORD ? v->number : -2;
+    };
+    std::wstring displayName = component.shortcutName[language];
+    while (!displayName.empty() && displayName.back() == L' ') displayName.pop_back();
+    const std::wstring name = component.name, main = name == L"dvr"   ? L"server\\qlxserver.exe"
+                                                     : name == L"cms" ? L"cms\\cms_qlx.exe"
+                                                                      : L"PLAY\\qlx_play_36.exe";
+    const std::wstring uninstall = L"\"" + dir + L"\\QLX_DVR_SETUP.exe\" /UNINSTALL /COMPONENT=" + name;
+    report.equal(text(L"DisplayName"), displayName, L"entry: DisplayName in the UI language");
+    report.equal(text(L"InstallLocation"), dir, L"entry: InstallLocation");
+    report.equal(text(L"DisplayIcon"), dir + L"\\" + main, L"entry: DisplayIcon, the main program");
+    report.equal(text(L"UninstallString"), uninstall, L"entry: UninstallString");
+    report.equal(text(L"QuietUninstallString"), uninstall + L" /S", L"entry: QuietUninstallString");
+    report.check(!text(L"DisplayVersion").empty() && text(L"DisplayVersion") != L"(none)" &&
+                     !text(L"Publisher").empty() && text(L"Publisher") != L"(none)",
+                 L"entry: DisplayVersion and Publisher", text(L"DisplayVersion") + L" / " + text(L"Publisher"));
+    report.check(text(L"InstallDate").size() == 8, L"entry: InstallDate, yyyymmdd", text(L"InstallDate"));
+    report.check(number(L"EstimatedSize") > 0, L"entry: EstimatedSize");
+    report.equal(number(L"NoModify"), 1, L"entry: NoModify");
+    report.equal(number(L"NoRepair"), 1, L"entry: NoRepair");
+}
+
 void checkDefaults(Report& report, HWND dialog, const ComponentTexts& component, int language) {
     for (const ControlText& text : kInstallTexts)
         report.equal(windowText(item(dialog, text.id)), language == 1 ? text.english : text.chinese,
@@ -674,6 +713,7 @@ int scenarioInstall(const Args& args) {
     report.check(top.count(L"QLX_DVR_SETUP.exe") && top[L"QLX_DVR_SETUP.exe"].starts_with("MZ"),
                  L"the setup program's copy is in the install directory");
     report.equal(namesOf(top), namesOf(expectedTop), L"what the install directory holds");
+    checkEntry(report, *component, dir, language);
     const std::string uninstaller = readBytes(kUninstallerCopy);
     if (holdUninstaller)
         report.check(uninstaller == kOldUninstaller, L"the held older uninstaller stayed byte for byte");
