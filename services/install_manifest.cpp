@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "services/paths.h"
+
 namespace qlx {
 
 namespace {
@@ -148,24 +150,13 @@ bool containsPath(std::vector<std::wstring>& paths, std::wstring_view path) {
     return findBy(paths, path, [](const std::wstring& p) -> std::wstring_view { return p; }) != nullptr;
 }
 
-bool isDeviceName(std::wstring_view part) {
-    // Windows takes the name before the first dot, trailing blanks dropped: "nul.txt", "COM1 .log".
-    std::wstring_view stem = part.substr(0, part.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
-        if (samePath(stem, device)) return true;
-    if (stem.size() != 4 || !(samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt"))) return false;
-    const wchar_t port = stem[3];
-    return (port >= L'0' && port <= L'9') || port == 0xB9 || port == 0xB2 || port == 0xB3;
-}
-
 bool isPlainPart(std::wstring_view part) {
     if (part.empty() || part == L"." || part == L"..") return false;
     for (const wchar_t c : part)
         if (c < 0x20 || c == 0x7F || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
     // Windows drops trailing dots and spaces: "data." would name "data".
     if (part.back() == L'.' || part.back() == L' ') return false;
-    return !isDeviceName(part);
+    return !isReservedDeviceName(part);
 }
 
 // `emptyAllowed`: a full path the plan made may double a backslash or end in one, which Windows reads
