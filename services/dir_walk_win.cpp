@@ -8,8 +8,8 @@ namespace qlx {
 namespace {
 
 // False when the walk is to end.
-bool walkLevel(const std::wstring& folder, const std::wstring& relative, int depth,
-               const std::function<WalkStep(const WalkEntry&)>& visit, WalkResult& result) {
+bool walkLevel(const std::wstring& folder, const std::wstring& relative, int depth, WalkVisit visit,
+               WalkResult& result) {
     WIN32_FIND_DATAW found;
     const unique_find find(FindFirstFileW((folder + L"\\*").c_str(), &found));
     if (!find) {
@@ -40,7 +40,7 @@ bool walkLevel(const std::wstring& folder, const std::wstring& relative, int dep
 
 }  // namespace
 
-WalkResult walkFolder(const std::wstring& folder, const std::function<WalkStep(const WalkEntry&)>& visit) {
+WalkResult walkFolder(const std::wstring& folder, WalkVisit visit) {
     WalkResult result;
     walkLevel(folder, L"", 0, visit, result);
     return result;
