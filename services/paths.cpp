@@ -1,6 +1,7 @@
 #include "services/paths.h"
 
 #include "services/distribution.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -61,12 +62,12 @@ std::size_t firstFolderAt(const std::wstring& d) {
     return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
 }
 
-std::wstring defaultInstallDirectory(const std::wstring& letter) { return letter + dist::kDefaultInstallDir; }
-std::wstring uninstallLogPath(const std::wstring& letter) { return letter + dist::kUninstallLog; }
-std::wstring uninstallerCopyPath(const std::wstring& letter) { return letter + dist::kUninstallerCopy; }
-std::wstring driveRoot(const std::wstring& letter) { return letter + dist::kRoot; }
+std::wstring defaultInstallDirectory(const std::wstring& letter) { return joined({letter, dist::kDefaultInstallDir}); }
+std::wstring uninstallLogPath(const std::wstring& letter) { return joined({letter, dist::kUninstallLog}); }
+std::wstring uninstallerCopyPath(const std::wstring& letter) { return joined({letter, dist::kUninstallerCopy}); }
+std::wstring driveRoot(const std::wstring& letter) { return joined({letter, dist::kRoot}); }
 
-std::wstring ieSetupPath(const std::wstring& folder) { return folder + dist::kIeSetup; }
-std::wstring distributionUninstallerPath(const std::wstring& folder) { return folder + dist::kUninstaller; }
+std::wstring ieSetupPath(const std::wstring& folder) { return joined({folder, dist::kIeSetup}); }
+std::wstring distributionUninstallerPath(const std::wstring& folder) { return joined({folder, dist::kUninstaller}); }
 
 }  // namespace qlx
