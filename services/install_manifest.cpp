@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "services/paths.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -117,20 +118,17 @@ std::optional<std::uint64_t> readNumber(std::string_view digits) {
     for (const char d : digits) {
         if (d < '0' || d > '9') return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(d - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        // value * 10 + digit would pass UINT64_MAX (no 64-bit division: it would bring the runtime's in).
+        constexpr std::uint64_t kMost = UINT64_MAX / 10;
+        if (value > kMost || (value == kMost && digit > UINT64_MAX % 10)) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
 }
 
 void appendNumber(std::string& out, std::uint64_t value) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n) out += digits[--n];
+    char buffer[20];
+    out += decimalDigits(value, buffer);
 }
 
 std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }

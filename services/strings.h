@@ -11,6 +11,8 @@ namespace qlx {
 
 // A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
 std::wstring decimalText(std::uint64_t value);
+// The same digits, written at the end of `buffer`; the view of them.
+std::string_view decimalDigits(std::uint64_t value, char (&buffer)[20]);
 // A piece of text to append: wide, or ASCII kept one byte a character (half the bytes in the exe) and
 // widened where it is appended. Only ASCII goes in narrow: each byte becomes the character of its code.
 class TextPart {
