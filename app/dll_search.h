@@ -28,7 +28,6 @@ std::vector<std::wstring> dllsLoadedByName();
 
 // The system's side of the defence.
 struct DllSearchSystem {
-    virtual ~DllSearchSystem() = default;
     virtual VersionReport version() = 0;
     virtual bool hasSetDefaultDllDirectories() = 0;
     virtual bool hasSetDllDirectory() = 0;
@@ -41,6 +40,9 @@ struct DllSearchSystem {
     // Loads the DLL at `path` for the rest of the process, its own imports found from its folder first;
     // false when there is none there.
     virtual bool loadByFullPath(const std::wstring& path) = 0;
+
+protected:
+    ~DllSearchSystem() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Applies the defence; the first thing the program does, before any window or shell call.

@@ -20,8 +20,10 @@ std::wstring programNameOf(const std::wstring& programPath);
 // Where the running program's full path is read from, as GetModuleFileNameW gives it: the number of
 // characters written into `buffer` of `size`, `size` itself when the path was cut to fit, 0 on failure.
 struct ModulePathSource {
-    virtual ~ModulePathSource() = default;
     virtual std::uint32_t read(wchar_t* buffer, std::uint32_t size) = 0;
+
+protected:
+    ~ModulePathSource() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 // The longest path Windows handles, in UTF-16 units without the ending zero.
 inline constexpr std::uint32_t kLongestPath = 32767;
