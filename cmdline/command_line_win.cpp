@@ -166,8 +166,13 @@ int runCommandLine(const CommandLineOptions& options) {
     // A person at the desktop confirms and reads the result; never the system account, never under /S.
     const bool person =
         options.mode == RunMode::Uninstall && !silent && seenDesktop() && !runsAsSystemAccount(win32AccountQuery());
-    if (person && ui::messageBox(nullptr, uninstallQuestion(*options.component, uninstallDir, english),
-                                 MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    // Titled with the program the entry names: the temporary copy's own file name means nothing to a person.
+    const std::wstring caption = programNameOf(kSetupCopyName);
+    const auto ask = [&](const std::wstring& text, UINT type) {
+        return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    };
+    if (person &&
+        ask(uninstallQuestion(*options.component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         if (log) log->writeLine(L"not confirmed: nothing removed (exit code 2)");
         return kExitRefused;
     }
@@ -192,8 +197,7 @@ int runCommandLine(const CommandLineOptions& options) {
         std::wstring result = outcome.output.substr(0, outcome.output.size() - 2);
         result = result.substr(result.rfind(L'\n') == std::wstring::npos ? 0 : result.rfind(L'\n') + 1);
         if (person)
-            ui::messageBox(nullptr, result,
-                           MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
+            ask(result, MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
         else
             show(outcome.output, MB_OK);
         return outcome.exitCode;

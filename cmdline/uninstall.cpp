@@ -37,6 +37,13 @@ std::wstring bare(std::wstring path) {
     return path;
 }
 
+// The component's name in a sentence: the shortcut names keep a trailing blank.
+std::wstring nameOf(InstallType type, bool englishUi) {
+    std::wstring name = defaultShortcutName(type, englishUi);
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    return name;
+}
+
 std::wstring failedText(const InstallReport& report, bool englishUi) {
     std::wstring text =
         englishUi ? L"The uninstall is not complete. These steps failed:" : L"卸载未完成。以下步骤失败:";
@@ -62,7 +69,7 @@ std::wstring uninstallDirectory(const CommandLineOptions& options, const std::ws
 }
 
 std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, bool englishUi) {
-    const std::wstring name = defaultShortcutName(type, englishUi);
+    const std::wstring name = nameOf(type, englishUi);
     return englishUi ? joined({L"Remove ", name, L" from ", directory,
                                L"?\r\nFiles the install did not bring (recordings, settings you added) stay."})
                      : joined({L"确定要从 ", directory, L" 卸载 ", name,
@@ -73,7 +80,7 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                                      const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
                                      VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log) {
     Lines lines{{}, log};
-    const std::wstring name = defaultShortcutName(type, englishUi);
+    const std::wstring name = nameOf(type, englishUi);
     const ManifestComponent component = manifestComponentOf(type);
     lines.add(joined({L"uninstall ", componentSwitchName(type), L" from \"", directory, L"\""}));
     UnattendedOutcome outcome;

@@ -4,6 +4,7 @@
 
 #include "services/strings.h"
 #include "services/install_manifest.h"
+#include "services/program_file.h"
 #include "services/security.h"
 
 namespace qlx {
@@ -77,25 +78,7 @@ ManifestFault writeManifest(const std::wstring& path, const InstallManifest& man
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return ManifestFault::CannotWrite;
     }
-    SecurityAttributes rights(kProgramFileSddl);
-    if (!rights.get()) return ManifestFault::CannotWrite;
-    const std::wstring base = path + L".new" + decimalText(GetCurrentProcessId()) + L"-";
-    std::wstring staged;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    // A name that stands already is never opened: the next one is tried.
-    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        staged = base + decimalText(attempt);
-        file = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) return ManifestFault::CannotWrite;
-    DWORD written = 0;
-    const bool stored = WriteFile(file, text->data(), static_cast<DWORD>(text->size()), &written, nullptr) &&
-                        written == text->size() && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (stored && MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return ManifestFault::None;
-    DeleteFileW(staged.c_str());
-    return ManifestFault::CannotWrite;
+    return placeBytes(path, *text, kProgramFileSddl) ? ManifestFault::None : ManifestFault::CannotWrite;
 }
 
 ManifestFileRead readManifestFile(const std::wstring& path) {

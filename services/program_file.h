@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qlx {
 
@@ -26,6 +27,10 @@ Placement placeStagedFile(const std::wstring& staged, const std::wstring& target
 // target, and what was there stays when the copy or the move fails. A directory or a link at target is
 // left alone and fails.
 Placement replaceProgramFile(const std::wstring& source, const std::wstring& target);
+
+// Writes bytes into a new file of ours beside target (created with the rights of `sddl`, or the folder's when it is
+// null) and moves it over target in one step: a link or second name at target is replaced, never written through.
+bool placeBytes(const std::wstring& target, std::string_view bytes, const wchar_t* sddl);
 #endif
 
 }  // namespace qlx

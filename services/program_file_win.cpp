@@ -2,6 +2,7 @@
 
 #include "services/program_file.h"
 #include "services/security.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -17,7 +18,42 @@ bool copyContents(HANDLE from, HANDLE to) {
     }
 }
 
+// A new file beside target that nobody else opened: a name that stands already (a user may have put anything
+// there) is never opened, the next one is tried.
+HANDLE stageBeside(const std::wstring& target, SECURITY_ATTRIBUTES* rights, std::wstring& staged) {
+    const std::wstring base = target + L".new" + decimalText(GetCurrentProcessId()) + L"-";
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        staged = base + decimalText(attempt);
+        const HANDLE file =
+            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
+
+bool placeBytes(const std::wstring& target, std::string_view bytes, const wchar_t* sddl) {
+    SecurityAttributes rights(sddl);
+    if (sddl && !rights.get()) return false;
+    std::wstring staged;
+    const HANDLE file = stageBeside(target, sddl ? rights.get() : nullptr, staged);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool stored = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    // A reader that shares no delete (the shell looking at a new link on the desktop) holds the name for a moment.
+    for (unsigned attempt = 0; stored && attempt < 60; ++attempt) {
+        if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+        Sleep(50);
+    }
+    DeleteFileW(staged.c_str());
+    return false;
+}
 
 Placement placeStagedFile(const std::wstring& staged, const std::wstring& target, bool writeThrough) {
     if (MoveFileExW(staged.c_str(), target.c_str(),
@@ -41,21 +77,14 @@ Placement replaceProgramFile(const std::wstring& source, const std::wstring& tar
     const HANDLE from = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) return Placement::Failed;
-    // A new file of our own: a name that stands already (a user may have put anything there) is
-    // never opened, the next one is tried.
-    const std::wstring stagedBase = target + L".new";
-    wchar_t staged[MAX_PATH + 32] = {};
-    HANDLE to = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; attempt < 100 && to == INVALID_HANDLE_VALUE && stagedBase.size() < MAX_PATH; ++attempt) {
-        wsprintfW(staged, L"%s%lu-%u", stagedBase.c_str(), GetCurrentProcessId(), attempt);
-        to = CreateFileW(staged, GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
+    std::wstring staged;
+    const HANDLE to = stageBeside(target, rights.get(), staged);
     Placement placed = Placement::Failed;
     if (to != INVALID_HANDLE_VALUE) {
         const bool copied = copyContents(from, to);
         CloseHandle(to);
         if (copied) placed = placeStagedFile(staged, target, true);
-        if (placed == Placement::Failed) DeleteFileW(staged);
+        if (placed == Placement::Failed) DeleteFileW(staged.c_str());
     }
     CloseHandle(from);
     return placed;

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include "services/program_file.h"
 #include "services/shortcut.h"
 
 namespace qlx {
@@ -13,7 +14,7 @@ bool saveShortcut(const ShortcutRequest& request) {
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.GetAddressOf()))))
         return false;
-    Microsoft::WRL::ComPtr<IPersistFile> file;
+    Microsoft::WRL::ComPtr<IPersistStream> file;
     if (FAILED(link.As(&file))) return false;
     // A target or working directory the shell refuses does not stop the save.
     link->SetPath(request.target.c_str());
@@ -21,11 +22,21 @@ bool saveShortcut(const ShortcutRequest& request) {
     link->SetHotkey(request.hotkey);
     if (request.description) link->SetDescription(request.description->c_str());
     link->SetShowCmd(request.showCommand);
-    const HRESULT saved = file->Save(request.linkPath.c_str(), TRUE);
-    // Release the persist-file interface before the link object.
-    file.Reset();
-    link.Reset();
-    return SUCCEEDED(saved);
+    // The link's bytes into memory, then into a new file of ours moved over the name: saved to its name, the shell
+    // would write through a link or second name a user put there into what it leads to.
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())) || FAILED(file->Save(stream.Get(), TRUE)))
+        return false;
+    HGLOBAL memory = nullptr;
+    ULARGE_INTEGER size{};
+    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &size)) ||
+        FAILED(GetHGlobalFromStream(stream.Get(), &memory)) || size.HighPart != 0)
+        return false;
+    const void* bytes = GlobalLock(memory);
+    const bool placed = bytes && placeBytes(request.linkPath, {static_cast<const char*>(bytes), size.LowPart}, nullptr);
+    if (bytes) GlobalUnlock(memory);
+    if (placed) SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, request.linkPath.c_str(), nullptr);
+    return placed;
 }
 
 }  // namespace

@@ -563,10 +563,12 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"examples") return e2e::scenarioExamples();
     if (scenario == L"lock") return e2e::scenarioLock();
     if (scenario == L"uninstall") return e2e::scenarioUninstall();
+    if (scenario == L"uninstall-boxes") return e2e::scenarioUninstallBoxes();
     if (scenario == L"entry") return e2e::scenarioEntry();
     if (scenario == L"driver" && argc > 4)
         return e2e::scenarioDriver(argv[2], argv[3], std::wstring(argv[4]) == L"batch");
-    say(L"usage: qlx_cmdline_driver silent|faults|usage|batch|allusers|verify|examples|lock|uninstall|entry|log <file "
+    say(L"usage: qlx_cmdline_driver "
+        L"silent|faults|usage|batch|allusers|verify|examples|lock|uninstall|uninstall-boxes|entry|log <file "
         L"trace, Linux path>|driver <PCI installer> <USB installer> <batch|no-batch>");
     return 2;
 }

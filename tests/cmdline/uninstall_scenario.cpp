@@ -74,6 +74,29 @@ size_t pendingTemporaryFiles() {
 
 bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+// A text value of a component's entry in the list of installed programs (the 32-bit view); empty when it is not there.
+std::wstring entryValue(const std::wstring& component, const wchar_t* name) {
+    RegistryReads values;
+    readUninstallKey(L"QLX_DVR_SETUP." + component, kView32, values);
+    for (const auto& [valueName, value] : values)
+        if (valueName == name) return value.text;
+    return {};
+}
+
+// A command line of an entry, "<program>" <arguments>, run as the list of installed programs runs it: without a
+// console or standard handles, from the program's folder.
+SetupRun runEntry(const std::wstring& command, SetupRunOptions options) {
+    const size_t close = command.find(L'"', 1);
+    if (command.empty() || command[0] != L'"' || close == std::wstring::npos) return {};
+    const std::wstring program = command.substr(1, close - 1);
+    const size_t slash = program.rfind(L'\\');
+    options.captureOutput = false;
+    options.noConsole = true;
+    options.keepInstalled = true;
+    options.watchChildren = true;
+    return runSetup(program.substr(0, slash + 1), program.substr(slash + 1), command.substr(close + 2), kOut, options);
+}
+
 }  // namespace
 
 int scenarioUninstall() {
@@ -131,13 +154,15 @@ int scenarioUninstall() {
     };
     const size_t heldBefore = pendingRemovals(isHeld);
     // As an engine runs the entry's quiet uninstall command: the copy in the install directory.
-    const SetupRun first = runSetup(dir + L"\\", kExe, L"/UNINSTALL /COMPONENT=cms /S", kOut);
+    SetupRunOptions withCopy;
+    withCopy.watchChildren = true;  // the temporary copy's windows too
+    const SetupRun first = runSetup(dir + L"\\", kExe, L"/UNINSTALL /COMPONENT=cms /S", kOut, withCopy);
     CloseHandle(inUse);
     report.check(inUse != INVALID_HANDLE_VALUE && first.exitCode == 3010,
                  L"the quiet uninstall of cms exits 3010: a file in use goes at the next start", escaped(first.output));
     report.equal(static_cast<long long>(pendingRemovals(isHeld)), static_cast<long long>(heldBefore + 1),
                  L"the file in use is left for the next start");
-    report.check(first.shown.empty(), L"no window under /S");
+    checkQuiet(report, first, L"the quiet uninstall");
     for (const wchar_t* gone : {L"\\cms_qlx.exe", L"\\verify-a.bin", L"\\verify-b.dll"})
         report.check(GetFileAttributesW((cmsFolder + gone).c_str()) == INVALID_FILE_ATTRIBUTES,
                      std::wstring(L"cms removed: ") + gone);
@@ -220,6 +245,122 @@ int scenarioUninstall() {
                  L"names the folders found and the repair that writes the manifest; removes nothing",
                  escaped(older.output));
     qlx::test::removeTree(old);
+    CoUninitialize();
+    return report.exitCode();
+}
+
+// Without /S a person confirms, then reads the result, in the UI language: cms installed with /S, its uninstall
+// answered No (nothing changes), then Yes through the entry's command (the copy in the install directory, which
+// runs from a temporary copy), and its quiet command, which shows nothing. The texts are written here as the
+// program is to say them.
+int scenarioUninstallBoxes() {
+    Report report;
+    const bool english = GetSystemDefaultLangID() != 2052;
+    CoInitialize(nullptr);
+    const ComponentTexts& component = *componentOf(L"cms");
+    const std::wstring dir = kOut + L"boxes here", log = kOut + L"boxes.log";
+    std::wstring name = component.shortcutName[english ? 1 : 0];
+    while (name.ends_with(L' '))
+        name.pop_back();  // the English shortcut name's trailing blank is no part of a sentence
+    const std::wstring question =
+        english ? L"Remove " + name + L" from " + dir +
+                      L"?\r\nFiles the install did not bring (recordings, settings you added) stay."
+                : L"确定要从 " + dir + L" 卸载 " + name + L" 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。";
+    const std::wstring result = english ? name + L" removed from " + dir + L" (exit code 0)."
+                                        : L"已从 " + dir + L" 卸载 " + name + L" (退出代码 0)。";
+    const ExpectedInstall cms = expectedInstall(component, placesFor(dir, L"B cms", english));
+    const auto install = [&] {
+        qlx::test::removeTree(dir);
+        return report.require(
+            runSetup(kSetup, kExe, L"/S " + installArguments(L"cms", dir, L"B cms"), kOut).exitCode == 0 &&
+                !entryValue(L"cms", L"UninstallString").empty() && fileExists(dir + L"\\qlx-cms.manifest"),
+            L"cms installed with /S: its entry and manifest written");
+    };
+    if (!install()) return report.exitCode();
+
+    // The boxes as they were seen: the first answered with `answer`, a later one with OK (its button clicked).
+    struct Box {
+        std::wstring caption, text;
+        bool yes, no, ok;
+    };
+    std::vector<Box> boxes;
+    const auto answering = [&](int answer) {
+        SetupRunOptions options;
+        options.onBox = [&boxes, answer](HWND box, const std::wstring& text) {
+            boxes.push_back({windowText(box), text, GetDlgItem(box, IDYES) != nullptr, GetDlgItem(box, IDNO) != nullptr,
+                             GetDlgItem(box, IDOK) != nullptr});
+            const HWND button = GetDlgItem(box, boxes.size() == 1 ? answer : IDOK);
+            if (button)
+                click(button);
+            else
+                PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        };
+        return options;
+    };
+    const auto boxesSeen = [&] {
+        std::wstring seen;
+        for (const Box& b : boxes) seen += L"\n        " + escaped(b.caption) + L": " + escaped(b.text);
+        return boxes.empty() ? L"no box" : seen;
+    };
+
+    // Titled with the program's name, as its other boxes are.
+    const auto checkCaptions = [&](const std::wstring& what) {
+        for (const Box& b : boxes) report.equal(b.caption, L"QLX_DVR_SETUP", what + L": the box's title");
+    };
+
+    // No: nothing changes.
+    const auto filesBefore = filesBelow(dir);
+    const std::string logBefore = readBytes(kLog);
+    const std::wstring entry = entryValue(L"cms", L"UninstallString");
+    DeleteFileW(log.c_str());
+    SetupRunOptions no = answering(IDNO);
+    no.captureOutput = false;
+    no.noConsole = true;
+    no.keepInstalled = true;
+    const SetupRun refused =
+        runSetup(kSetup, kExe, L"/UNINSTALL /COMPONENT=cms \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"", kOut, no);
+    report.check(boxes.size() == 1 && boxes[0].text == question,
+                 L"without /S a confirmation comes first, in the UI language", boxesSeen());
+    report.check(!boxes.empty() && boxes[0].yes && boxes[0].no && !boxes[0].ok, L"the confirmation asks Yes or No");
+    checkCaptions(L"started from the distribution");
+    report.equal(refused.exitCode, 2, L"answered No: exit code 2");
+    report.check(filesBelow(dir) == filesBefore, L"answered No: every file stays, manifest and setup copy included",
+                 std::to_wstring(filesBelow(dir).size()) + L" files of " + std::to_wstring(filesBefore.size()));
+    report.check(entryValue(L"cms", L"UninstallString") == entry, L"answered No: the entry stays");
+    report.check(readBytes(kLog) == logBefore, L"answered No: the uninstall log unchanged");
+    for (const ExpectedShortcut& s : cms.shortcuts)
+        report.check(fileExists(s.linkPath), L"answered No, stays: " + s.linkPath);
+    const std::vector<std::wstring> logged = linesOf(fromUtf8(readBytes(log)));
+    report.check(!logged.empty() && logged.back() == L"not confirmed: nothing removed (exit code 2)",
+                 L"answered No: the log says nothing was removed", logged.empty() ? L"no log" : escaped(logged.back()));
+
+    // Yes, through the entry's command as the list of installed programs runs it: the result, then everything gone.
+    boxes.clear();
+    const SetupRun removed = runEntry(entry, answering(IDYES));
+    report.check(boxes.size() == 2 && boxes[0].text == question && boxes[0].yes && boxes[0].no,
+                 L"the entry's uninstall asks first", boxesSeen());
+    report.check(boxes.size() == 2 && boxes[1].text == result && boxes[1].ok && !boxes[1].no,
+                 L"answered Yes: the result in a message box, in the UI language", boxesSeen());
+    checkCaptions(L"the entry's uninstall, from a temporary copy");
+    report.equal(removed.exitCode, 0, L"answered Yes, then OK: exit code 0");
+    std::vector<std::wstring> left;
+    for (const auto& [file, bytes] : filesBefore)
+        if (fileExists(dir + L"\\" + file)) left.push_back(file);
+    report.check(left.empty(), L"answered Yes: every file of cms removed, manifest and setup copy included",
+                 left.empty() ? L"" : std::to_wstring(left.size()) + L" left, the first " + left[0]);
+    report.check(entryValue(L"cms", L"UninstallString").empty(), L"answered Yes: the entry removed");
+    for (const ExpectedShortcut& s : cms.shortcuts)
+        if (s.target != kUninstaller) report.check(!fileExists(s.linkPath), L"answered Yes, removed: " + s.linkPath);
+
+    // /S: no window of it or of the temporary copy, and the same removal.
+    if (!install()) return report.exitCode();
+    boxes.clear();
+    const SetupRun quiet = runEntry(entryValue(L"cms", L"QuietUninstallString"), answering(IDNO));
+    checkQuiet(report, quiet, L"the entry's quiet uninstall");
+    report.equal(quiet.exitCode, 0, L"the entry's quiet uninstall: exit code 0");
+    report.check(!fileExists(dir + L"\\qlx-cms.manifest") && !fileExists(dir + L"\\cms\\cms_qlx.exe") &&
+                     entryValue(L"cms", L"UninstallString").empty(),
+                 L"the quiet uninstall removed cms, its manifest and its entry");
     CoUninitialize();
     return report.exitCode();
 }

@@ -4,5 +4,7 @@
 namespace e2e {
 
 int scenarioUninstall();
+// Without /S: the confirmation and the result in message boxes, answered No, then Yes; with /S none.
+int scenarioUninstallBoxes();
 
 }  // namespace e2e

@@ -140,6 +140,7 @@ std::wstring installThroughDialog(Report& report, const std::wstring& dist, cons
                                   const std::wstring& dir, const std::wstring& name) {
     using e2e::sendMessage;
     e2e::Process process;
+    e2e::forgetInstalledComponents();  // installed elsewhere by an earlier test: refused
     if (!report.require(process.start(dist + kExe, dist), L"dialog: start the setup program in " + dist)) return L"";
     HWND launcher = process.waitForDialog([](HWND w) { return GetDlgItem(w, 1005) != nullptr; });
     if (!report.require(launcher != nullptr, L"dialog: the main menu appears")) return L"";

@@ -7,6 +7,7 @@
 
 #include "services/shortcut.h"
 #include "tests/win32/temp_folder.h"
+#include "tests/win32/unix_link.h"
 
 namespace qlx {
 namespace {
@@ -128,6 +129,25 @@ TEST_F(RealShortcut, NothingIsWrittenWhereTheLinkCannotGo) {
     EXPECT_TRUE(readLink(folder_ + L"\\" + name259).loaded);
     EXPECT_FALSE(writeShortcut(target, folder_, L"n" + name259));
     EXPECT_FALSE(test::exists(folder_ + L"\\n" + name259));
+}
+
+// A user may put a second name or a link where a shortcut goes (the desktop is theirs): the shortcut replaces
+// that name, and what it led to keeps its bytes.
+TEST_F(RealShortcut, ALinkOrSecondNameAtItsPlaceIsReplacedNeverWrittenThrough) {
+    const std::wstring target = programDir_ + L"\\qlxserver.exe";
+    const std::wstring victimA = root_.path() + L"\\victim-a.ini", victimB = root_.path() + L"\\victim-b.ini";
+    ASSERT_TRUE(test::writeFile(victimA, "not yours A") && test::writeFile(victimB, "not yours B"));
+    const std::wstring second = folder_ + L"\\second.lnk", linked = folder_ + L"\\linked.lnk";
+    ASSERT_TRUE(CreateHardLinkW(second.c_str(), victimA.c_str(), nullptr));
+    const test::PlantedLink link(victimB, linked);
+    ASSERT_TRUE(link.made());
+    for (const std::wstring& name : {std::wstring(L"second.lnk"), std::wstring(L"linked.lnk")}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(writeShortcut(target, folder_, name));
+        EXPECT_EQ(readLink(folder_ + L"\\" + name).target, target);
+    }
+    EXPECT_EQ(test::readFile(victimA), "not yours A");
+    EXPECT_EQ(test::readFile(victimB), "not yours B");
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ int languageIndex(const std::wstring& name) { return name == L"en" ? 1 : name ==
 // `launcher`. Null when either does not appear.
 HWND openInstallDialog(Report& report, Process& process, const std::wstring& setup, const std::wstring& cwd,
                        const ComponentTexts& component, HWND& launcher) {
+    // The dialog's defaults and its refusal of another folder come from the entries earlier tests left.
+    forgetInstalledComponents();
     launcher = startLauncher(report, process, setup, cwd);
     if (!launcher) return nullptr;
     click(item(launcher, component.button));
@@ -808,6 +810,7 @@ int scenarioDefaultDrive(const Args& args) {
     const int language = args.size() == 2 ? languageIndex(args[0]) : -1;
     if (language < 0 || args[1].size() != 1) return say(L"usage: default-drive <en|zh> <letter>"), 2;
     const std::wstring letter = args[1];
+    forgetInstalledComponents();  // an entry would give the dialog its directory
     Process process;
     HWND launcher = startLauncher(report, process, kSetup, kSetup);
     if (!launcher) return report.exitCode();

@@ -667,6 +667,7 @@ int scenarioPlanting(const Args& args) {
     // The setup program, taken through its windows, takes none of them.
     Process process;
     // The install copies from the current directory, so the walk with an install starts in the distribution.
+    if (fallback) forgetInstalledComponents();  // its installs go where earlier tests installed elsewhere
     HWND launcher = startLauncher(report, process, folder, fallback ? folder : kElsewhereFolder);
     if (!launcher) return report.exitCode();
     const DWORD setupId = process.id();

@@ -158,7 +158,6 @@ void forgetComponentsInstalledElsewhere(const std::wstring& arguments) {
 }
 
 bool Process::start(const std::wstring& exe, const std::wstring& currentDirectory, const std::wstring& arguments) {
-    forgetInstalledComponents();
     std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

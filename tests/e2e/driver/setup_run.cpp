@@ -23,6 +23,20 @@ bool runsSetup(DWORD processId) {
     return setup;
 }
 
+// The processes that `parent` started.
+std::vector<DWORD> childrenOf(DWORD parent) {
+    std::vector<DWORD> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
 BOOL CALLBACK collectSetups(HWND window, LPARAM param) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -65,15 +79,23 @@ SetupRun runSetup(const std::wstring& folder, const std::wstring& exe, const std
     while (WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
         std::vector<HWND> windows = topWindows(process.dwProcessId);
         if (options.watchSetups) EnumWindows(collectSetups, reinterpret_cast<LPARAM>(&windows));
+        if (options.watchChildren)
+            for (const DWORD child : childrenOf(process.dwProcessId)) {
+                const std::vector<HWND> theirs = topWindows(child);
+                windows.insert(windows.end(), theirs.begin(), theirs.end());
+            }
         for (HWND window : windows) {
             const std::wstring seen = className(window) + L" \"" + windowText(window) + L"\"";
             if (std::find(run.shown.begin(), run.shown.end(), seen) == run.shown.end()) run.shown.push_back(seen);
-            if (options.answerBoxes && GetDlgItem(window, 0xFFFF) &&
+            if ((options.answerBoxes || options.onBox) && GetDlgItem(window, 0xFFFF) &&
                 std::find(answered.begin(), answered.end(), window) == answered.end()) {
                 answered.push_back(window);
                 const std::wstring text = messageBoxText(window);
                 if (options.boxText && options.boxText->empty()) *options.boxText = text;
-                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                if (options.onBox)
+                    options.onBox(window, text);
+                else
+                    PostMessageW(window, WM_COMMAND, IDOK, 0);
             }
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);

@@ -31,9 +31,13 @@ struct SetupRunOptions {
     // The visible windows of every setup program it starts count as its own (the programs a batch
     // starts): each one that shows a window is ended, since nobody would ever answer it.
     bool watchSetups = false;
+    // The windows of the programs it starts itself (the temporary copy an uninstall runs from) count as its own.
+    bool watchChildren = false;
     // The components installed by earlier runs stay in the list of installed programs; otherwise the ones
     // installed elsewhere than where the command line works are forgotten first.
     bool keepInstalled = false;
+    // In place of the OK answer: called once for each message box with its text, to answer it.
+    std::function<void(HWND box, const std::wstring& text)> onBox = nullptr;
 };
 
 // Runs `exe` in `folder` (its current directory) until it ends, 60 s at most; its output goes through a
