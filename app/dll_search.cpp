@@ -1,5 +1,6 @@
 #include "app/dll_search.h"
 
+#include "services/paths.h"
 #include "services/strings.h"
 
 namespace qlx {
@@ -50,7 +51,7 @@ DllSearchDefence applyDllSearchDefence(DllSearchSystem& system) {
     if (defence == DllSearchDefence::EmptyDllDirectory) system.emptyDllDirectory();
     const std::wstring directory = system.systemDirectory();
     if (!directory.empty())
-        for (const std::wstring& name : dllsLoadedByName()) system.loadByFullPath(joined({directory, "\\", name}));
+        for (const std::wstring& name : dllsLoadedByName()) system.loadByFullPath(childPath(directory, name));
     return defence;
 }
 

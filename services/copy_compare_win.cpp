@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "services/paths.h"
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
 #include "services/dir_walk.h"
@@ -101,7 +102,7 @@ void compareFiles(const std::wstring& source, const std::wstring& copy, std::vec
 void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
                   Chunks& chunks) {
     walkFolder(source, [&](const WalkEntry& entry) {
-        const std::wstring from = source + L"\\" + entry.relative, to = copy + L"\\" + entry.relative;
+        const std::wstring from = childPath(source, entry.relative), to = childPath(copy, entry.relative);
         if (!entry.directory) {
             compareFiles(from, to, out, chunks);
             return WalkStep::Continue;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/paths.h"
 #include "services/strings.h"
 #include "services/dir_walk.h"
 #include "services/file_facts_win.h"
@@ -123,9 +124,8 @@ public:
             !settle(destinationHeld.get(), destination, L"", false, rights))
             return false;
         const std::wstring name = copiedFolderName(source);
-        return copyLevel(withoutTrailingBackslashes(source),
-                         joined({withoutTrailingBackslashes(destination), "\\", name}), name, 0,
-                         rights == FolderRights::SiteGrant);
+        return copyLevel(withoutTrailingBackslashes(source), childPath(withoutTrailingBackslashes(destination), name),
+                         name, 0, rights == FolderRights::SiteGrant);
     }
 
 private:
@@ -220,8 +220,8 @@ private:
         const bool resetHere = rights == FolderRights::Reset;
         bool ok = true;
         const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
-            const std::wstring from = joined({source, "\\", entry.name}), to = joined({target, "\\", entry.name}),
-                               below = joined({relative, "\\", entry.name});
+            const std::wstring from = childPath(source, entry.name), to = childPath(target, entry.name),
+                               below = childPath(relative, entry.name);
             if (entry.reparsePoint) {
                 ok = fail({"the distribution holds a link: ", from});
             } else if (entry.directory) {
@@ -469,11 +469,11 @@ InstalledFolder readInstalledFolder(const std::wstring& folder) {
     std::vector<char> buffer(kChunk);
     const std::wstring name = copiedFolderName(folder), root = withoutTrailingBackslashes(folder);
     const WalkResult walked = walkFolder(root, [&](const WalkEntry& entry) {
-        const std::wstring relative = joined({name, "\\", entry.relative});
+        const std::wstring relative = childPath(name, entry.relative);
         if (entry.directory && entry.reparsePoint)
             found.files.push_back({relative, InstalledFile::Standing::Link, std::nullopt});
         else if (!entry.directory)
-            found.files.push_back(readInstalledFile(joined({root, "\\", entry.relative}), relative, hasher, buffer));
+            found.files.push_back(readInstalledFile(childPath(root, entry.relative), relative, hasher, buffer));
         return WalkStep::Continue;
     });
     found.listed = walked.listed;

@@ -32,6 +32,8 @@ std::wstring programNameOf(const std::wstring& programPath) {
     return name;
 }
 
+std::wstring childPath(const std::wstring& folder, const std::wstring& name) { return joined({folder, "\\", name}); }
+
 std::wstring driveLetterOf(const std::wstring& systemDirectory) {
     if (systemDirectory.empty() || systemDirectory[0] == L'\0') return {};
     return systemDirectory.substr(0, 1);

@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kLongestPath = 32767;
 // it cannot be read whole (a cut path names another folder).
 std::wstring wholeModulePath(ModulePathSource& source);
 
+// `name` below `folder`, one backslash between: one call where each + would build a string of its own.
+std::wstring childPath(const std::wstring& folder, const std::wstring& name);
+
 // The first character of the system directory, or empty when there is none.
 std::wstring driveLetterOf(const std::wstring& systemDirectory);
 
