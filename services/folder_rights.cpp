@@ -79,16 +79,16 @@ std::optional<AceFacts> aceOf(std::wstring_view text) {
         text.remove_prefix(i < 5 ? end + 1 : end);
     }
     AceFacts ace;
-    if (fields[0] == L"D")
-        ace.allow = false;
-    else if (fields[0] != L"A")
-        return std::nullopt;  // object and callback entries: not on file system folders
+    // Allowed or denied; object and callback entries are not on file system folders.
+    if (fields[0].size() != 1 || (fields[0][0] != L'A' && fields[0][0] != L'D')) return std::nullopt;
+    ace.allow = fields[0][0] == L'A';
+    static constexpr char kFlags[][3] = {"ID", "OI", "CI", "NP", "IO", "SA", "FA"};
     for (std::size_t at = 0; at < fields[1].size(); at += 2) {
         const std::wstring_view flag = fields[1].substr(at, 2);
-        if (flag == L"ID")
-            ace.inherited = true;
-        else if (flag != L"OI" && flag != L"CI" && flag != L"NP" && flag != L"IO" && flag != L"SA" && flag != L"FA")
-            return std::nullopt;
+        bool known = false;
+        for (const auto& code : kFlags) known |= isCode(flag, code);
+        if (!known) return std::nullopt;
+        if (isCode(flag, kFlags[0])) ace.inherited = true;
     }
     const auto mask = rightsOf(fields[2]);
     if (!mask || fields[5].empty()) return std::nullopt;
