@@ -131,7 +131,10 @@ void appendNumber(std::string& out, std::uint64_t value) {
     out += decimalDigits(value, buffer);
 }
 
-std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+// ASCII text that we made (hex digits, a version) appended one byte a character.
+void appendAscii(std::string& out, const std::wstring& ascii) {
+    for (const wchar_t c : ascii) out += static_cast<char>(c);
+}
 
 wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -307,7 +310,14 @@ std::optional<std::string> serializeManifest(const InstallManifest& m) {
         line("file", {f.path});
         out += '\t';
         appendNumber(out, f.size);
-        out += '\t' + narrow(sha256Hex(f.sha256)) + '\t' + (f.version ? narrow(versionText(*f.version)) : "-") + '\t';
+        out += '\t';
+        appendAscii(out, sha256Hex(f.sha256));
+        out += '\t';
+        if (f.version)
+            appendAscii(out, versionText(*f.version));
+        else
+            out += '-';
+        out += '\t';
         appendNumber(out, f.lastWrite);
         out += f.program ? "\tprogram" : "\tdata";
     }
@@ -394,8 +404,10 @@ ManifestParse parseManifest(std::string_view text) {
             f.path = fields[0];
             const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
             const std::optional<Sha256> hash = sha256FromHex(fields[2]);
-            if (!size || !lastWrite || !hash || raw[3] != narrow(sha256Hex(*hash)))
-                return refuse(ManifestFault::Malformed);
+            // The digits as the writer puts them: lower-case, so that one hash has one text.
+            std::string digits;
+            if (hash) appendAscii(digits, sha256Hex(*hash));
+            if (!size || !lastWrite || !hash || raw[3] != digits) return refuse(ManifestFault::Malformed);
             if (fields[3] != L"-") {
                 f.version = versionFromText(fields[3]);
                 if (!f.version) return refuse(ManifestFault::Malformed);
