@@ -283,7 +283,7 @@ bool isPlainFullPath(std::wstring_view path) {
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
     std::wstring_view directory = installDirectory;
     while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-    return std::wstring(directory) + L"\\qlx-" + componentName(component) + L".manifest";
+    return joined({directory, "\\qlx-", componentName(component), ".manifest"});
 }
 
 bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
