@@ -29,16 +29,13 @@ DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSe
 }
 
 std::vector<std::wstring> dllsLoadedByName() {
-    std::vector<std::wstring> names(1);
-    for (const char* at = kLoadedByName;; ++at) {
-        if (*at != ' ' && *at != '\0') {
-            names.back().push_back(static_cast<wchar_t>(*at));
-            continue;
-        }
-        append(names.back(), {".dll"});
-        if (*at == '\0') return names;
-        names.emplace_back();
+    std::vector<std::wstring> names;
+    for (std::string_view rest = kLoadedByName; !rest.empty();) {
+        const std::size_t end = rest.find(' ');
+        names.push_back(joined({rest.substr(0, end), ".dll"}));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
+    return names;
 }
 
 DllSearchDefence applyDllSearchDefence(DllSearchSystem& system) {
