@@ -53,7 +53,8 @@ std::wstring toWide(std::string_view ascii) { return joined({ascii}); }
 
 std::wstring hexText(unsigned value, int digits) {
     std::wstring out = L"0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += static_cast<wchar_t>("0123456789ABCDEF"[(value >> shift) & 0xF]);
     return out;
 }
 
