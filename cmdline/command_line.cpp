@@ -1,6 +1,8 @@
 #include "cmdline/command_line.h"
 
 #include "installer/install_check.h"
+#include "installer/install_texts.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -10,13 +12,42 @@ bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-bool sameIgnoringCase(const std::wstring& a, const wchar_t* b) {
-    const std::wstring other = b;
-    if (a.size() != other.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(other[i])) return false;
-    return true;
+// `b` is ASCII.
+bool sameIgnoringCase(const std::wstring& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (upper(a[i]) != upper(static_cast<wchar_t>(b[i]))) return false;
+    return i == a.size() && !b[i];
 }
+
+// The switches, in the order of Switch, and whether each takes a value.
+enum class Takes : unsigned char { Nothing, Value, Either };
+enum Switch {
+    kHelp,
+    kSilent,
+    kPlan,
+    kVerify,
+    kRepair,
+    kDriver,
+    kUninstall,
+    kComponent,
+    kDir,
+    kName,
+    kLog,
+    kSource,
+    kAllUsers,
+    kNoRestart,
+    kMsi,
+    kSwitchCount
+};
+constexpr struct {
+    const char* name;
+    Takes takes;
+} kSwitches[kSwitchCount] = {{"?", Takes::Nothing},         {"S", Takes::Nothing},         {"PLAN", Takes::Either},
+                             {"VERIFY", Takes::Either},     {"REPAIR", Takes::Nothing},    {"DRIVER", Takes::Nothing},
+                             {"UNINSTALL", Takes::Nothing}, {"COMPONENT", Takes::Value},   {"DIR", Takes::Value},
+                             {"NAME", Takes::Value},        {"LOG", Takes::Value},         {"SOURCE", Takes::Value},
+                             {"ALLUSERS", Takes::Nothing},  {"NORESTART", Takes::Nothing}, {"MSI", Takes::Nothing}};
 
 CommandLineOptions usageError(UsageError error, std::wstring argument = {}) {
     CommandLineOptions options;
@@ -74,30 +105,30 @@ std::wstring argumentsText(const std::wstring& line) {
     return line.substr(i);
 }
 
-const wchar_t* componentSwitchName(InstallType type) {
+const char* componentSwitchName(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
-            return L"dvr";
+            return "dvr";
         case InstallCmsClient:
-            return L"cms";
+            return "cms";
         case InstallPlayer:
-            return L"player";
+            return "player";
     }
-    return L"";
+    return "";
 }
 
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
     for (const std::wstring& argument : arguments) {
         const std::wstring name = argument.substr(0, argument.find(L'='));
-        for (const wchar_t* mode : {L"/S", L"/PLAN", L"/VERIFY", L"/REPAIR"})
+        for (const char* mode : {"/S", "/PLAN", "/VERIFY", "/REPAIR"})
             if (sameIgnoringCase(name, mode)) options.silentAsked = true;
     }
     return options;
 }
 
 std::wstring logNotWritableText(bool englishUi, const std::wstring& path) {
-    return englishUi ? L"The log file cannot be written: " + path : L"无法写入日志文件: " + path;
+    return joined({inUiLanguage(englishUi, "The log file cannot be written: ", L"无法写入日志文件: "), path});
 }
 
 namespace {
@@ -120,48 +151,68 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             if (earlier == key) return usageError(UsageError::GivenTwice, argument);
         seen.push_back(key);
 
-        if (key == L"?" && !value) {
-            CommandLineOptions help;
-            help.mode = RunMode::Usage;
-            return help;
-        } else if (key == L"S" && !value) {
-            silent = true;
-        } else if (key == L"PLAN" || key == L"VERIFY") {
-            (key == L"PLAN" ? plan : verify) = true;
-            if (value && sameIgnoringCase(*value, L"json")) {
-                options.planFormat = PlanFormat::Json;
-            } else if (value && !sameIgnoringCase(*value, L"text")) {
-                return usageError(UsageError::BadPlanFormat, argument);
-            }
-        } else if (key == L"REPAIR" && !value) {
-            repair = true;
-        } else if (key == L"DRIVER" && !value) {
-            driver = true;
-        } else if (key == L"UNINSTALL" && !value) {
-            uninstall = true;
-        } else if (key == L"COMPONENT" && value) {
-            for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
-                if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
-            if (!options.component) return usageError(UsageError::BadComponent, argument);
-        } else if (key == L"DIR" && value) {
-            options.installDir = value;
-        } else if (key == L"NAME" && value) {
-            options.shortcutName = value;
-        } else if (key == L"LOG" && value && !value->empty()) {
-            options.logFile = value;
-        } else if (key == L"SOURCE" && value) {
-            // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
-            if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
-                return usageError(UsageError::BadSource, argument);
-            options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
-        } else if (key == L"ALLUSERS" && !value) {
-            options.allUsers = true;
-        } else if (key == L"NORESTART" && !value) {
-            options.noRestart = true;
-        } else if (key == L"MSI" && !value) {
-            options.underPackage = true;
-        } else {
+        int which = 0;
+        while (which < kSwitchCount && !sameIgnoringCase(key, kSwitches[which].name)) ++which;
+        const Takes takes = which < kSwitchCount ? kSwitches[which].takes : Takes::Nothing;
+        if (which == kSwitchCount || (takes == Takes::Nothing && value) || (takes == Takes::Value && !value) ||
+            (which == kLog && value->empty()))
             return usageError(UsageError::UnknownArgument, argument);
+        switch (which) {
+            case kHelp: {
+                CommandLineOptions help;
+                help.mode = RunMode::Usage;
+                return help;
+            }
+            case kSilent:
+                silent = true;
+                break;
+            case kPlan:
+            case kVerify:
+                (which == kPlan ? plan : verify) = true;
+                if (value && sameIgnoringCase(*value, "json")) {
+                    options.planFormat = PlanFormat::Json;
+                } else if (value && !sameIgnoringCase(*value, "text")) {
+                    return usageError(UsageError::BadPlanFormat, argument);
+                }
+                break;
+            case kRepair:
+                repair = true;
+                break;
+            case kDriver:
+                driver = true;
+                break;
+            case kUninstall:
+                uninstall = true;
+                break;
+            case kComponent:
+                for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
+                    if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
+                if (!options.component) return usageError(UsageError::BadComponent, argument);
+                break;
+            case kDir:
+                options.installDir = value;
+                break;
+            case kName:
+                options.shortcutName = value;
+                break;
+            case kLog:
+                options.logFile = value;
+                break;
+            case kSource:
+                // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
+                if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                    return usageError(UsageError::BadSource, argument);
+                options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
+                break;
+            case kAllUsers:
+                options.allUsers = true;
+                break;
+            case kNoRestart:
+                options.noRestart = true;
+                break;
+            case kMsi:
+                options.underPackage = true;
+                break;
         }
     }
     installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
@@ -202,70 +253,78 @@ std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
         case UsageError::None:
             return {};
         case UsageError::UnknownArgument:
-            return englishUi ? L"Unknown or malformed argument: " + a : L"无法识别或格式错误的参数: " + a;
+            return joined(
+                {inUiLanguage(englishUi, "Unknown or malformed argument: ", L"无法识别或格式错误的参数: "), a});
         case UsageError::GivenTwice:
-            return englishUi ? L"Given more than once: " + a : L"参数重复: " + a;
+            return joined({inUiLanguage(englishUi, "Given more than once: ", L"参数重复: "), a});
         case UsageError::BadPlanFormat:
-            return a.substr(0, a.find(L'=')) + (englishUi ? L" takes text or json: " : L" 只能取 text 或 json: ") + a;
+            return joined({std::wstring_view(a).substr(0, a.find(L'=')),
+                           englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
         case UsageError::BadComponent:
-            return englishUi ? L"/COMPONENT takes dvr, cms or player: " + a
-                             : L"/COMPONENT 只能取 dvr、cms 或 player: " + a;
+            return joined({inUiLanguage(englishUi, "/COMPONENT takes dvr, cms or player: ",
+                                        L"/COMPONENT 只能取 dvr、cms 或 player: "),
+                           a});
         case UsageError::TwoModes:
-            return englishUi ? L"Give only one of /S, /PLAN, /VERIFY and /REPAIR."
-                             : L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。";
+            return joined({inUiLanguage(englishUi, "Give only one of /S, /PLAN, /VERIFY and /REPAIR.",
+                                        L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。")});
         case UsageError::NothingToDo:
-            return englishUi ? L"Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend."
-                             : L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。";
+            return joined({inUiLanguage(
+                englishUi, "Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
+                L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。")});
         case UsageError::NoComponent:
-            return englishUi ? L"/COMPONENT is required." : L"必须指定 /COMPONENT。";
+            return joined({inUiLanguage(englishUi, "/COMPONENT is required.", L"必须指定 /COMPONENT。")});
         case UsageError::LogWithoutSilent:
-            return englishUi ? L"/LOG goes with /S, /REPAIR or /DRIVER only."
-                             : L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。";
+            return joined({inUiLanguage(englishUi, "/LOG goes with /S, /REPAIR or /DRIVER only.",
+                                        L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。")});
         case UsageError::DriverWithOthers:
-            return englishUi ? L"/DRIVER goes with /S, /PLAN or /LOG only."
-                             : L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。";
+            return joined({inUiLanguage(englishUi, "/DRIVER goes with /S, /PLAN or /LOG only.",
+                                        L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。")});
         case UsageError::BadSource:
-            return englishUi ? L"/SOURCE takes the full path of the distribution's root folder: " + a
-                             : L"/SOURCE 必须是安装文件根文件夹的完整路径: " + a;
+            return joined({inUiLanguage(englishUi, "/SOURCE takes the full path of the distribution's root folder: ",
+                                        L"/SOURCE 必须是安装文件根文件夹的完整路径: "),
+                           a});
         case UsageError::UninstallWithOthers:
-            return englishUi ? L"/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only."
-                             : L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。";
+            return joined(
+                {inUiLanguage(englishUi, "/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
+                              L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。")});
     }
     return {};
 }
 
 std::wstring usageText(bool englishUi) {
+    // ASCII only: one byte a character in the exe.
     if (englishUi)
-        return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
-               L"                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
-               L"                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/NORESTART]\r\n"
-               L"                  [/SOURCE=<folder>]\r\n"
-               L"\r\n"
-               L"Without arguments the setup program shows its main menu.\r\n"
-               L"  /S          install without any window, then exit\r\n"
-               L"  /PLAN       print every step the install would take and change nothing (json: for programs)\r\n"
-               L"  /VERIFY     compare the machine with every step of the plan: ok, missing or differs\r\n"
-               L"  /REPAIR     without any window, do again the steps that are not ok, then verify again\r\n"
-               L"  /COMPONENT  dvr: the DVR system, cms: the CMS client, player: the player\r\n"
-               L"  /DIR        the installation directory (default: qlxdvr at the root of the system drive)\r\n"
-               L"  /NAME       the shortcut name (default: the component's name)\r\n"
-               L"  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
-               L"  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
-               L"              uninstall log names them there); run as the system account, they always do\r\n"
-               L"  /NORESTART  accepted; the setup program never restarts the machine\r\n"
-               L"  /MSI        run by the package: a file replaced at the next start exits 0, the lock waits\r\n"
-               L"  /DRIVER     the capture card's driver for this machine, waited for; with /S, /PLAN, /LOG\r\n"
-               L"  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
-               L"              from (default: the current directory): start the program from the distribution's\r\n"
-               L"              root or give /SOURCE=\r\n"
-               L"  /UNINSTALL  remove what the component's install manifest lists (with /S: no window; with\r\n"
-               L"              /PLAN: list the removal); exit 3010: a file in use goes at the next start\r\n"
-               L"Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
-               L"\r\n"
-               L"Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
-               L"            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not "
-               L"ok);\r\n"
-               L"            4 /VERIFY: not as planned; 1618 another install was running.\r\n";
+        return toWide(
+            "QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
+            "                  /COMPONENT=dvr|cms|player [/DIR=<directory>]\r\n"
+            "                  [/NAME=<shortcut name>] [/LOG=<file>] [/ALLUSERS] [/NORESTART]\r\n"
+            "                  [/SOURCE=<folder>]\r\n"
+            "\r\n"
+            "Without arguments the setup program shows its main menu.\r\n"
+            "  /S          install without any window, then exit\r\n"
+            "  /PLAN       print every step the install would take and change nothing (json: for programs)\r\n"
+            "  /VERIFY     compare the machine with every step of the plan: ok, missing or differs\r\n"
+            "  /REPAIR     without any window, do again the steps that are not ok, then verify again\r\n"
+            "  /COMPONENT  dvr: the DVR system, cms: the CMS client, player: the player\r\n"
+            "  /DIR        the installation directory (default: qlxdvr at the root of the system drive)\r\n"
+            "  /NAME       the shortcut name (default: the component's name)\r\n"
+            "  /LOG        with /S or /REPAIR: append one UTF-8 line per step to the file, as the steps happen\r\n"
+            "  /ALLUSERS   the shortcuts go into the Start menu and onto the desktop of all users (the\r\n"
+            "              uninstall log names them there); run as the system account, they always do\r\n"
+            "  /NORESTART  accepted; the setup program never restarts the machine\r\n"
+            "  /MSI        run by the package: a file replaced at the next start exits 0, the lock waits\r\n"
+            "  /DRIVER     the capture card's driver for this machine, waited for; with /S, /PLAN, /LOG\r\n"
+            "  /SOURCE     the full path of the distribution's root folder, which the components are copied\r\n"
+            "              from (default: the current directory): start the program from the distribution's\r\n"
+            "              root or give /SOURCE=\r\n"
+            "  /UNINSTALL  remove what the component's install manifest lists (with /S: no window; with\r\n"
+            "              /PLAN: list the removal); exit 3010: a file in use goes at the next start\r\n"
+            "Quote a value that holds blanks: /DIR=\"D:\\DVR Files\". Switches are case-insensitive.\r\n"
+            "\r\n"
+            "Exit codes: 0 installed, every step done (/VERIFY, /REPAIR: as planned); 1 usage error;\r\n"
+            "            2 input refused, nothing changed; 3 installed with failed steps (/REPAIR: some still not "
+            "ok);\r\n"
+            "            4 /VERIFY: not as planned; 1618 another install was running.\r\n");
     return L"QLX_DVR_SETUP.exe [/S | /PLAN[=text|json] | /VERIFY[=text|json] | /REPAIR]\r\n"
            L"                  /COMPONENT=dvr|cms|player [/DIR=<目录>]\r\n"
            L"                  [/NAME=<快捷方式名称>] [/LOG=<文件>] [/ALLUSERS] [/NORESTART]\r\n"

@@ -89,7 +89,7 @@ std::wstring argumentsText(const std::wstring& fullCommandLine);
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments);
 
 // The component's name on the command line: dvr, cms, player.
-const wchar_t* componentSwitchName(InstallType type);
+const char* componentSwitchName(InstallType type);  // ASCII
 
 // The log file given with /LOG cannot be written.
 std::wstring logNotWritableText(bool englishUi, const std::wstring& path);

@@ -109,6 +109,8 @@ int runCommandLine(const CommandLineOptions& options) {
     const InstallType component = options.component.value_or(InstallDvrSystem);
     readInstalledComponent(environment, component);
     environment.sourceFolder = options.sourceFolder.value_or(L"");
+    // Holds nothing but the apartment of a shortcut plan: one for whichever mode runs.
+    Win32InstallHost host;
     std::wstring uninstallDir;
     if (options.uninstall) {
         const std::wstring own = withoutTrailingBackslashes(setupProgramFolder());
@@ -117,7 +119,6 @@ int runCommandLine(const CommandLineOptions& options) {
             options, own, GetFileAttributesW(manifestPath(own, component).c_str()) != INVALID_FILE_ATTRIBUTES,
             environment.driveLetter);
         if (options.mode == RunMode::Plan) {
-            Win32InstallHost host;
             const UnattendedOutcome outcome =
                 uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host,
                                    true, options.planFormat, nullptr);
@@ -132,7 +133,6 @@ int runCommandLine(const CommandLineOptions& options) {
     }
     Win32DistributionProbe distribution;
     if (options.mode == RunMode::Plan || options.mode == RunMode::Verify) {
-        Win32InstallHost host;
         const UnattendedOutcome outcome = options.mode == RunMode::Plan
                                               ? printPlan(options, environment, distribution, host.readUninstallLog())
                                               : verifyInstalled(options, environment, distribution, host);
@@ -144,10 +144,10 @@ int runCommandLine(const CommandLineOptions& options) {
     if (options.logFile) {
         std::wstring fault;
         log = openLogFile(*options.logFile, english, fault);
-        if (log && !log->writeLine(L"QLX_DVR_SETUP " + std::wstring(GetCommandLineW())))
+        if (log && !log->writeLine(joined({"QLX_DVR_SETUP ", GetCommandLineW()})))
             fault = logNotWritableText(english, *options.logFile);
         if (!fault.empty()) {
-            show(fault + L"\r\n", MB_OK | MB_ICONERROR);
+            show(joined({fault, "\r\n"}), MB_OK | MB_ICONERROR);
             return kExitUsage;
         }
     }
@@ -173,7 +173,7 @@ int runCommandLine(const CommandLineOptions& options) {
     };
     if (person &&
         ask(uninstallQuestion(*options.component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        if (log) log->writeLine(L"not confirmed: nothing removed (exit code 2)");
+        if (log) log->writeLine(toWide("not confirmed: nothing removed (exit code 2)"));
         return kExitRefused;
     }
     // Held until the run ends: one install at a time on the machine.
@@ -188,7 +188,6 @@ int runCommandLine(const CommandLineOptions& options) {
     environment.installedDir.clear();
     environment.installedName.clear();
     readInstalledComponent(environment, component);
-    Win32InstallHost host;
     if (options.mode == RunMode::Uninstall) {
         const UnattendedOutcome outcome =
             uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host, false,

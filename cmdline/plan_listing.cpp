@@ -12,7 +12,7 @@ namespace qlx {
 namespace {
 
 std::wstring jsonString(const std::wstring& text) {
-    std::wstring out = L"\"";
+    std::wstring out(1, L'"');
     for (const wchar_t c : text) {
         switch (c) {
             case L'"':
@@ -32,12 +32,12 @@ std::wstring jsonString(const std::wstring& text) {
                 break;
             default:
                 if (static_cast<std::uint32_t>(c) < 0x20)
-                    out += L"\\u" + hexText(static_cast<unsigned>(c), 4).substr(2);
+                    append(out, {"\\u", std::wstring_view(hexText(static_cast<unsigned>(c), 4)).substr(2)});
                 else
                     out += c;
         }
     }
-    return out + L"\"";
+    return out += L'"';
 }
 
 std::wstring jsonOptional(const std::optional<std::wstring>& value) { return value ? jsonString(*value) : L"null"; }
@@ -56,21 +56,23 @@ std::wstring jsonField(const ListedField& f) {
             value = decimalText(f.number);
             break;
     }
-    return joined({L", \"", f.name, L"\": ", value});
+    return joined({", \"", f.name, "\": ", value});
 }
 
-const wchar_t* scopeName(ShortcutScope scope) {
-    return scope == ShortcutScope::SystemAccount ? L"all-users-system-account" : L"all-users";
+// Nothing to escape in these names.
+const char* scopeName(ShortcutScope scope) {
+    return scope == ShortcutScope::SystemAccount ? "all-users-system-account" : "all-users";
 }
 
 // The fields both schemas begin with.
-std::wstring jsonHead(const wchar_t* schema, const InstallRequest& request, bool englishUi,
+// The schema and the component's name hold nothing to escape.
+std::wstring jsonHead(const char* schema, const InstallRequest& request, bool englishUi,
                       const std::optional<std::wstring>& refusal) {
-    return joined({L"{\n  \"schema\": ", jsonString(schema), L",\n  \"component\": ",
-                   jsonString(componentSwitchName(request.type)), L",\n  \"installDir\": ",
-                   jsonString(request.installDir), L",\n  \"shortcutName\": ", jsonString(request.shortcutName),
-                   L",\n  \"language\": ", jsonString(englishUi ? L"en" : L"zh"), L",\n  \"refused\": ",
-                   jsonOptional(refusal), L",\n"});
+    return joined({"{\n  \"schema\": \"", schema, "\",\n  \"component\": \"", componentSwitchName(request.type),
+                   "\",\n  \"installDir\": ", jsonString(request.installDir),
+                   ",\n  \"shortcutName\": ", jsonString(request.shortcutName),
+                   englishUi ? ",\n  \"language\": \"en\"" : ",\n  \"language\": \"zh\"",
+                   ",\n  \"refused\": ", jsonOptional(refusal), ",\n"});
 }
 
 std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
@@ -78,54 +80,58 @@ std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)"
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
-    if (!log.present) return joined({L"missing uninstall log ", path});
+    if (!log.present) return joined({"missing uninstall log ", path});
     if (!log.whole())
         return joined(
-            {L"differs uninstall log ", path, L": ", decimalText(log.size), L" bytes, not whole 256-byte records"});
-    return joined({L"ok uninstall log ", path, L": ", decimalText(log.size / kUninstallRecordSize), L" records"});
+            {"differs uninstall log ", path, ": ", decimalText(log.size), " bytes, not whole 256-byte records"});
+    return joined({"ok uninstall log ", path, ": ", decimalText(log.size / kUninstallRecordSize), " records"});
 }
 
 }  // namespace
 
-std::wstring requestLine(const wchar_t* verb, const InstallRequest& request) {
-    return joined({verb, componentSwitchName(request.type), L" into \"", request.installDir, L"\", shortcut name \"",
-                   request.shortcutName, L"\""});
+std::wstring requestLine(const char* verb, const InstallRequest& request) {
+    return joined({verb, componentSwitchName(request.type), " into \"", request.installDir, "\", shortcut name \"",
+                   request.shortcutName, "\""});
 }
 
 bool listedStep(const InstallStep& s) { return workItem(s).listed(); }
 
-std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), L" ", workItem(s).line(s)}); }
+std::wstring stepLine(const InstallStep& s) { return joined({workItem(s).kindName(), " ", workItem(s).line(s)}); }
 
-const wchar_t* outcomeWord(const StepResult& r) {
-    if (r.outcome == StepOutcome::Present) return L"present";
-    if (r.outcome == StepOutcome::PendingRestart) return L"pending-restart";
-    if (r.done()) return L"ok";
-    if (r.step.folderUnknown) return L"skipped";
-    return L"FAILED";
+const char* outcomeWord(const StepResult& r) {
+    if (r.outcome == StepOutcome::Present) return "present";
+    if (r.outcome == StepOutcome::PendingRestart) return "pending-restart";
+    if (r.done()) return "ok";
+    if (r.step.folderUnknown) return "skipped";
+    return "FAILED";
+}
+
+std::wstring resultLine(const StepResult& r, std::size_t n) {
+    return joined({outcomeWord(r), " ", decimalText(n), ". ", stepLine(r.step)});
 }
 
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring text = requestLine(L"Install ", request) + L"\r\n";
+    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
     std::size_t n = 0;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
         if (!listedStep(s)) continue;
-        text += decimalText(++n) + L". " + stepLine(s);
-        if (s.folderUnknown) text += L" (not done: the system gives no such folder)";
-        text += L"\r\n" + workItem(s).detail(s);
-        if (r.outcome == StepOutcome::Present) text += L"    present: the uninstall log holds it already\r\n";
+        append(text,
+               {decimalText(++n), ". ", stepLine(s),
+                s.folderUnknown ? " (not done: the system gives no such folder)" : "", "\r\n", workItem(s).detail(s),
+                r.outcome == StepOutcome::Present ? "    present: the uninstall log holds it already\r\n" : ""});
     }
-    if (refusal) text += L"Refused: " + *refusal + L"\r\n";
+    if (refusal) append(text, {"Refused: ", *refusal, "\r\n"});
     return text;
 }
 
 std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutScope scope, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-install-plan/2", request, englishUi, refusal);
+    std::wstring json = jsonHead("qlx-install-plan/2", request, englishUi, refusal);
     // Only when not the user's own, so that a plain plan reads as it always did.
-    if (scope != ShortcutScope::CurrentUser) json += L"  \"shortcutFolders\": " + jsonString(scopeName(scope)) + L",\n";
-    json += L"  \"steps\": [";
+    if (scope != ShortcutScope::CurrentUser) append(json, {"  \"shortcutFolders\": \"", scopeName(scope), "\",\n"});
+    append(json, {"  \"steps\": ["});
     std::size_t n = 0;
     std::wstring plan;
     for (const StepResult& r : planned.steps) {
@@ -133,38 +139,39 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         if (s.kind == StepKind::BeginShortcutPlan) plan = s.path;
         if (s.kind == StepKind::EndShortcutPlan) plan.clear();
         if (!listedStep(s)) continue;
-        json += n ? L",\n    {" : L"\n    {";
-        json += L"\"step\": " + decimalText(++n) + L", \"kind\": " + jsonString(workItem(s).kindName());
+        // A kind name is letters and dashes: nothing in it to escape.
+        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(++n), ", \"kind\": \"",
+                      workItem(s).kindName(), "\""});
         for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
-        json += L", \"failureReported\": " + std::wstring(stepCanFail(s) ? L"true" : L"false");
-        if (!plan.empty()) json += L", \"plan\": " + jsonString(plan);
-        if (s.folderUnknown) json += L", \"folderUnknown\": true";
-        if (r.outcome == StepOutcome::Present) json += L", \"present\": true";
-        json += L"}";
+        append(json, {", \"failureReported\": ", stepCanFail(s) ? "true" : "false"});
+        if (!plan.empty()) append(json, {", \"plan\": ", jsonString(plan)});
+        if (s.folderUnknown) append(json, {", \"folderUnknown\": true"});
+        if (r.outcome == StepOutcome::Present) append(json, {", \"present\": true"});
+        append(json, {"}"});
     }
-    json += n ? L"\n  ]\n}\n" : L"]\n}\n";
+    append(json, {n ? "\n  ]\n}\n" : "]\n}\n"});
     return json;
 }
 
-const wchar_t* verdictWord(VerifyOutcome outcome) {
-    return outcome == VerifyOutcome::Ok ? L"ok" : outcome == VerifyOutcome::Missing ? L"missing" : L"differs";
+const char* verdictWord(VerifyOutcome outcome) {
+    return outcome == VerifyOutcome::Ok ? "ok" : outcome == VerifyOutcome::Missing ? "missing" : "differs";
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
     if (!f.counts && f.field == L"pending restart")
-        return joined({f.item, L": pending restart, replaced when the computer restarts (counts as planned)"});
+        return joined({f.item, ": pending restart, replaced when the computer restarts (counts as planned)"});
     if (!f.counts && f.field == L"rights")
-        return joined({f.item, L": rights, an explicit grant lets other accounts write here (the site's, kept)"});
+        return joined({f.item, ": rights, an explicit grant lets other accounts write here (the site's, kept)"});
     if (!f.counts && f.field == L"source")
-        return joined({f.item, L": checked against the install manifest, the distribution is not at hand"});
+        return joined({f.item, ": checked against the install manifest, the distribution is not at hand"});
     if (!f.counts)
-        return joined({f.item, L": kept, ",
-                       f.planned.empty() ? f.found : joined({f.found, L", distribution ", f.planned}),
-                       L" (counts as planned)"});
-    if (f.missing()) return joined({f.field, L" missing: ", f.item});
-    std::wstring line = joined({f.item, L": ", f.field, L" ", shown(f.found)});
-    if (f.field == L"content") append(line, {L" at byte ", decimalText(f.offset)});
-    if (!f.planned.empty() || f.field != L"file") append(line, {L", planned ", shown(f.planned)});
+        return joined({f.item, ": kept, ",
+                       f.planned.empty() ? f.found : joined({f.found, ", distribution ", f.planned}),
+                       " (counts as planned)"});
+    if (f.missing()) return joined({f.field, " missing: ", f.item});
+    std::wstring line = joined({f.item, ": ", f.field, " ", shown(f.found)});
+    if (f.field == L"content") append(line, {" at byte ", decimalText(f.offset)});
+    if (!f.planned.empty() || f.field != L"file") append(line, {", planned ", shown(f.planned)});
     return line;
 }
 
@@ -182,58 +189,56 @@ std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPat
         if (!listedStep(*v.step)) continue;
         ++n;
         if (!everyStep && v.outcome == VerifyOutcome::Ok) continue;
-        append(text, {lead, verdictWord(v.outcome), L" ", decimalText(n), L". ", stepLine(*v.step), L"\r\n"});
-        for (const VerifyFinding& f : v.findings) append(text, {lead, L"    ", findingLine(f), L"\r\n"});
+        append(text, {lead, verdictWord(v.outcome), " ", decimalText(n), ". ", stepLine(*v.step), "\r\n"});
+        for (const VerifyFinding& f : v.findings) append(text, {lead, "    ", findingLine(f), "\r\n"});
     }
     if (everyStep || !report.log.present || !report.log.whole())
-        append(text, {lead, logLine(report.log, logPath), L"\r\n"});
+        append(text, {lead, logLine(report.log, logPath), "\r\n"});
     return text;
 }
 
 std::wstring verifyText(const InstallRequest& request, const VerifyReport& report, const std::wstring& logPath,
                         const std::optional<std::wstring>& refusal) {
-    std::wstring text = joined({requestLine(L"Verify ", request), L"\r\n"});
-    if (refusal) return append(text, {L"Refused: ", *refusal, L"\r\n"});
+    std::wstring text = joined({requestLine("Verify ", request), "\r\n"});
+    if (refusal) return append(text, {"Refused: ", *refusal, "\r\n"});
     text += verdictLines(report, logPath, true, L"");
-    if (report.asPlanned()) return text += L"installed as planned (exit code 0)\r\n";
-    return append(text,
-                  {L"not as planned: ", decimalText(report.notOkCount()), L" steps are not ok (exit code 4)\r\n"});
+    if (report.asPlanned()) return append(text, {"installed as planned (exit code 0)\r\n"});
+    return append(text, {"not as planned: ", decimalText(report.notOkCount()), " steps are not ok (exit code 4)\r\n"});
 }
 
 std::wstring verifyJson(const InstallRequest& request, bool englishUi, const VerifyReport& report,
                         const std::wstring& logPath, const std::optional<std::wstring>& refusal) {
-    std::wstring json = jsonHead(L"qlx-verify/2", request, englishUi, refusal);
+    std::wstring json = jsonHead("qlx-verify/2", request, englishUi, refusal);
     const LogVerdict& log = report.log;
-    append(json,
-           {L"  \"asPlanned\": ", !refusal && report.asPlanned() ? L"true" : L"false", L",\n  \"uninstallLog\": "});
+    append(json, {"  \"asPlanned\": ", !refusal && report.asPlanned() ? "true" : "false", ",\n  \"uninstallLog\": "});
     if (refusal)
         json += L"null";
     else
-        append(json, {L"{\"path\": ", jsonString(logPath), L", \"outcome\": \"",
-                      !log.present  ? L"missing"
-                      : log.whole() ? L"ok"
-                                    : L"differs",
-                      L"\", \"size\": ", decimalText(log.size), L"}"});
-    json += L",\n  \"steps\": [";
+        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"",
+                      !log.present  ? "missing"
+                      : log.whole() ? "ok"
+                                    : "differs",
+                      "\", \"size\": ", decimalText(log.size), "}"});
+    append(json, {",\n  \"steps\": ["});
     std::size_t n = 0;
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
         if (refusal || !listedStep(s)) continue;
-        append(json, {n ? L",\n    {\"step\": " : L"\n    {\"step\": ", decimalText(n + 1), L", \"kind\": \"",
-                      workItem(s).kindName(), L"\", \"path\": ", jsonString(createdPath(s)), L", \"outcome\": \"",
-                      verdictWord(v.outcome), L"\", \"findings\": ["});
+        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(n + 1), ", \"kind\": \"",
+                      workItem(s).kindName(), "\", \"path\": ", jsonString(createdPath(s)), ", \"outcome\": \"",
+                      verdictWord(v.outcome), "\", \"findings\": ["});
         ++n;
-        const wchar_t* separator = L"{\"item\": ";
+        const char* separator = "{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
-            append(json, {separator, jsonString(f.item), L", \"field\": ", jsonString(f.field), L", \"found\": ",
-                          jsonOrNull(f.found), L", \"planned\": ", jsonOrNull(f.planned)});
-            if (f.field == L"content") append(json, {L", \"offset\": ", decimalText(f.offset)});
+            append(json, {separator, jsonString(f.item), ", \"field\": ", jsonString(f.field),
+                          ", \"found\": ", jsonOrNull(f.found), ", \"planned\": ", jsonOrNull(f.planned)});
+            if (f.field == L"content") append(json, {", \"offset\": ", decimalText(f.offset)});
             json += L"}";
-            separator = L", {\"item\": ";
+            separator = ", {\"item\": ";
         }
         json += L"]}";
     }
-    json += n ? L"\n  ]\n}\n" : L"]\n}\n";
+    append(json, {n ? "\n  ]\n}\n" : "]\n}\n"});
     return json;
 }
 

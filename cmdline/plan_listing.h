@@ -17,7 +17,9 @@ std::wstring stepLine(const InstallStep& step);
 
 // "ok", "FAILED", "absent" (an old file that was not there to delete), "skipped" (a special folder
 // the platform did not give).
-const wchar_t* outcomeWord(const StepResult& result);
+const char* outcomeWord(const StepResult& result);
+// "<outcome word> <n>. <step line>": a step performed, as the log and the output list it.
+std::wstring resultLine(const StepResult& result, std::size_t n);
 
 // The listed steps, numbered from 1, each with its fields; then the refusal when there is one.
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
@@ -28,10 +30,10 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
                       const std::optional<std::wstring>& refusal);
 
 // "<verb><component> into "<dir>", shortcut name "<name>"": the first line of each listing and log.
-std::wstring requestLine(const wchar_t* verb, const InstallRequest& request);
+std::wstring requestLine(const char* verb, const InstallRequest& request);
 
 // "ok", "missing", "differs".
-const wchar_t* verdictWord(VerifyOutcome outcome);
+const char* verdictWord(VerifyOutcome outcome);  // ASCII
 // One finding for people: "size 10, planned 200", "record missing: C:\qlxdvr\server\".
 std::wstring findingLine(const VerifyFinding& finding);
 // The listed steps' verdicts, numbered as /PLAN numbers them, each finding on an indented line below

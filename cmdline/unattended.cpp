@@ -23,7 +23,7 @@ struct LogObserver final : StepObserver {
     explicit LogObserver(LineSink& sink) : sink(sink) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
-        sink.writeLine(std::wstring(outcomeWord(r)) + L" " + decimalText(++n) + L". " + stepLine(r.step));
+        sink.writeLine(resultLine(r, ++n));
     }
     LineSink& sink;
     std::size_t n = 0;
@@ -36,7 +36,7 @@ struct RepairLines {
     void add(std::wstring text) {
         while (text.ends_with(L"\r\n")) text.resize(text.size() - 2);
         if (text.empty()) return;
-        output += text + L"\r\n";
+        append(output, {text, "\r\n"});
         if (log) log->writeLine(text);
     }
 };
@@ -49,8 +49,7 @@ struct RepairLog final : RepairObserver {
     void found(const VerifyReport& before) override { lines.add(verdictLines(before, logPath, false, L"found ")); }
     void stepPerformed(const StepResult& r) override {
         while (at < plan.size() && !(plan[at] == r.step)) ++at;
-        if (listedStep(r.step))
-            lines.add(joined({outcomeWord(r), L" ", decimalText(listedNumber(plan, at)), L". ", stepLine(r.step)}));
+        if (listedStep(r.step)) lines.add(resultLine(r, listedNumber(plan, at)));
     }
     const std::vector<InstallStep>& plan;
     RepairLines& lines;
@@ -63,10 +62,12 @@ struct RepairLog final : RepairObserver {
 namespace {
 
 std::wstring logNotAFileText(bool englishUi, const std::wstring& path) {
-    return englishUi ? L"The log must be a file of its own on a disk, not a device, a link or a file with more than "
-                       L"one name: " +
-                           path
-                     : L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: " + path;
+    return joined(
+        {inUiLanguage(englishUi,
+                      "The log must be a file of its own on a disk, not a device, a link or a file with more than "
+                      "one name: ",
+                      L"日志必须是磁盘上独立的文件，不能是设备、链接或有多个名称的文件: "),
+         path});
 }
 
 }  // namespace
@@ -87,22 +88,27 @@ std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishU
 std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFileFacts& facts, bool englishUi) {
     // A link on the way would take the elevated run's lines wherever a user pointed it.
     if (!facts.linkedFolder.empty())
-        return englishUi ? L"A folder on the way to the log is a link (a junction or a symbolic link) or no folder: " +
-                               facts.linkedFolder
-                         : L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: " + facts.linkedFolder;
+        return joined(
+            {inUiLanguage(englishUi,
+                          "A folder on the way to the log is a link (a junction or a symbolic link) or no folder: ",
+                          L"日志路径中的文件夹是链接 (联接或符号链接) 或不是文件夹: "),
+             facts.linkedFolder});
     if (!facts.onDisk || facts.directory || facts.reparsePoint || facts.links != 1)
         return logNotAFileText(englishUi, path);
     // A file a standard user made first could be read or shaped by that user.
     if (facts.existed && !facts.trustedOwner)
-        return englishUi ? L"The log file belongs to an account other than Administrators, SYSTEM or yours, so another "
-                           L"user may have prepared it: " +
-                               path
-                         : L"日志文件属于 Administrators、SYSTEM 或您以外的帐户, 可能是其他用户预先准备的: " + path;
+        return joined(
+            {inUiLanguage(englishUi,
+                          "The log file belongs to an account other than Administrators, SYSTEM or yours, so another "
+                          "user may have prepared it: ",
+                          L"日志文件属于 Administrators、SYSTEM 或您以外的帐户, 可能是其他用户预先准备的: "),
+             path});
     if (facts.elsewhere)
-        return englishUi
-                   ? L"The log file opened is not the one its path names (the path changed while it was opened): " +
-                         path
-                   : L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): " + path;
+        return joined(
+            {inUiLanguage(englishUi,
+                          "The log file opened is not the one its path names (the path changed while it was opened): ",
+                          L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): "),
+             path});
     return std::nullopt;
 }
 
@@ -118,13 +124,16 @@ std::wstring shortcutScopeNote(ShortcutScope scope, bool englishUi) {
         case ShortcutScope::CurrentUser:
             break;
         case ShortcutScope::AllUsers:
-            return englishUi ? L"Shortcuts for all users: into their Start menu and onto their desktop (/ALLUSERS)."
-                             : L"为所有用户创建快捷方式: 放入所有用户的开始菜单和桌面 (/ALLUSERS)。";
+            return joined({inUiLanguage(
+                englishUi, "Shortcuts for all users: into their Start menu and onto their desktop (/ALLUSERS).",
+                L"为所有用户创建快捷方式: 放入所有用户的开始菜单和桌面 (/ALLUSERS)。")});
         case ShortcutScope::SystemAccount:
-            return englishUi ? L"Running as the system account: the shortcuts go into the Start menu and onto the "
-                               L"desktop of all users, since the per-user folders of that account belong to nobody."
-                             : L"以系统帐户运行: 快捷方式放入所有用户的开始菜单和桌面, 因为该帐户自己的文件夹"
-                               L"不属于任何用户。";
+            return joined(
+                {inUiLanguage(englishUi,
+                              "Running as the system account: the shortcuts go into the Start menu and onto the "
+                              "desktop of all users, since the per-user folders of that account belong to nobody.",
+                              L"以系统帐户运行: 快捷方式放入所有用户的开始菜单和桌面, 因为该帐户自己的文件夹"
+                              L"不属于任何用户。")});
     }
     return {};
 }
@@ -145,7 +154,7 @@ InstallRequest unattendedRequest(const CommandLineOptions& options, const Instal
 
 int packageExitCode(const CommandLineOptions& options, int exitCode, LineSink* log) {
     if (!options.underPackage || exitCode != kExitRestartNeeded) return exitCode;
-    if (log) log->writeLine(L"under the package: exit code 0 in place of 3010; a restart completes the install");
+    if (log) log->writeLine(toWide("under the package: exit code 0 in place of 3010; a restart completes the install"));
     return kExitInstalled;
 }
 
@@ -158,79 +167,94 @@ UnattendedOutcome usageOutcome(const CommandLineOptions& options, bool englishUi
     return outcome;
 }
 
+namespace {
+
+// What every mode that installs or checks starts from: the request, its plan and the plan's refusal.
+struct Planned {
+    InstallRequest request;
+    std::vector<InstallStep> plan;
+    std::optional<std::wstring> refusal;
+};
+
+Planned planFor(const CommandLineOptions& options, const InstallEnvironment& environment,
+                DistributionProbe& distribution, DistributionNeeded needed = DistributionNeeded::Whole) {
+    Planned p{unattendedRequest(options, environment), {}, {}};
+    p.plan = buildInstallPlan(p.request, environment);
+    p.refusal = refusalOf(p.request, environment, p.plan, distribution, needed);
+    return p;
+}
+
+}  // namespace
+
 UnattendedOutcome printPlan(const CommandLineOptions& options, const InstallEnvironment& environment,
                             DistributionProbe& distribution, const std::optional<std::string>& log) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution);
+    const Planned p = planFor(options, environment, distribution);
     ListingInstallHost listing(log);
-    const InstallReport planned = runInstallSteps(plan, listing);
+    const InstallReport planned = runInstallSteps(p.plan, listing);
     UnattendedOutcome outcome;
-    outcome.exitCode = refusal ? kExitRefused : kExitInstalled;
+    outcome.exitCode = p.refusal ? kExitRefused : kExitInstalled;
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, environment.englishUi != 0);
-    outcome.output = options.planFormat == PlanFormat::Json
-                         ? planJson(request, environment.englishUi != 0, environment.shortcutScope, planned, refusal)
-                         : (note.empty() ? L"" : note + L"\r\n") + planText(request, planned, refusal);
+    outcome.output =
+        options.planFormat == PlanFormat::Json
+            ? planJson(p.request, environment.englishUi != 0, environment.shortcutScope, planned, p.refusal)
+            : joined({note, note.empty() ? "" : "\r\n", planText(p.request, planned, p.refusal)});
     return outcome;
 }
 
 UnattendedOutcome installSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
                                   DistributionProbe& distribution, InstallHost& host, LineSink* log) {
     const bool english = environment.englishUi != 0;
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const Planned p = planFor(options, environment, distribution);
     const std::wstring note = shortcutScopeNote(environment.shortcutScope, english);
-    if (log) log->writeLine(requestLine(L"install ", request));
+    if (log) log->writeLine(requestLine("install ", p.request));
     if (log && !note.empty()) log->writeLine(note);
     UnattendedOutcome outcome;
-    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
-        if (log) log->writeLine(L"refused (exit code 2): " + *refusal);
+    if (const auto& refusal = p.refusal) {
+        if (log) log->writeLine(joined({"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
-        outcome.output = *refusal + L"\r\n";
+        outcome.output = joined({*refusal, "\r\n"});
         return outcome;
     }
     NoDialog noDialog;
     std::optional<LogObserver> observer;
     if (log) observer.emplace(*log);
-    const InstallReport report = runInstallWorker(plan, host, noDialog, observer ? &*observer : nullptr);
+    const InstallReport report = runInstallWorker(p.plan, host, noDialog, observer ? &*observer : nullptr);
     outcome.exitCode = !report.complete()        ? kExitStepsFailed
                        : report.restartPending() ? kExitRestartNeeded
                                                  : kExitInstalled;
-    outcome.output = (note.empty() ? L"" : note + L"\r\n") + completionMessage(report, english) + L"\r\n";
+    outcome.output = joined({note, note.empty() ? "" : "\r\n", completionMessage(report, english), "\r\n"});
     if (log)
-        log->writeLine(!report.complete()
-                           ? L"installed with " + decimalText(report.failureCount()) + L" failed steps (exit code 3)"
-                       : report.restartPending() ? std::wstring(L"installed; a restart completes it (exit code 3010)")
-                                                 : std::wstring(L"installed, every step done (exit code 0)"));
+        log->writeLine(!report.complete()        ? joined({"installed with ", decimalText(report.failureCount()),
+                                                           " failed steps (exit code 3)"})
+                       : report.restartPending() ? toWide("installed; a restart completes it (exit code 3010)")
+                                                 : toWide("installed, every step done (exit code 0)"));
     return outcome;
 }
 
 UnattendedOutcome verifyInstalled(const CommandLineOptions& options, const InstallEnvironment& environment,
                                   DistributionProbe& distribution, VerifyHost& host) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
-    const auto refusal = refusalOf(request, environment, plan, distribution, DistributionNeeded::NotWhole);
-    const VerifyReport report = refusal ? VerifyReport() : verifyInstall(plan, host);
+    const Planned p = planFor(options, environment, distribution, DistributionNeeded::NotWhole);
+    const VerifyReport report = p.refusal ? VerifyReport() : verifyInstall(p.plan, host);
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     UnattendedOutcome outcome;
-    outcome.exitCode = refusal ? kExitRefused : report.asPlanned() ? kExitInstalled : kExitDiffers;
+    outcome.exitCode = p.refusal ? kExitRefused : report.asPlanned() ? kExitInstalled : kExitDiffers;
     outcome.output = options.planFormat == PlanFormat::Json
-                         ? verifyJson(request, environment.englishUi != 0, report, logPath, refusal)
-                         : verifyText(request, report, logPath, refusal);
+                         ? verifyJson(p.request, environment.englishUi != 0, report, logPath, p.refusal)
+                         : verifyText(p.request, report, logPath, p.refusal);
     return outcome;
 }
 
 UnattendedOutcome repairSilently(const CommandLineOptions& options, const InstallEnvironment& environment,
                                  DistributionProbe& distribution, InstallHost& host, VerifyHost& questions,
                                  LineSink* log) {
-    const InstallRequest request = unattendedRequest(options, environment);
-    const std::vector<InstallStep> plan = buildInstallPlan(request, environment);
+    const Planned p = planFor(options, environment, distribution);
+    const std::vector<InstallStep>& plan = p.plan;
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
     RepairLines lines{{}, log};
-    lines.add(requestLine(L"repair ", request));
+    lines.add(requestLine("repair ", p.request));
     UnattendedOutcome outcome;
-    if (const auto refusal = refusalOf(request, environment, plan, distribution)) {
-        lines.add(joined({L"refused (exit code 2): ", *refusal}));
+    if (const auto& refusal = p.refusal) {
+        lines.add(joined({"refused (exit code 2): ", *refusal}));
         outcome.exitCode = kExitRefused;
         outcome.output = std::move(lines.output);
         return outcome;
@@ -243,10 +267,10 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const bool restart = after.asPlanned() && (report.repair.restartPending() || after.restartPending());
     outcome.exitCode = !after.asPlanned() ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
     lines.add(!after.asPlanned()
-                  ? joined({L"not repaired: ", decimalText(after.notOkCount()), L" steps still not ok (exit code 3)"})
-              : restart            ? std::wstring(L"repaired; a restart completes it (exit code 3010)")
-              : before.asPlanned() ? std::wstring(L"nothing to repair, every step as planned (exit code 0)")
-                                   : std::wstring(L"repaired, every step as planned (exit code 0)"));
+                  ? joined({"not repaired: ", decimalText(after.notOkCount()), " steps still not ok (exit code 3)"})
+              : restart            ? toWide("repaired; a restart completes it (exit code 3010)")
+              : before.asPlanned() ? toWide("nothing to repair, every step as planned (exit code 0)")
+                                   : toWide("repaired, every step as planned (exit code 0)"));
     outcome.output = std::move(lines.output);
     return outcome;
 }

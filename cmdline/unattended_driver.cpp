@@ -8,35 +8,38 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
                                       LineSink* log) {
     UnattendedOutcome outcome;
     const auto add = [&](std::wstring line) {
-        append(outcome.output, {line, L"\r\n"});
+        append(outcome.output, {line, "\r\n"});
         if (log) log->writeLine(line);
     };
     // Each program waited for, its code after its line; true when it ended with 0.
-    const auto run = [&](const wchar_t* kind, const ProgramLaunch& launch, const std::wstring& shown) {
+    const auto run = [&](const char* kind, const ProgramLaunch& launch, const std::wstring& shown) {
         std::wstring line = joined({kind, shown});
         bool endedWith0 = false;
         if (starter) {
             const std::optional<std::uint32_t> code = starter->runToEnd(launch);
             endedWith0 = code == 0u;
-            append(line, {L": ", code ? joined({L"exit code ", decimalText(code.value_or(0))}) : L"not started"});
+            if (code)
+                append(line, {": exit code ", decimalText(*code)});
+            else
+                append(line, {": not started"});
         }
         add(std::move(line));
         return endedWith0;
     };
     if (launches.warning) {
-        add(joined({L"warning: ", launches.warning}));
+        add(joined({"warning: ", launches.warning}));
         if (prompter) prompter->warn(launches.warning);
     }
     if (launches.refusal) {
-        add(joined({L"refused (exit code 2): ", launches.refusal}));
+        add(joined({"refused (exit code 2): ", launches.refusal}));
         outcome.exitCode = kExitRefused;
         return outcome;
     }
-    if (launches.batch) run(L"run-batch ", *launches.batch, launches.batch->commandLine);
-    const bool installed = run(L"run-installer ", launches.installer, launches.installer.application);
+    if (launches.batch) run("run-batch ", *launches.batch, launches.batch->commandLine);
+    const bool installed = run("run-installer ", launches.installer, launches.installer.application);
     if (!starter) return outcome;
     outcome.exitCode = installed ? kExitInstalled : kExitStepsFailed;
-    add(installed ? L"driver installed (exit code 0)" : L"driver not installed (exit code 3)");
+    add(toWide(installed ? "driver installed (exit code 0)" : "driver not installed (exit code 3)"));
     return outcome;
 }
 

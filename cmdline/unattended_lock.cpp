@@ -8,33 +8,33 @@ namespace {
 
 // The log's line for what the run found; "" when it took the lock at once.
 std::wstring outcomeLine(LockOutcome outcome) {
-    const wchar_t* refused = nullptr;
+    const char* refused = nullptr;
     switch (outcome) {
         case LockOutcome::Taken:
             return {};
         case LockOutcome::Waited:
-            return L"the other install has ended";
+            return toWide("the other install has ended");
         case LockOutcome::Abandoned:
-            return L"install lock left by a program that ended during its install: taken over";
+            return toWide("install lock left by a program that ended during its install: taken over");
         case LockOutcome::Busy:
-            refused = L"another install still running";
+            refused = "another install still running";
             break;
         case LockOutcome::ForeignOwner:
-            refused = L"install lock owned by neither SYSTEM nor Administrators";
+            refused = "install lock owned by neither SYSTEM nor Administrators";
             break;
         case LockOutcome::Unavailable:
-            refused = L"install lock cannot be made";
+            refused = "install lock cannot be made";
             break;
     }
-    return joined({refused, L": nothing done (exit code 1618)"});
+    return joined({refused, ": nothing done (exit code 1618)"});
 }
 
 struct LogNotice final : LockWaitNotice {
     explicit LogNotice(LineSink* log) : log(log) {}
     void waiting(std::uint32_t waitMs) override {
         if (!log) return;
-        std::wstring line = L"another install is running: waiting for its end";
-        if (waitMs != kInstallLockNoLimit) append(line, {L", up to ", decimalText((waitMs + 999) / 1000), L" s"});
+        std::wstring line = toWide("another install is running: waiting for its end");
+        if (waitMs != kInstallLockNoLimit) append(line, {", up to ", decimalText((waitMs + 999) / 1000), " s"});
         log->writeLine(line);
     }
     LineSink* log;
@@ -49,7 +49,7 @@ std::optional<UnattendedOutcome> lockForRun(InstallLock& lock, std::uint32_t wai
     if (lockHeld(outcome)) return std::nullopt;
     UnattendedOutcome refused;
     refused.exitCode = kExitAnotherInstall;
-    refused.output = lockRefusalText(outcome, englishUi) + L"\r\n";
+    refused.output = joined({lockRefusalText(outcome, englishUi), "\r\n"});
     return refused;
 }
 

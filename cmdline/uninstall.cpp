@@ -16,7 +16,7 @@ struct Lines {
     std::wstring output;
     LineSink* log;
     void add(const std::wstring& text) {
-        output += text + L"\r\n";
+        append(output, {text, "\r\n"});
         if (log) log->writeLine(text);
     }
 };
@@ -25,8 +25,8 @@ struct LineObserver final : StepObserver {
     explicit LineObserver(Lines& lines) : lines(lines) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
-        lines.add(joined({outcomeWord(r), L" ", decimalText(++n), L". ", stepLine(r.step)}));
-        for (const std::wstring& note : r.notes) lines.add(L"    " + note);
+        lines.add(resultLine(r, ++n));
+        for (const std::wstring& note : r.notes) lines.add(joined({"    ", note}));
     }
     Lines& lines;
     std::size_t n = 0;
@@ -45,18 +45,9 @@ std::wstring nameOf(InstallType type, bool englishUi) {
 }
 
 std::wstring failedText(const InstallReport& report, bool englishUi) {
-    std::wstring text =
-        englishUi ? L"The uninstall is not complete. These steps failed:" : L"卸载未完成。以下步骤失败:";
-    std::size_t named = 0;
-    for (const StepResult& r : report.steps) {
-        if (!r.failed()) continue;
-        if (named++ == kFailedStepsNamed) {
-            text += L"\r\n" + moreFailedStepsText(englishUi, report.failureCount() - kFailedStepsNamed);
-            break;
-        }
-        text += L"\r\n" + stepName(r.step, englishUi);
-    }
-    return text;
+    return failedStepsText(joined({inUiLanguage(englishUi, "The uninstall is not complete. These steps failed:",
+                                                L"卸载未完成。以下步骤失败:")}),
+                           report, englishUi);
 }
 
 }  // namespace
@@ -70,8 +61,8 @@ std::wstring uninstallDirectory(const CommandLineOptions& options, const std::ws
 
 std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, bool englishUi) {
     const std::wstring name = nameOf(type, englishUi);
-    return englishUi ? joined({L"Remove ", name, L" from ", directory,
-                               L"?\r\nFiles the install did not bring (recordings, settings you added) stay."})
+    return englishUi ? joined({"Remove ", name, " from ", directory,
+                               "?\r\nFiles the install did not bring (recordings, settings you added) stay."})
                      : joined({L"确定要从 ", directory, L" 卸载 ", name,
                                L" 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。"});
 }
@@ -82,7 +73,7 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
     Lines lines{{}, log};
     const std::wstring name = nameOf(type, englishUi);
     const ManifestComponent component = manifestComponentOf(type);
-    lines.add(joined({L"uninstall ", componentSwitchName(type), L" from \"", directory, L"\""}));
+    lines.add(joined({"uninstall ", componentSwitchName(type), " from \"", directory, "\""}));
     UnattendedOutcome outcome;
     const ManifestRead read = host.readManifest(directory, component);
     if (!read.manifest && read.fault == ManifestFault::Missing) {
@@ -92,30 +83,29 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
             const std::wstring folder = bare(directory + row.englishFolder);
             if (row.program && questions.fileFacts(directory + row.englishFolder + row.program) &&
                 found.find(folder) == std::wstring::npos)
-                append(found, {found.empty() ? L"" : L", ", folder});
+                append(found, {found.empty() ? "" : ", ", folder});
         }
         if (found.empty()) {
-            lines.add(englishUi ? joined({L"not installed: nothing to remove (", name, L" has no install manifest in ",
-                                          directory, L")"})
+            lines.add(englishUi ? joined({"not installed: nothing to remove (", name, " has no install manifest in ",
+                                          directory, ")"})
                                 : joined({L"未安装: 无需删除 (", directory, L" 中没有 ", name, L" 的安装清单)"}));
             return {kExitInstalled, lines.output};
         }
         lines.add(englishUi
-                      ? joined({name, L" was installed by an older setup that wrote no install manifest; found: ",
-                                found, L". Run /REPAIR /COMPONENT=", componentSwitchName(type),
-                                L" from the distribution to write the manifest, then uninstall again. Nothing removed "
-                                L"(exit code 3)."})
+                      ? joined({name, " was installed by an older setup that wrote no install manifest; found: ", found,
+                                ". Run /REPAIR /COMPONENT=", componentSwitchName(type),
+                                " from the distribution to write the manifest, then uninstall again. Nothing removed "
+                                "(exit code 3)."})
                       : joined({name, L" 由旧版安装程序安装, 没有安装清单; 找到: ", found,
                                 L"。请在安装光盘或共享目录中运行 /REPAIR /COMPONENT=", componentSwitchName(type),
                                 L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。"}));
         return {kExitStepsFailed, lines.output};
     }
     if (!read.manifest) {
-        lines.add(englishUi
-                      ? joined({L"the install manifest ", manifestPath(directory, component), L" is not accepted (",
-                                toWide(manifestFaultName(read.fault)), L"): nothing removed (exit code 3)"})
-                      : joined({L"安装清单 ", manifestPath(directory, component), L" 不可信 (",
-                                toWide(manifestFaultName(read.fault)), L"): 未删除任何文件 (退出代码 3)"}));
+        lines.add(englishUi ? joined({"the install manifest ", manifestPath(directory, component), " is not accepted (",
+                                      toWide(manifestFaultName(read.fault)), "): nothing removed (exit code 3)"})
+                            : joined({L"安装清单 ", manifestPath(directory, component), L" 不可信 (",
+                                      toWide(manifestFaultName(read.fault)), L"): 未删除任何文件 (退出代码 3)"}));
         return {kExitStepsFailed, lines.output};
     }
     std::vector<InstallManifest> others;
@@ -130,8 +120,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
             unknown.directory = directory;
             unknown.madeFolders.push_back(L"*");
             others.push_back(std::move(unknown));
-            lines.add(L"the manifest of " + componentName(other) +
-                      L" is not accepted: what the components share stays");
+            lines.add(joined(
+                {"the manifest of ", componentName(other), " is not accepted: what the components share stays"}));
         }
     }
     const std::vector<InstallStep> plan = buildUninstallPlan(*read.manifest, others, environment);
@@ -145,7 +135,7 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
         for (const StepResult& r : planned.steps)
             if (listedStep(r.step))
                 lines.output +=
-                    joined({decimalText(++n), L". ", stepLine(r.step), L"\r\n", workItem(r.step).detail(r.step)});
+                    joined({decimalText(++n), ". ", stepLine(r.step), "\r\n", workItem(r.step).detail(r.step)});
         return {kExitInstalled, lines.output};
     }
     LineObserver observer(lines);
@@ -155,9 +145,9 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                                                  : kExitInstalled;
     lines.add(!report.complete() ? failedText(report, englishUi)
               : report.restartPending()
-                  ? (englishUi ? joined({name, L" removed; files in use go at the next start (exit code 3010)."})
+                  ? (englishUi ? joined({name, " removed; files in use go at the next start (exit code 3010)."})
                                : joined({L"已卸载 ", name, L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"}))
-                  : (englishUi ? joined({name, L" removed from ", directory, L" (exit code 0)."})
+                  : (englishUi ? joined({name, " removed from ", directory, " (exit code 0)."})
                                : joined({L"已从 ", directory, L" 卸载 ", name, L" (退出代码 0)。"})));
     outcome.output = std::move(lines.output);
     return outcome;

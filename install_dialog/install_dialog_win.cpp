@@ -29,7 +29,8 @@ public:
     std::int32_t progress() override { return m_dialog.m_nProgress.load(); }
     void sleep(unsigned milliseconds) override { Sleep(milliseconds); }
     void installDone(const InstallReport& report) override {
-        m_dialog.m_workerReport = report;
+        // A copy moved in: assigning over the old report would bring an element-wise assignment of steps.
+        m_dialog.m_workerReport = InstallReport(report);
         workerEnded(m_dialog);
         // The dialog may take the end on any UM_INSTALL_DONE from here on and close soon after, so
         // nothing of it is touched any more: the message carries nothing and goes to the window kept.

@@ -66,26 +66,26 @@ const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstri
     return at ? &manifest.files[*at] : nullptr;
 }
 
-const wchar_t* fileReasonText(FileReason reason) {
+const char* fileReasonText(FileReason reason) {
     switch (reason) {
         case FileReason::Missing:
-            return L"missing";
+            return "missing";
         case FileReason::SameBytes:
-            return L"the same bytes";
+            return "the same bytes";
         case FileReason::NotNewer:
-            return L"a version not above the distribution's";
+            return "a version not above the distribution's";
         case FileReason::Newer:
-            return L"a newer version";
+            return "a newer version";
         case FileReason::Program:
-            return L"a program with other bytes";
+            return "a program with other bytes";
         case FileReason::DistributionNewer:
-            return L"as installed, the distribution's is newer";
+            return "as installed, the distribution's is newer";
         case FileReason::ChangedBySite:
-            return L"changed on this machine since its install";
+            return "changed on this machine since its install";
         case FileReason::Unknown:
             break;
     }
-    return L"not in the install manifest";
+    return "not in the install manifest";
 }
 
 RuleCopyDecider::RuleCopyDecider(const InstallManifest* manifest, bool rightsReset)

@@ -60,7 +60,7 @@ bool isProgramFile(std::wstring_view relative, const FileFacts* distribution, co
 const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative);
 
 // Why a file is what it is, for logs and listings: "newer version", "changed on this machine", ...
-const wchar_t* fileReasonText(FileReason reason);
+const char* fileReasonText(FileReason reason);  // ASCII
 
 // The copy's decisions by the table, each recorded for the log ("kept" lines) and the manifest.
 class RuleCopyDecider : public CopyDecider {

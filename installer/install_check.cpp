@@ -32,10 +32,10 @@ bool hasLoneSurrogate(const std::wstring& text) {
 
 std::wstring loneSurrogateText(bool englishUi, bool directory) {
     if (englishUi)
-        return std::wstring(directory ? L"The installation directory" : L"The shortcut name") +
-               L" contains an incomplete character (a lone UTF-16 surrogate); it names no file.";
-    return std::wstring(directory ? L"安装目录" : L"快捷方式名称") +
-           L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。";
+        return joined({directory ? "The installation directory" : "The shortcut name",
+                       " contains an incomplete character (a lone UTF-16 surrogate); it names no file."});
+    return joined(
+        {directory ? L"安装目录" : L"快捷方式名称", L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。"});
 }
 
 // Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
@@ -43,14 +43,14 @@ std::wstring loneSurrogateText(bool englishUi, bool directory) {
 std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
     // Below /SOURCE's folder: the current folder plays no part then.
     if (!folder.starts_with(L".\\"))
-        return englishUi ? L"The distribution's folder " + folder +
-                               L" is missing: /SOURCE must name the root of a whole distribution."
-                         : L"缺少安装源的文件夹 " + folder + L"。/SOURCE 必须指定完整安装源的根目录。";
-    return englishUi ? L"The distribution's folder " + folder +
-                           L" is not in the current folder. Start the setup program from the root of the "
-                           L"distribution, the folder that holds it and its component folders."
-                     : L"当前文件夹中没有安装源的文件夹 " + folder +
-                           L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。";
+        return englishUi ? joined({"The distribution's folder ", folder,
+                                   " is missing: /SOURCE must name the root of a whole distribution."})
+                         : joined({L"缺少安装源的文件夹 ", folder, L"。/SOURCE 必须指定完整安装源的根目录。"});
+    return englishUi ? joined({"The distribution's folder ", folder,
+                               " is not in the current folder. Start the setup program from the root of the "
+                               "distribution, the folder that holds it and its component folders."})
+                     : joined({L"当前文件夹中没有安装源的文件夹 ", folder,
+                               L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。"});
 }
 
 }  // namespace
@@ -63,13 +63,13 @@ std::size_t pathUnits(const std::wstring& path) {
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {
     // \\.\ and \\?\ reach devices and skip the file system's own name rules.
     if (d.size() >= 4 && d[0] == L'\\' && d[1] == L'\\' && (d[2] == L'.' || d[2] == L'?') && d[3] == L'\\')
-        return std::wstring(devicePathText(englishUi));
+        return devicePathText(englishUi);
     for (std::size_t i = 0; i < d.size(); ++i) {
         const wchar_t c = d[i];
         // A slash would separate folders for Windows but not for the folder tree the install makes.
         if (static_cast<std::uint32_t>(c) < 0x20 || std::wstring_view(L"/*?\"<>|").find(c) != std::wstring_view::npos ||
             (c == L':' && i != 1))
-            return std::wstring(badDirectoryCharacterText(englishUi));
+            return badDirectoryCharacterText(englishUi);
     }
     const std::size_t firstFolder = firstFolderAt(d);
     // Server and share names included: Windows folds "." and ".." away, so the install would land elsewhere.
@@ -110,12 +110,12 @@ std::optional<std::wstring> refusalOf(const InstallRequest& request, const Insta
     const bool english = environment.englishUi != 0;
     if (hasLoneSurrogate(request.installDir)) return loneSurrogateText(english, true);
     if (hasLoneSurrogate(request.shortcutName)) return loneSurrogateText(english, false);
-    if (request.installDir.empty()) return std::wstring(emptyDirectoryText(english));
+    if (request.installDir.empty()) return emptyDirectoryText(english);
     if (!isFullInstallDirectory(request.installDir))
         return relativeDirectoryText(english, defaultInstallDirectory(environment.driveLetter));
     if (const auto fault = directoryFault(request.installDir, english)) return fault;
-    if (request.shortcutName.empty()) return std::wstring(emptyNameText(english));
-    if (!isValidShortcutName(request.shortcutName)) return std::wstring(badNameCharacterText(english));
+    if (request.shortcutName.empty()) return emptyNameText(english);
+    if (!isValidShortcutName(request.shortcutName)) return badNameCharacterText(english);
     if (isReservedDeviceName(request.shortcutName)) return reservedNameText(english, request.shortcutName);
     if (!environment.installedDir.empty() && !sameDirectory(environment.installedDir, request.installDir))
         return installedElsewhereText(english, request.type, environment.installedDir);

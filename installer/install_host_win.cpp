@@ -21,7 +21,7 @@ namespace {
 std::wstring deepestBelow(const std::wstring& folder, const std::wstring& spelled) {
     std::wstring best = spelled;
     walkFolder(folder, [&](const WalkEntry& entry) {
-        const std::wstring child = spelled + L"\\" + entry.relative;
+        const std::wstring child = joined({spelled, "\\", entry.relative});
         if (child.size() > best.size()) best = child;
         return WalkStep::Continue;
     });
@@ -253,7 +253,7 @@ std::wstring Win32DistributionProbe::linkBelow(const std::wstring& folder) {
     std::wstring link;
     walkFolder(folder, [&](const WalkEntry& entry) {
         if (!entry.reparsePoint) return WalkStep::Continue;
-        link = folder + L"\\" + entry.relative;
+        link = joined({folder, "\\", entry.relative});
         return WalkStep::Stop;
     });
     return link;

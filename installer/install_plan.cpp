@@ -66,7 +66,7 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
     plan.push_back(step(StepKind::BeginShortcutPlan, table.name));
     InstallStep makeMenu = step(StepKind::MakeDirectoryTree, menu);
     makeMenu.folderUnknown = menuUnknown;
-    plan.push_back(makeMenu);
+    plan.push_back(std::move(makeMenu));
     plan.push_back(recordStep(menu, menuUnknown));
     for (const ShortcutRow& row : table.rows) {
         const std::wstring folder = request.installDir + (english ? row.englishFolder : row.chineseFolder);
@@ -104,7 +104,7 @@ void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnviro
     plan.push_back(step(StepKind::BeginShortcutPlan, kUninstallPlanName));
     InstallStep write = shortcutStep(shortcut, environment.programsFolder.empty());
     write.targetOutsideInstall = true;
-    plan.push_back(write);
+    plan.push_back(std::move(write));
     plan.push_back(step(StepKind::EndShortcutPlan, kUninstallPlanName));
 }
 
@@ -124,21 +124,36 @@ void readShortcutFolders(InstallEnvironment& environment, AccountQuery& account,
         account.specialFolderPath(common ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop);
 }
 
+bool listHolds(const std::vector<std::wstring>& list, const std::wstring& item) {
+    for (const std::wstring& held : list)
+        if (held == item) return true;
+    return false;
+}
+
 bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 
 std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }
 
 std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
+    // Named first, each string made once: a braced list of strings would be built whole, then copied.
+    const wchar_t* folders[3] = {};
     switch (type) {
         case InstallDvrSystem:
-            return {dist::kServerFolder, dist::kDriverFolder,
-                    englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder};
+            folders[0] = dist::kServerFolder;
+            folders[1] = dist::kDriverFolder;
+            folders[2] = englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder;
+            break;
         case InstallCmsClient:
-            return {dist::kCmsFolder};
+            folders[0] = dist::kCmsFolder;
+            break;
         case InstallPlayer:
-            return {dist::kPlayerFolder};
+            folders[0] = dist::kPlayerFolder;
+            break;
     }
-    return {};
+    std::vector<std::wstring> list;
+    for (const wchar_t* folder : folders)
+        if (folder) list.push_back(std::wstring(folder));
+    return list;
 }
 
 std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder) {

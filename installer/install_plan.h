@@ -113,6 +113,9 @@ struct InstallStep {
     bool operator==(const InstallStep&) const = default;
 };
 
+// `list` holds `item`, compared exactly: a plain loop, where std::find's is unrolled four times over.
+bool listHolds(const std::vector<std::wstring>& list, const std::wstring& item);
+
 // Only these count: the plan brackets are nothing to report.
 bool stepCanFail(const InstallStep& step);
 

@@ -9,13 +9,15 @@
 namespace qlx {
 
 bool InstallReport::restartPending() const {
-    return std::any_of(steps.begin(), steps.end(),
-                       [](const StepResult& r) { return r.outcome == StepOutcome::PendingRestart; });
+    for (const StepResult& r : steps)
+        if (r.outcome == StepOutcome::PendingRestart) return true;
+    return false;
 }
 
 std::size_t InstallReport::failureCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(steps.begin(), steps.end(), [](const StepResult& r) { return r.failed(); }));
+    std::size_t n = 0;
+    for (const StepResult& r : steps) n += r.failed();
+    return n;
 }
 
 InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer) {
@@ -44,20 +46,24 @@ std::wstring completionMessage(const InstallReport& report, bool englishUi) {
     if (failures == 0 && report.restartPending()) {
         std::wstring text = restartPendingHeader(englishUi);
         for (const StepResult& r : report.steps)
-            if (r.outcome == StepOutcome::PendingRestart) text += L"\r\n" + stepName(r.step, englishUi);
+            if (r.outcome == StepOutcome::PendingRestart) append(text, {"\r\n", stepName(r.step, englishUi)});
         return text;
     }
     if (failures == 0) return installCompleteText(englishUi);
-    std::wstring text = failedStepsHeader(englishUi);
+    return failedStepsText(failedStepsHeader(englishUi), report, englishUi);
+}
+
+std::wstring failedStepsText(std::wstring header, const InstallReport& report, bool englishUi) {
+    const std::size_t failures = report.failureCount();
     std::size_t named = 0;
     for (const StepResult& r : report.steps) {
         if (!r.failed()) continue;
         if (named == kFailedStepsNamed) break;
-        text += L"\r\n" + stepName(r.step, englishUi);
+        append(header, {"\r\n", stepName(r.step, englishUi)});
         ++named;
     }
-    if (failures > named) text += L"\r\n" + moreFailedStepsText(englishUi, failures - named);
-    return text;
+    if (failures > named) append(header, {"\r\n", moreFailedStepsText(englishUi, failures - named)});
+    return header;
 }
 
 }  // namespace qlx

@@ -137,6 +137,8 @@ inline constexpr std::size_t kFailedStepsNamed = 5;
 
 // The system's own completion text when every step was done; otherwise what failed.
 std::wstring completionMessage(const InstallReport& report, bool englishUi);
+// `header`, then the failed steps, one a line, as many as a message shows, and how many more.
+std::wstring failedStepsText(std::wstring header, const InstallReport& report, bool englishUi);
 
 // Performs nothing and answers every step done: what /PLAN performs a plan on to list it. It reads the
 // log it is given, so that the listing shows the records that are there already.

@@ -25,16 +25,6 @@ constexpr TextPair kPlayerDescription{
     L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
     L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
 
-constexpr TextPair kComplete{L"安装完毕! 感谢你的使用", L"install ok,!thank your for used"};
-constexpr TextPair kEmptyDirectory{L"请输入安装目录。", L"Please enter the installation directory."};
-constexpr TextPair kEmptyName{L"请输入快捷方式名称。", L"Please enter the shortcut name."};
-constexpr TextPair kBadName{L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |",
-                            L"A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |"};
-constexpr TextPair kThreadNotStarted{L"无法开始安装，请重试。",
-                                     L"The installation could not be started. Please try again."};
-constexpr TextPair kFailedHeader{L"安装未完成，以下步骤失败:",
-                                 L"The installation is not complete. These steps failed:"};
-
 }  // namespace
 
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
@@ -45,79 +35,105 @@ const wchar_t* componentDescription(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrDescription, kCmsDescription, kPlayerDescription), englishUi);
 }
 
-const wchar_t* installCompleteText(bool englishUi) { return pick(kComplete, englishUi); }
-
-const wchar_t* restartPendingHeader(bool englishUi) {
-    return englishUi ? L"The installation is complete once the computer restarts: files in use are replaced then by "
-                       L"these steps:"
-                     : L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:";
+std::wstring installCompleteText(bool englishUi) {
+    return joined({inUiLanguage(englishUi, "install ok,!thank your for used", L"安装完毕! 感谢你的使用")});
 }
-const wchar_t* emptyDirectoryText(bool englishUi) { return pick(kEmptyDirectory, englishUi); }
+
+std::wstring restartPendingHeader(bool englishUi) {
+    return joined(
+        {inUiLanguage(englishUi,
+                      "The installation is complete once the computer restarts: files in use are replaced then by "
+                      "these steps:",
+                      L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:")});
+}
+std::wstring emptyDirectoryText(bool englishUi) {
+    return joined({inUiLanguage(englishUi, "Please enter the installation directory.", L"请输入安装目录。")});
+}
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
-    return englishUi ? L"The installation directory must be a full path such as " + example + L"."
-                     : L"安装目录必须是完整路径，例如 " + example + L"。";
+    return englishUi ? joined({"The installation directory must be a full path such as ", example, "."})
+                     : joined({L"安装目录必须是完整路径，例如 ", example, L"。"});
 }
 
-const wchar_t* badDirectoryCharacterText(bool englishUi) {
-    return englishUi ? L"The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
-                       L"after the drive letter."
-                     : L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。";
+std::wstring badDirectoryCharacterText(bool englishUi) {
+    return joined(
+        {inUiLanguage(englishUi,
+                      "The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
+                      "after the drive letter.",
+                      L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。")});
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
-    return englishUi
-               ? L"A folder name in the installation directory cannot end in a blank or a dot: \"" + folder + L"\""
-               : L"安装目录中的文件夹名称不能以空格或句点结尾: \"" + folder + L"\"";
+    return englishUi ? joined({"A folder name in the installation directory cannot end in a blank or a dot: \"", folder,
+                               "\""})
+                     : joined({L"安装目录中的文件夹名称不能以空格或句点结尾: \"", folder, "\""});
 }
 
 std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
-    return englishUi ? L"The installation directory cannot contain a \".\" or \"..\" folder: \"" + folder +
-                           L"\". Type the full path without it."
-                     : L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"" + folder + L"\"。请输入不含它的完整路径。";
+    return englishUi
+               ? joined({"The installation directory cannot contain a \".\" or \"..\" folder: \"", folder,
+                         "\". Type the full path without it."})
+               : joined({L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"", folder, L"\"。请输入不含它的完整路径。"});
 }
 
-const wchar_t* devicePathText(bool englishUi) {
-    return englishUi ? L"The installation directory cannot begin with \\\\.\\ or \\\\?\\."
-                     : L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。";
+std::wstring devicePathText(bool englishUi) {
+    return joined({inUiLanguage(englishUi, "The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
+                                L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。")});
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
-    return englishUi ? L"\"" + name + L"\" is a name that Windows reserves for a device; choose another."
-                     : L"\"" + name + L"\" 是 Windows 保留的设备名称，请另选一个。";
+    return englishUi ? joined({"\"", name, "\" is a name that Windows reserves for a device; choose another."})
+                     : joined({"\"", name, L"\" 是 Windows 保留的设备名称，请另选一个。"});
 }
 
-const wchar_t* emptyNameText(bool englishUi) { return pick(kEmptyName, englishUi); }
-const wchar_t* badNameCharacterText(bool englishUi) { return pick(kBadName, englishUi); }
+std::wstring emptyNameText(bool englishUi) {
+    return joined({inUiLanguage(englishUi, "Please enter the shortcut name.", L"请输入快捷方式名称。")});
+}
+std::wstring badNameCharacterText(bool englishUi) {
+    return joined(
+        {inUiLanguage(englishUi, "A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
+                      L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |")});
+}
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
     const std::wstring n = decimalText(length), most = decimalText(limit);
-    return englishUi ? L"The path " + path + L" would be " + n + L" characters long; at most " + most +
-                           L" fit. Choose a shorter installation directory or shortcut name."
-                     : L"路径 " + path + L" 将有 " + n + L" 个字符，最多只能有 " + most +
-                           L" 个。请选择较短的安装目录或快捷方式名称。";
+    return englishUi ? joined({"The path ", path, " would be ", n, " characters long; at most ", most,
+                               " fit. Choose a shorter installation directory or shortcut name."})
+                     : joined({L"路径 ", path, L" 将有 ", n, L" 个字符，最多只能有 ", most,
+                               L" 个。请选择较短的安装目录或快捷方式名称。"});
 }
 
-const wchar_t* threadNotStartedText(bool englishUi) { return pick(kThreadNotStarted, englishUi); }
-const wchar_t* failedStepsHeader(bool englishUi) { return pick(kFailedHeader, englishUi); }
+std::wstring threadNotStartedText(bool englishUi) {
+    return joined({inUiLanguage(englishUi, "The installation could not be started. Please try again.",
+                                L"无法开始安装，请重试。")});
+}
+std::wstring failedStepsHeader(bool englishUi) {
+    return joined({inUiLanguage(
+        englishUi, "The installation is not complete. These steps failed:", L"安装未完成，以下步骤失败:")});
+}
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
-    return englishUi ? L"... and " + decimalText(count) + L" more" : L"……另有 " + decimalText(count) + L" 项";
+    return englishUi ? joined({"... and ", decimalText(count), " more"})
+                     : joined({L"……另有 ", decimalText(count), L" 项"});
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
-    const wchar_t* reason =
-        why == PathFault::ReparsePoint
-            ? (englishUi ? L" is a link (a junction or a symbolic link) to another place, and the installation does "
-                           L"not write through links."
-                         : L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。")
-        : why == PathFault::NotADirectory
-            ? (englishUi ? L" exists but is not a folder." : L" 已存在，但不是文件夹。")
-            : (englishUi ? L" belongs to an account other than Administrators, SYSTEM or yours, so another user "
-                           L"could change what is installed there."
-                         : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。");
-    return path + reason +
-           (englishUi ? L" Remove it or choose another installation directory." : L"请删除它或另选安装目录。");
+    if (englishUi)
+        return joined({path,
+                       why == PathFault::ReparsePoint
+                           ? " is a link (a junction or a symbolic link) to another place, and the installation does "
+                             "not write through links."
+                       : why == PathFault::NotADirectory
+                           ? " exists but is not a folder."
+                           : " belongs to an account other than Administrators, SYSTEM or yours, so another user "
+                             "could change what is installed there.",
+                       " Remove it or choose another installation directory."});
+    return joined({path,
+                   why == PathFault::ReparsePoint ? L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。"
+                   : why == PathFault::NotADirectory
+                       ? L" 已存在，但不是文件夹。"
+                       : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。",
+                   L"请删除它或另选安装目录。"});
 }
 
 }  // namespace qlx

@@ -10,33 +10,38 @@
 
 namespace qlx {
 
+// The English text kept narrow, the Chinese wide: one part either way, joined in one call.
+constexpr TextPart inUiLanguage(bool englishUi, const char* english, const wchar_t* chinese) {
+    return englishUi ? TextPart(english) : TextPart(chinese);
+}
+
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 // Shown in control 1011 in both languages.
 const wchar_t* componentDescription(InstallType type, bool englishUi);
 
-const wchar_t* installCompleteText(bool englishUi);
+std::wstring installCompleteText(bool englishUi);
 // What an install says that is complete but for files in use, which the next start puts in place.
-const wchar_t* restartPendingHeader(bool englishUi);
+std::wstring restartPendingHeader(bool englishUi);
 
 // What a refused install says.
-const wchar_t* emptyDirectoryText(bool englishUi);
+std::wstring emptyDirectoryText(bool englishUi);
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example);
-const wchar_t* badDirectoryCharacterText(bool englishUi);
+std::wstring badDirectoryCharacterText(bool englishUi);
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder);
 std::wstring dotFolderText(bool englishUi, const std::wstring& folder);
-const wchar_t* devicePathText(bool englishUi);
+std::wstring devicePathText(bool englishUi);
 std::wstring reservedNameText(bool englishUi, const std::wstring& name);
-const wchar_t* emptyNameText(bool englishUi);
-const wchar_t* badNameCharacterText(bool englishUi);
+std::wstring emptyNameText(bool englishUi);
+std::wstring badNameCharacterText(bool englishUi);
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit);
-const wchar_t* threadNotStartedText(bool englishUi);
+std::wstring threadNotStartedText(bool englishUi);
 
 // Why the install does not write into what stands at path (a link, a file, a folder of another owner).
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why);
 
 // What an install with failed steps says: the header, one line per step shown, how many more.
-const wchar_t* failedStepsHeader(bool englishUi);
+std::wstring failedStepsHeader(bool englishUi);
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count);
 
 }  // namespace qlx

@@ -21,8 +21,9 @@ bool VerifyReport::restartPending() const {
 }
 
 std::size_t VerifyReport::notOkCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(steps.begin(), steps.end(), [](const StepVerdict& v) { return v.outcome != VerifyOutcome::Ok; }));
+    std::size_t n = 0;
+    for (const StepVerdict& v : steps) n += v.outcome != VerifyOutcome::Ok;
+    return n;
 }
 
 VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& host) {
@@ -79,8 +80,7 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
                 bracket = nullptr;
                 break;
             case RepairRole::OncePerPath:
-                again = again && logTakesRecords &&
-                        std::find(recordedAgain.begin(), recordedAgain.end(), s.path) == recordedAgain.end();
+                again = again && logTakesRecords && !listHolds(recordedAgain, s.path);
                 if (again) recordedAgain.push_back(s.path);
                 break;
             case RepairRole::Always:
@@ -94,9 +94,10 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
                 break;
         }
         if (!again) continue;
-        if (bracket) steps.push_back(*bracket);
+        // Copies moved in: steps are only ever added by moving, one way of adding less in the exe.
+        if (bracket) steps.push_back(InstallStep(*bracket));
         bracket = nullptr;
-        steps.push_back(s);
+        steps.push_back(InstallStep(s));
     }
     return steps;
 }

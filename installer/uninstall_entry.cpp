@@ -73,7 +73,9 @@ std::wstring companyName(std::string_view children) {
 
 }  // namespace
 
-std::wstring uninstallEntryKey(ManifestComponent component) { return L"QLX_DVR_SETUP." + componentName(component); }
+std::wstring uninstallEntryKey(ManifestComponent component) {
+    return joined({"QLX_DVR_SETUP.", componentName(component)});
+}
 
 std::wstring uninstallEntryKey(InstallType component) {
     return uninstallEntryKey(component == InstallCmsClient ? ManifestComponent::Cms
@@ -82,20 +84,15 @@ std::wstring uninstallEntryKey(InstallType component) {
 }
 
 std::wstring setupCopyPath(const std::wstring& installDir) {
-    return withoutTrailingBackslashes(installDir) + L"\\QLX_DVR_SETUP.exe";
+    return joined({withoutTrailingBackslashes(installDir), "\\QLX_DVR_SETUP.exe"});
 }
 
 std::wstring mainProgramPath(InstallType component, const std::wstring& installDir) {
-    const std::wstring dir = withoutTrailingBackslashes(installDir) + L"\\";
-    switch (component) {
-        case InstallCmsClient:
-            return dir + copiedFolderName(dist::kCmsFolder) + L"\\" + dist::kCmsClient;
-        case InstallPlayer:
-            return dir + copiedFolderName(dist::kPlayerFolder) + L"\\" + dist::kPlayer;
-        case InstallDvrSystem:
-            break;
-    }
-    return dir + copiedFolderName(dist::kServerFolder) + L"\\" + dist::kDvrServer;
+    const wchar_t* folder = dist::kServerFolder;
+    const wchar_t* program = dist::kDvrServer;
+    if (component == InstallCmsClient) folder = dist::kCmsFolder, program = dist::kCmsClient;
+    if (component == InstallPlayer) folder = dist::kPlayerFolder, program = dist::kPlayer;
+    return joined({withoutTrailingBackslashes(installDir), "\\", copiedFolderName(folder), "\\", program});
 }
 
 std::optional<ProgramVersion> programVersionOf(std::string_view resource) {
@@ -116,24 +113,35 @@ std::uint32_t estimatedSizeKb(std::uint64_t bytes) {
     return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kb);
 }
 
+namespace {
+
+// Each value made in its place: a list of values built first would be copied whole into the vector.
+void addValue(RegistryValues& values, const char* name, std::wstring text, bool number = false,
+              std::uint32_t value = 0) {
+    values.push_back({toWide(name), number, std::move(text), value});
+}
+
+}  // namespace
+
 RegistryValues uninstallEntryValues(const EntryFacts& f) {
     const std::wstring dir = withoutTrailingBackslashes(f.installDir);
-    const std::wstring uninstall = L"\"" + setupCopyPath(dir) + L"\" /UNINSTALL /COMPONENT=" + switchName(f.component);
-    const auto text = [](const wchar_t* name, std::wstring value) { return RegistryValue{name, false, value, 0}; };
-    const auto number = [](const wchar_t* name, std::uint32_t value) { return RegistryValue{name, true, {}, value}; };
+    const std::wstring uninstall =
+        joined({"\"", setupCopyPath(dir), "\" /UNINSTALL /COMPONENT=", switchName(f.component)});
     std::wstring name = defaultShortcutName(f.component, f.englishUi);
     while (!name.empty() && name.back() == L' ') name.pop_back();  // the shortcut names keep a trailing blank
-    return {text(L"DisplayName", name),
-            text(L"DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring()),
-            text(L"Publisher", f.version.publisher),
-            text(L"InstallLocation", dir),
-            text(L"InstallDate", f.installDate),
-            number(L"EstimatedSize", estimatedSizeKb(f.bytes)),
-            text(L"DisplayIcon", mainProgramPath(f.component, dir)),
-            text(L"UninstallString", uninstall),
-            text(L"QuietUninstallString", uninstall + L" /S"),
-            number(L"NoModify", 1),
-            number(L"NoRepair", 1)};
+    RegistryValues values;
+    addValue(values, "DisplayName", name);
+    addValue(values, "DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring());
+    addValue(values, "Publisher", f.version.publisher);
+    addValue(values, "InstallLocation", dir);
+    addValue(values, "InstallDate", f.installDate);
+    addValue(values, "EstimatedSize", {}, true, estimatedSizeKb(f.bytes));
+    addValue(values, "DisplayIcon", mainProgramPath(f.component, dir));
+    addValue(values, "UninstallString", uninstall);
+    addValue(values, "QuietUninstallString", joined({uninstall, " /S"}));
+    addValue(values, "NoModify", {}, true, 1);
+    addValue(values, "NoRepair", {}, true, 1);
+    return values;
 }
 
 const RegistryValue* findValue(const RegistryValues& values, std::wstring_view name) {
@@ -161,21 +169,22 @@ bool sameDirectory(const std::wstring& a, const std::wstring& b) {
 namespace qlx {
 
 std::wstring installedElsewhereText(bool englishUi, InstallType component, const std::wstring& installedAt) {
-    const std::wstring uninstall = L"/UNINSTALL /COMPONENT=" + std::wstring(switchName(component));
-    return englishUi ? joined({defaultShortcutName(component, true), L" is installed already in ", installedAt,
-                               L": uninstall it first (", uninstall, L") to install it into another folder."})
+    const std::wstring uninstall = joined({"/UNINSTALL /COMPONENT=", switchName(component)});
+    return englishUi ? joined({defaultShortcutName(component, true), " is installed already in ", installedAt,
+                               ": uninstall it first (", uninstall, ") to install it into another folder."})
                      : joined({defaultShortcutName(component, false), L" 已安装在 ", installedAt,
                                L": 要安装到其他文件夹, 请先卸载它 (", uninstall, L")。"});
 }
 
 std::wstring sourceIsInstallDirectoryText(bool englishUi, const std::wstring& installDir) {
-    return englishUi ? L"The distribution folder (the current directory, or /SOURCE=) is the install directory itself, "
-                       L"which is no distribution: the installed folders would be copied onto themselves. Start the "
-                       L"setup from the distribution (the disc or the share): " +
-                           installDir
-                     : L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
-                       L"复制到自身。请从安装盘或共享文件夹启动安装程序: " +
-                           installDir;
+    return englishUi
+               ? joined({"The distribution folder (the current directory, or /SOURCE=) is the install directory "
+                         "itself, which is no distribution: the installed folders would be copied onto "
+                         "themselves. Start the setup from the distribution (the disc or the share): ",
+                         installDir})
+               : joined({L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
+                         L"复制到自身。请从安装盘或共享文件夹启动安装程序: ",
+                         installDir});
 }
 
 }  // namespace qlx

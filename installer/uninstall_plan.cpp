@@ -29,31 +29,26 @@ bool below(std::wstring_view path, std::wstring_view folder) {
 }
 
 std::wstring inDirectory(const InstallManifest& m, const std::wstring& relative) {
-    return m.directory + L"\\" + relative;
-}
-
-// Every path a manifest names, full.
-bool names(const InstallManifest& m, std::wstring_view path) {
-    const auto is = [&](std::wstring_view named) { return samePath(named, path); };
-    return std::any_of(m.files.begin(), m.files.end(),
-                       [&](const ManifestFile& f) { return is(inDirectory(m, f.path)); }) ||
-           std::any_of(m.madeFolders.begin(), m.madeFolders.end(),
-                       [&](const std::wstring& f) { return is(inDirectory(m, f)); }) ||
-           std::any_of(m.shortcuts.begin(), m.shortcuts.end(), [&](const ManifestShortcut& s) { return is(s.link); }) ||
-           std::any_of(m.records.begin(), m.records.end(), [&](const std::wstring& r) { return is(r); }) ||
-           std::any_of(m.shortcutFolders.begin(), m.shortcutFolders.end(),
-                       [&](const std::wstring& f) { return is(f); });
+    return joined({m.directory, "\\", relative});
 }
 
 // Another component's files or folders lie below it, or it names the path itself.
 bool namedByOthers(const std::vector<InstallManifest>& others, std::wstring_view path, bool folder) {
     for (const InstallManifest& m : others) {
-        if (names(m, path)) return true;
-        if (!folder) continue;
+        const auto inside = [&](const std::wstring& relative) {
+            const std::wstring full = inDirectory(m, relative);
+            return samePath(full, path) || (folder && below(full, path));
+        };
         for (const ManifestFile& f : m.files)
-            if (below(inDirectory(m, f.path), path)) return true;
+            if (inside(f.path)) return true;
         for (const std::wstring& f : m.madeFolders)
-            if (below(inDirectory(m, f), path)) return true;
+            if (inside(f)) return true;
+        for (const ManifestShortcut& s : m.shortcuts)
+            if (samePath(s.link, path)) return true;
+        for (const std::wstring& named : m.records)
+            if (samePath(named, path)) return true;
+        for (const std::wstring& named : m.shortcutFolders)
+            if (samePath(named, path)) return true;
     }
     return false;
 }
@@ -67,7 +62,9 @@ InstallStep step(StepKind kind, std::wstring path, std::wstring within) {
 }
 
 std::size_t depth(const std::wstring& path) {
-    return static_cast<std::size_t>(std::count(path.begin(), path.end(), L'\\'));
+    std::size_t n = 0;
+    for (const wchar_t c : path) n += c == L'\\';
+    return n;
 }
 
 }  // namespace
@@ -78,8 +75,9 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     const std::wstring& dir = manifest.directory;
     const bool last = others.empty();
     const auto ownFolder = [&](const std::wstring& folder) {
-        return std::any_of(manifest.shortcutFolders.begin(), manifest.shortcutFolders.end(),
-                           [&](const std::wstring& f) { return samePath(f, folder); });
+        for (const std::wstring& f : manifest.shortcutFolders)
+            if (samePath(f, folder)) return true;
+        return false;
     };
 
     // Links first, while what they start is still there to tell them by.
@@ -96,11 +94,13 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         InstallStep remove;
         remove.kind = StepKind::RemoveLink;
         remove.shortcut = std::move(link);
-        if (std::find(links.begin(), links.end(), remove) == links.end()) links.push_back(std::move(remove));
+        bool twice = false;
+        for (const InstallStep& earlier : links) twice = twice || earlier == remove;
+        if (!twice) links.push_back(std::move(remove));
     }
     if (!links.empty()) {
         plan.push_back(step(StepKind::BeginShortcutPlan, kRemoveShortcutsPlan, {}));
-        plan.insert(plan.end(), links.begin(), links.end());
+        for (InstallStep& link : links) plan.push_back(std::move(link));
         plan.push_back(step(StepKind::EndShortcutPlan, kRemoveShortcutsPlan, {}));
     }
 
@@ -121,9 +121,12 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (!namedByOthers(others, path, true)) folders.push_back(path);
     }
     // Not stable_sort: its buffer comes from the nothrow new, which brings the whole unwinder into the exe.
-    std::sort(folders.begin(), folders.end(),
-              [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
-    for (std::wstring& path : folders) plan.push_back(step(StepKind::RemoveFolder, std::move(path), dir));
+    // The indexes sorted, not the paths: the same order, without the sort and a swap instantiated for strings.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < folders.size(); ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return depth(folders[a]) > depth(folders[b]); });
+    for (const std::size_t i : order) plan.push_back(step(StepKind::RemoveFolder, std::move(folders[i]), dir));
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             plan.push_back(step(StepKind::RemoveFolder, f, f));
@@ -131,24 +134,22 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     InstallStep drop;
     drop.kind = StepKind::DropRecords;
     for (const std::wstring& r : manifest.records)
-        if (!namedByOthers(others, r, false) &&
-            std::find(drop.records.begin(), drop.records.end(), r) == drop.records.end())
-            drop.records.push_back(r);
+        if (!namedByOthers(others, r, false) && !listHolds(drop.records, r)) drop.records.push_back(r);
     if (!drop.records.empty()) plan.push_back(std::move(drop));
 
     if (last)
         plan.push_back(step(StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),
                             driveRoot(environment.driveLetter)));
     // What a second uninstall needs stays when a step before failed: the manifest, the copy the entry starts.
-    std::vector<InstallStep> closing{step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}),
-                                     step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir)};
-    if (last) {
-        closing.push_back(step(StepKind::RemoveFile, dir + L"\\" + kSetupCopyName, dir));
-        closing.push_back(step(StepKind::RemoveFolder, dir, dir));
-    }
-    for (InstallStep& s : closing) {
+    const auto closing = [&](InstallStep s) {
         s.onlyAfterSuccess = true;
         plan.push_back(std::move(s));
+    };
+    closing(step(StepKind::RemoveUninstallEntry, uninstallEntryKey(manifest.component), {}));
+    closing(step(StepKind::RemoveManifest, manifestPath(dir, manifest.component), dir));
+    if (last) {
+        closing(step(StepKind::RemoveFile, joined({dir, "\\", kSetupCopyName}), dir));
+        closing(step(StepKind::RemoveFolder, dir, dir));
     }
     return plan;
 }

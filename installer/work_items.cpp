@@ -41,7 +41,8 @@ std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::
 void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
           const FileFacts* planned) {
     const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
-    v.findings.push_back({path, L"kept", d.reason == FileReason::Newer ? version(found) : fileReasonText(d.reason),
+    v.findings.push_back({path, L"kept",
+                          d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason)),
                           d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
 }
 
@@ -56,9 +57,10 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
             v.findings.push_back({d.path, L"pending restart", L"", L"", 0, false});
             continue;
         }
-        const auto facts =
-            std::find_if(c.facts.begin(), c.facts.end(), [&](const DifferingFacts& f) { return f.path == d.path; });
-        if (facts != c.facts.end()) {
+        const DifferingFacts* facts = nullptr;
+        for (const DifferingFacts& f : c.facts)
+            if (!facts && f.path == d.path) facts = &f;
+        if (facts) {
             const auto relative = belowDirectory(d.path, installDir);
             const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
             const FileDecision decision =
@@ -85,9 +87,28 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     }
 }
 
+// Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
+void listText(std::vector<ListedField>& fields, const char* name, std::optional<std::wstring> text,
+              ListedField::Type type = ListedField::Type::Text) {
+    fields.push_back({name, type, std::move(text)});
+}
+
+void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_t number,
+                ListedField::Type type = ListedField::Type::Number) {
+    fields.push_back({name, type, std::nullopt, number});
+}
+
+std::vector<ListedField> pathFields(const char* first, const std::wstring& a, const char* second,
+                                    const std::wstring& b) {
+    std::vector<ListedField> fields;
+    listText(fields, first, a);
+    listText(fields, second, b);
+    return fields;
+}
+
 class MakeDirectoryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"make-dir"; }
+    const char* kindName() const override { return "make-dir"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         return done(host.makeDirectoryTree(s.path));
     }
@@ -98,7 +119,7 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"create the folder " : L"创建文件夹 ") + s.path;
+        return joined({inUiLanguage(englishUi, "create the folder ", L"创建文件夹 "), s.path});
     }
 };
 
@@ -109,8 +130,8 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
     if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
     v.findings.push_back({copy, L"source", L"the install manifest", L"", 0, false});
     for (const ManifestFile& f : manifest.files) {
-        if (!belowDirectory(installDir + L"\\" + f.path, copy)) continue;
-        const std::wstring path = installDir + L"\\" + f.path;
+        const std::wstring path = joined({installDir, "\\", f.path});
+        if (!belowDirectory(path, copy)) continue;
         const std::optional<FileFacts> found = c.host.fileFacts(path);
         const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
         if (d.verdict == FileVerdict::Missing)
@@ -128,17 +149,20 @@ void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest
 // A folder of the copy that the site lets others write in (a DVR running as a standard user writing its data): the
 // site's choice, listed, counting as planned. The copied folder and the folders the install made below it.
 void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, const std::wstring& installDir) {
-    std::vector<std::wstring> folders{copy};
-    if (c.manifest.manifest)
-        for (const std::wstring& made : c.manifest.manifest->madeFolders)
-            if (belowDirectory(installDir + L"\\" + made, copy)) folders.push_back(installDir + L"\\" + made);
-    for (const std::wstring& folder : folders)
+    const auto list = [&](const std::wstring& folder) {
         if (c.host.siteGrant(folder)) v.findings.push_back({folder, L"rights", L"", L"", 0, false});
+    };
+    list(copy);
+    if (c.manifest.manifest)
+        for (const std::wstring& made : c.manifest.manifest->madeFolders) {
+            const std::wstring folder = joined({installDir, "\\", made});
+            if (belowDirectory(folder, copy)) list(folder);
+        }
 }
 
 class CopyFolderItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-folder"; }
+    const char* kindName() const override { return "copy-folder"; }
     RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
@@ -148,14 +172,14 @@ public:
         if (copy.rightsReset) run.rightsReset = true;
         for (const RuleCopyDecider::Decided& d : decider.decided())
             if (d.decision.verdict == FileVerdict::Kept)
-                run.notes.push_back(joined({L"kept ", d.relative, L" (", fileReasonText(d.decision.reason), L")"}));
-        run.notes.insert(run.notes.end(), copy.notes.begin(), copy.notes.end());
+                run.notes.push_back(joined({"kept ", d.relative, " (", fileReasonText(d.decision.reason), ")"}));
+        for (std::wstring& note : copy.notes) run.notes.push_back(std::move(note));
         bool pending = false;
         for (CopiedFile& f : copy.files) {
             pending = pending || f.outcome == CopiedFile::Outcome::PendingRestart;
             run.copied.push_back(std::move(f));
         }
-        run.madeFolders.insert(run.madeFolders.end(), copy.madeFolders.begin(), copy.madeFolders.end());
+        for (std::wstring& made : copy.madeFolders) run.madeFolders.push_back(std::move(made));
         if (!copy.whole) return StepOutcome::Failed;
         return pending ? StepOutcome::PendingRestart : StepOutcome::Done;
     }
@@ -170,21 +194,24 @@ public:
         // The deepest file of the folder as it will land under the install directory.
         const std::wstring deepest = distribution.deepestEntry(s.path);
         const std::wstring landed =
-            deepest.empty() ? s.destination : withoutTrailingBackslashes(s.destination) + L"\\" + deepest;
+            deepest.empty() ? s.destination : joined({withoutTrailingBackslashes(s.destination), "\\", deepest});
         return tooLong({&s.destination, &landed}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"copy " + s.path + L" into " + s.destination : L"复制 " + s.path + L" 到 " + s.destination;
+        return englishUi ? joined({"copy ", s.path, " into ", s.destination})
+                         : joined({L"复制 ", s.path, L" 到 ", s.destination});
     }
-    std::wstring line(const InstallStep& s) const override { return s.path + L" into " + s.destination; }
+    std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}, {L"creates", {}, created(s)}};
+        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
+        listText(fields, "creates", created(s));
+        return fields;
     }
 };
 
 class CopyFileItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-file"; }
+    const char* kindName() const override { return "copy-file"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
@@ -204,15 +231,15 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"copy the uninstaller to " : L"复制卸载程序到 ") + s.destination;
+        return joined({inUiLanguage(englishUi, "copy the uninstaller to ", L"复制卸载程序到 "), s.destination});
     }
     std::wstring line(const InstallStep& s) const override {
-        return s.path + L" to " + s.destination + (s.failIfExists ? L" unless it exists" : L" overwriting");
+        return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path},
-                {L"destination", {}, s.destination},
-                {L"failIfExists", ListedField::Type::Flag, {}, s.failIfExists}};
+        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
+        listNumber(fields, "failIfExists", s.failIfExists, ListedField::Type::Flag);
+        return fields;
     }
 };
 
@@ -220,7 +247,7 @@ public:
 class ShortcutPlanBracket final : public WorkItem {
 public:
     explicit constexpr ShortcutPlanBracket(bool opens) : m_opens(opens) {}
-    const wchar_t* kindName() const override { return m_opens ? L"begin-plan" : L"end-plan"; }
+    const char* kindName() const override { return m_opens ? "begin-plan" : "end-plan"; }
     bool listed() const override { return false; }
     RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
     std::wstring created(const InstallStep&) const override { return {}; }
@@ -242,11 +269,10 @@ private:
 
 class ShortcutItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"shortcut"; }
+    const char* kindName() const override { return "shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (s.targetOutsideInstall &&
-            std::find(run.placed.begin(), run.placed.end(), s.shortcut.target) == run.placed.end() &&
+        if (s.targetOutsideInstall && !listHolds(run.placed, s.shortcut.target) &&
             !host.isTrustedProgram(s.shortcut.target))
             return StepOutcome::Failed;
         if (!host.writeShortcut(s.shortcut)) return StepOutcome::Failed;
@@ -277,40 +303,38 @@ public:
                        kMaxLinkPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"write the shortcut " : L"创建快捷方式 ") + s.shortcut.linkPath();
+        return joined({inUiLanguage(englishUi, "write the shortcut ", L"创建快捷方式 "), s.shortcut.linkPath()});
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         using Type = ListedField::Type;
-        return {{L"path", {}, s.shortcut.linkPath()},
-                {L"folder", {}, s.shortcut.folder},
-                {L"fileName", {}, s.shortcut.fileName},
-                {L"target", {}, s.shortcut.target},
-                {L"workingDirectory", Type::OptionalText, s.shortcut.workingDirectory},
-                {L"description", Type::OptionalText, s.shortcut.description},
-                {L"hotkey", Type::Number, {}, kShortcutHotkey},
-                {L"showCommand", Type::Number, {}, kShortcutShowCommand}};
+        std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
+        listText(fields, "fileName", s.shortcut.fileName);
+        listText(fields, "target", s.shortcut.target);
+        listText(fields, "workingDirectory", s.shortcut.workingDirectory, Type::OptionalText);
+        listText(fields, "description", s.shortcut.description, Type::OptionalText);
+        listNumber(fields, "hotkey", kShortcutHotkey);
+        listNumber(fields, "showCommand", kShortcutShowCommand);
+        return fields;
     }
     std::wstring detail(const InstallStep& s) const override {
         const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
-        return joined({L"    target: ", s.shortcut.target, L"\r\n    working directory: ",
-                       orNone(s.shortcut.workingDirectory), L"\r\n    description: ", orNone(s.shortcut.description),
-                       L"\r\n    hotkey: Ctrl+F12 (", hexText(kShortcutHotkey, 4), L"), show command: ",
-                       decimalText(kShortcutShowCommand), L"\r\n"});
+        return joined({"    target: ", s.shortcut.target,
+                       "\r\n    working directory: ", orNone(s.shortcut.workingDirectory),
+                       "\r\n    description: ", orNone(s.shortcut.description), "\r\n    hotkey: Ctrl+F12 (",
+                       hexText(kShortcutHotkey, 4), "), show command: ", decimalText(kShortcutShowCommand), "\r\n"});
     }
 };
 
 class RecordItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"record"; }
+    const char* kindName() const override { return "record"; }
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
         const StepOutcome outcome =
             logHoldsRecord(run.logBefore, s.path) ? StepOutcome::Present : done(host.appendRecord(s.path));
-        if (outcome != StepOutcome::Failed &&
-            std::find(run.records.begin(), run.records.end(), s.path) == run.records.end())
-            run.records.push_back(s.path);
+        if (outcome != StepOutcome::Failed && !listHolds(run.records, s.path)) run.records.push_back(s.path);
         return outcome;
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
@@ -321,33 +345,33 @@ public:
         return pathTooLongText(englishUi, s.path, pathUnits(s.path), kUninstallRecordUnits);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"record " + s.path + L" in the uninstall log" : L"写入卸载记录 " + s.path;
+        return englishUi ? joined({"record ", s.path, " in the uninstall log"}) : joined({L"写入卸载记录 ", s.path});
     }
 };
 
 // What the install left, for the next repair and the uninstall; written last.
 class ManifestItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"write-manifest"; }
+    const char* kindName() const override { return "write-manifest"; }
     RepairRole repairRole() const override { return RepairRole::Always; }
     void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
         ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
         if (found.manifest) run.previous = std::move(found.manifest);
     }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        InstallManifest current;
-        current.component = manifestComponentOf(s.component);
-        current.directory = s.destination;
-        current.shortcutName = s.shortcutName;
-        current.shortcuts = run.shortcuts;
-        current.records = run.records;
+        // Copies made in place: no assignment of whole lists instantiated.
+        InstallManifest current{.component = manifestComponentOf(s.component),
+                                .directory = s.destination,
+                                .shortcutName = s.shortcutName,
+                                .files = {},
+                                .shortcuts = run.shortcuts,
+                                .records = run.records,
+                                .shortcutFolders = {},
+                                .madeFolders = run.madeFolders};
         for (const ManifestShortcut& link : run.shortcuts) {
             const std::wstring folder = link.link.substr(0, link.link.rfind(L'\\'));
-            if (std::find(current.shortcutFolders.begin(), current.shortcutFolders.end(), folder) ==
-                current.shortcutFolders.end())
-                current.shortcutFolders.push_back(folder);
+            if (!listHolds(current.shortcutFolders, folder)) current.shortcutFolders.push_back(folder);
         }
-        current.madeFolders = run.madeFolders;
         // Nothing an earlier run listed is trusted once a user could have written where it lies.
         const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
         return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
@@ -363,7 +387,7 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"write the install manifest " : L"写入安装清单 ") + s.path;
+        return joined({inUiLanguage(englishUi, "write the install manifest ", L"写入安装清单 "), s.path});
     }
 };
 
@@ -385,14 +409,14 @@ StepOutcome removed(Removal r) {
 // What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
 bool keptForRetry(const InstallStep& s, RunState& run) {
     if (!s.onlyAfterSuccess || !run.stepFailed) return false;
-    run.notes.push_back(L"kept " + s.path + L" for a second uninstall: a step before it failed");
+    run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
     return true;
 }
 
 class RemoveFileItem final : public WorkItem {
 public:
     explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
-    const wchar_t* kindName() const override { return m_manifest ? L"remove-manifest" : L"remove-file"; }
+    const char* kindName() const override { return m_manifest ? "remove-manifest" : "remove-file"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -411,10 +435,10 @@ public:
         return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        if (m_manifest) return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
-        return {{L"path", {}, s.path},
-                {L"within", {}, s.destination},
-                {L"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
+        if (m_manifest) return {{"path", {}, s.path}, {"within", {}, s.destination}};
+        return {{"path", {}, s.path},
+                {"within", {}, s.destination},
+                {"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
     }
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
@@ -426,7 +450,7 @@ private:
 
 class RemoveLinkItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-shortcut"; }
+    const char* kindName() const override { return "remove-shortcut"; }
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         RemovalHost* r = host.removal();
@@ -441,20 +465,20 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"remove the shortcut " : L"删除快捷方式 ") + s.shortcut.linkPath();
+        return joined({inUiLanguage(englishUi, "remove the shortcut ", L"删除快捷方式 "), s.shortcut.linkPath()});
     }
     std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"path", {}, s.shortcut.linkPath()}, {L"target", {}, s.shortcut.target}};
+        return pathFields("path", s.shortcut.linkPath(), "target", s.shortcut.target);
     }
     std::wstring detail(const InstallStep& s) const override {
-        return joined({L"    while it points at: ", s.shortcut.target, L"\r\n"});
+        return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
     }
 };
 
 class RemoveFolderItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-folder"; }
+    const char* kindName() const override { return "remove-folder"; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -465,16 +489,16 @@ public:
         return tooLong({&s.path}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? L"remove the folder " + s.path + L" once empty" : L"删除空文件夹 " + s.path;
+        return englishUi ? joined({"remove the folder ", s.path, " once empty"}) : joined({L"删除空文件夹 ", s.path});
     }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"path", {}, s.path}, {L"within", {}, s.destination}};
+        return pathFields("path", s.path, "within", s.destination);
     }
 };
 
 class DropRecordsItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"drop-records"; }
+    const char* kindName() const override { return "drop-records"; }
     std::wstring created(const InstallStep&) const override { return {}; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         RemovalHost* r = host.removal();
@@ -488,18 +512,21 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({L"remove ", decimalText(s.records.size()), L" records from the uninstall log"})
+        return englishUi ? joined({"remove ", decimalText(s.records.size()), " records from the uninstall log"})
                          : joined({L"从卸载日志删除 ", decimalText(s.records.size()), L" 条记录"});
     }
-    std::wstring line(const InstallStep& s) const override { return decimalText(s.records.size()) + L" records"; }
+    std::wstring line(const InstallStep& s) const override {
+        return joined({decimalText(s.records.size()), " records"});
+    }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> listed{{L"count", ListedField::Type::Number, {}, s.records.size()}};
-        for (const std::wstring& path : s.records) listed.push_back({L"record", {}, path});
+        std::vector<ListedField> listed;
+        listNumber(listed, "count", s.records.size());
+        for (const std::wstring& path : s.records) listText(listed, "record", path);
         return listed;
     }
     std::wstring detail(const InstallStep& s) const override {
         std::wstring text;
-        for (const std::wstring& path : s.records) append(text, {L"    record: ", path, L"\r\n"});
+        for (const std::wstring& path : s.records) append(text, {"    record: ", path, "\r\n"});
         return text;
     }
 };
@@ -507,7 +534,7 @@ public:
 // The running setup program, kept in the install directory for the entry's uninstall commands.
 class SetupCopyItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"copy-setup"; }
+    const char* kindName() const override { return "copy-setup"; }
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
@@ -528,21 +555,19 @@ public:
         return tooLong({&s.destination}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"copy the setup program to " : L"复制安装程序到 ") + s.destination;
+        return joined({inUiLanguage(englishUi, "copy the setup program to ", L"复制安装程序到 "), s.destination});
     }
-    std::wstring line(const InstallStep& s) const override { return s.path + L" to " + s.destination; }
+    std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"source", {}, s.path}, {L"destination", {}, s.destination}};
+        return pathFields("source", s.path, "destination", s.destination);
     }
 };
 
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"uninstall-entry"; }
-    std::wstring created(const InstallStep& s) const override {
-        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
-    }
+    const char* kindName() const override { return "uninstall-entry"; }
+    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
         const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
@@ -573,21 +598,20 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"register in the list of installed programs: " : L"写入已安装程序列表: ") + created(s);
+        return joined({inUiLanguage(englishUi, "register in the list of installed programs: ", L"写入已安装程序列表: "),
+                       created(s)});
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        return {{L"key", {}, created(s)}, {L"installLocation", {}, s.destination}};
+        return pathFields("key", created(s), "installLocation", s.destination);
     }
 };
 
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
 class RemoveUninstallEntryItem final : public WorkItem {
 public:
-    const wchar_t* kindName() const override { return L"remove-entry"; }
-    std::wstring created(const InstallStep& s) const override {
-        return std::wstring(L"HKLM\\") + kUninstallKeyRoot + s.path;
-    }
+    const char* kindName() const override { return "remove-entry"; }
+    std::wstring created(const InstallStep& s) const override { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -601,10 +625,16 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return (englishUi ? L"remove from the list of installed programs: " : L"从已安装程序列表中删除: ") + created(s);
+        return joined(
+            {inUiLanguage(englishUi, "remove from the list of installed programs: ", L"从已安装程序列表中删除: "),
+             created(s)});
     }
     std::wstring line(const InstallStep& s) const override { return created(s); }
-    std::vector<ListedField> fields(const InstallStep& s) const override { return {{L"key", {}, created(s)}}; }
+    std::vector<ListedField> fields(const InstallStep& s) const override {
+        std::vector<ListedField> fields;
+        listText(fields, "key", created(s));
+        return fields;
+    }
 };
 
 }  // namespace

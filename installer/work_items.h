@@ -45,7 +45,7 @@ struct JudgeContext {
 // One field of a listed step, as the JSON plan gives it.
 struct ListedField {
     enum class Type { Text, OptionalText, Flag, Number };
-    const wchar_t* name;
+    const char* name;  // ASCII
     Type type = Type::Text;
     std::optional<std::wstring> text;
     std::uint64_t number = 0;  // Number, and Flag as 0 or 1
@@ -65,7 +65,7 @@ class WorkItem {
 public:
     virtual ~WorkItem() = default;
     // The word every listing gives the kind: "copy-folder".
-    virtual const wchar_t* kindName() const = 0;
+    virtual const char* kindName() const = 0;
     // Plan brackets are how the host works, not something the install does: not listed, never failed.
     virtual bool listed() const { return true; }
     virtual RepairRole repairRole() const { return RepairRole::Plain; }
@@ -83,7 +83,7 @@ public:
     // What follows the kind word on the step's line, the same in every language.
     virtual std::wstring line(const InstallStep& s) const { return s.path; }
     // The JSON plan's fields after "step" and "kind".
-    virtual std::vector<ListedField> fields(const InstallStep& s) const { return {{L"path", {}, s.path}}; }
+    virtual std::vector<ListedField> fields(const InstallStep& s) const { return {{"path", {}, s.path}}; }
     // Lines below the step in the text plan, each ending in CRLF.
     virtual std::wstring detail(const InstallStep&) const { return {}; }
 };

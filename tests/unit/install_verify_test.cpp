@@ -9,6 +9,7 @@
 #include "cmdline/unattended.h"
 #include "tests/support/recording_host.h"
 #include "installer/install_verify.h"
+#include "services/strings.h"
 #include "tests/unit/fake_unattended.h"
 
 namespace qlx {
@@ -53,7 +54,7 @@ std::vector<std::wstring> notOk(const VerifyReport& report) {
     std::vector<std::wstring> out;
     for (const StepVerdict& v : report.steps)
         if (v.outcome != VerifyOutcome::Ok)
-            out.push_back(std::wstring(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+            out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
     return out;
 }
 

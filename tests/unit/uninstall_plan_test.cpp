@@ -163,6 +163,27 @@ TEST(UninstallPlan, FoldersDeepestFirstAndTheManifestBeforeTheDirectory) {
     }
 }
 
+// More folders than the sort places one by one, many of one depth: the removal lists them in the order that
+// sorting the paths themselves deepest first gives, as it always did.
+TEST(UninstallPlan, ManyFoldersInTheOrderOfThePathsSortedByDepth) {
+    InstallManifest m = cms();
+    m.madeFolders.clear();
+    for (int i = 0; i < 40; ++i) {
+        std::wstring folder = L"f" + std::to_wstring(i * 7 % 40);
+        for (int level = 0; level < i % 4; ++level) folder += L"\\s" + std::to_wstring(level);
+        m.madeFolders.push_back(folder);
+    }
+    std::vector<std::wstring> expected;
+    for (const std::wstring& f : m.madeFolders) expected.push_back(L"C:\\qlxdvr\\" + f);
+    const auto depth = [](const std::wstring& p) { return std::count(p.begin(), p.end(), L'\\'); };
+    std::sort(expected.begin(), expected.end(),
+              [&](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    std::vector<std::wstring> folders = plannedOf(buildUninstallPlan(m, {}, kRemoval)).folders;
+    ASSERT_GT(folders.size(), expected.size());  // the menu's folder and the install directory follow
+    folders.resize(expected.size());
+    EXPECT_EQ(folders, expected);
+}
+
 // What another component's manifest names stays: a shared folder holding its files, a shared record, a
 // link in a folder that is not the manifest's own is never planned.
 TEST(UninstallPlan, WhatAnotherNamesOrNoOwnFolderHoldsStays) {
