@@ -2,6 +2,7 @@
 
 #include "services/file_facts_win.h"
 #include "services/held_copy_win.h"
+#include "services/program_file.h"
 #include "services/removal.h"
 #include "services/security.h"
 #include "services/shortcut.h"
@@ -376,26 +377,7 @@ bool dropUninstallRecords(const std::wstring& logPath, const std::vector<std::ws
     const std::optional<std::string> kept = logWithout(bytes, paths);
     if (!kept) return false;
     if (kept->size() == bytes.size()) return true;
-    SecurityAttributes rights(kUninstallLogSddl);
-    if (!rights.get()) return false;
-    const std::wstring stem = joined({logPath, ".new", decimalText(GetCurrentProcessId()), "-"});
-    std::wstring staged;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    // A name that stands already is never opened: the next one is tried.
-    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        staged = stem + decimalText(attempt);
-        file = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool stored =
-        (kept->empty() || WriteFile(file, kept->data(), static_cast<DWORD>(kept->size()), &written, nullptr)) &&
-        written == kept->size() && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (stored && MoveFileExW(staged.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(staged.c_str());
-    return false;
+    return placeBytes(logPath, *kept, kUninstallLogSddl);
 }
 
 }  // namespace qlx
