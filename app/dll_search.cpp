@@ -1,6 +1,7 @@
 #include "app/dll_search.h"
 
-#include <array>
+#include "services/paths.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -10,18 +11,13 @@ namespace {
 // cryptbase, and what the security packages pull in), and what Windows XP to 7 load for the same windows, folder
 // browser and shell links: theme and text services, COM, the shell namespace and its network shares, the
 // security and profile helpers.
-constexpr std::array<const wchar_t*, 60> kLoadedByName{
-    L"version.dll",  L"imm32.dll",    L"uxtheme.dll",       L"dwmapi.dll",    L"msimg32.dll",       L"msctf.dll",
-    L"lpk.dll",      L"usp10.dll",    L"oleacc.dll",        L"ole32.dll",     L"oleaut32.dll",      L"combase.dll",
-    L"rpcrt4.dll",   L"sechost.dll",  L"clbcatq.dll",       L"comres.dll",    L"shlwapi.dll",       L"shcore.dll",
-    L"shell32.dll",  L"shfolder.dll", L"propsys.dll",       L"linkinfo.dll",  L"ntshrui.dll",       L"cscapi.dll",
-    L"srvcli.dll",   L"netapi32.dll", L"netutils.dll",      L"wkscli.dll",    L"samcli.dll",        L"mpr.dll",
-    L"ws2_32.dll",   L"nsi.dll",      L"iphlpapi.dll",      L"dnsapi.dll",    L"setupapi.dll",      L"cfgmgr32.dll",
-    L"devobj.dll",   L"userenv.dll",  L"profapi.dll",       L"cryptbase.dll", L"cryptsp.dll",       L"rsaenh.dll",
-    L"bcrypt.dll",   L"crypt32.dll",  L"msasn1.dll",        L"wintrust.dll",  L"sspicli.dll",       L"secur32.dll",
-    L"kerberos.dll", L"msv1_0.dll",   L"ntmarta.dll",       L"apphelp.dll",   L"winmm.dll",         L"msacm32.dll",
-    L"winsta.dll",   L"wtsapi32.dll", L"explorerframe.dll", L"duser.dll",     L"windowscodecs.dll", L"actxprxy.dll",
-};
+// The names without ".dll", one space apart: a fifth of the bytes of a table of wide names.
+constexpr char kLoadedByName[] =
+    "version imm32 uxtheme dwmapi msimg32 msctf lpk usp10 oleacc ole32 oleaut32 combase rpcrt4 sechost "
+    "clbcatq comres shlwapi shcore shell32 shfolder propsys linkinfo ntshrui cscapi srvcli netapi32 "
+    "netutils wkscli samcli mpr ws2_32 nsi iphlpapi dnsapi setupapi cfgmgr32 devobj userenv profapi "
+    "cryptbase cryptsp rsaenh bcrypt crypt32 msasn1 wintrust sspicli secur32 kerberos msv1_0 ntmarta "
+    "apphelp winmm msacm32 winsta wtsapi32 explorerframe duser windowscodecs actxprxy";
 }  // namespace
 
 DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSetDefaultDllDirectories,
@@ -32,7 +28,15 @@ DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSe
     return DllSearchDefence::None;
 }
 
-std::span<const wchar_t* const> dllsLoadedByName() { return kLoadedByName; }
+std::vector<std::wstring> dllsLoadedByName() {
+    std::vector<std::wstring> names;
+    for (std::string_view rest = kLoadedByName; !rest.empty();) {
+        const std::size_t end = rest.find(' ');
+        names.push_back(joined({rest.substr(0, end), ".dll"}));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return names;
+}
 
 DllSearchDefence applyDllSearchDefence(DllSearchSystem& system) {
     const bool hasDir = system.hasSetDllDirectory();
@@ -44,7 +48,7 @@ DllSearchDefence applyDllSearchDefence(DllSearchSystem& system) {
     if (defence == DllSearchDefence::EmptyDllDirectory) system.emptyDllDirectory();
     const std::wstring directory = system.systemDirectory();
     if (!directory.empty())
-        for (const wchar_t* name : dllsLoadedByName()) system.loadByFullPath(directory + L"\\" + name);
+        for (const std::wstring& name : dllsLoadedByName()) system.loadByFullPath(childPath(directory, name));
     return defence;
 }
 

@@ -1,8 +1,8 @@
 // Keeps an elevated setup program from loading DLLs planted beside it.
 #pragma once
 
-#include <span>
 #include <string>
+#include <vector>
 
 #include "services/environment.h"
 
@@ -24,11 +24,10 @@ DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSe
 // calls). Without SetDefaultDllDirectories the exe's own folder is searched first whatever else is set; a
 // DLL already loaded is found by its name before any search, so each is loaded by its full system path
 // first. Not comctl32.dll: the manifest takes it from the side-by-side store.
-std::span<const wchar_t* const> dllsLoadedByName();
+std::vector<std::wstring> dllsLoadedByName();
 
 // The system's side of the defence.
 struct DllSearchSystem {
-    virtual ~DllSearchSystem() = default;
     virtual VersionReport version() = 0;
     virtual bool hasSetDefaultDllDirectories() = 0;
     virtual bool hasSetDllDirectory() = 0;
@@ -41,6 +40,9 @@ struct DllSearchSystem {
     // Loads the DLL at `path` for the rest of the process, its own imports found from its folder first;
     // false when there is none there.
     virtual bool loadByFullPath(const std::wstring& path) = 0;
+
+protected:
+    ~DllSearchSystem() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Applies the defence; the first thing the program does, before any window or shell call.

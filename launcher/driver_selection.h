@@ -12,8 +12,8 @@ enum CardType : std::int32_t {
 };
 
 struct DriverPlan {
-    const wchar_t* installerPath;  // relative to the distribution folder
-    std::int32_t prepare64;        // 1: warn, then run the 64-bit preparation batch first
+    const char* installerPath;  // relative to the distribution folder, ASCII
+    std::int32_t prepare64;     // 1: warn, then run the 64-bit preparation batch first
 };
 
 DriverPlan selectDriverInstaller(std::int32_t cardIndex, std::int32_t osClass, std::int32_t wow64);

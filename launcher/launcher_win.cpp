@@ -15,6 +15,7 @@
 #include "launcher/texts.h"
 #include "res/resource.h"
 #include "services/paths.h"
+#include "services/strings.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/skin.h"
@@ -127,9 +128,10 @@ protected:
         }
 
         const bool english = environmentInfo().englishUi != 0;
-        SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, initialDescription(english));
+        SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, initialDescription(english).c_str());
         if (english) {
-            for (const ControlText& t : englishControlTexts()) SetDlgItemTextW(m_hwnd, t.id, t.text);
+            for (const EnglishControlText& t : englishControlTexts())
+                SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
         } else {
             m_cardTypeCombo.resetContent();
             for (const wchar_t* item : cardTypeItems(false)) m_cardTypeCombo.addString(item);
@@ -164,8 +166,8 @@ protected:
 
     LRESULT OnButtonHover(WPARAM wParam, LPARAM) {
         const auto index = static_cast<std::int32_t>(wParam);
-        if (const wchar_t* text = hoverDescription(index, environmentInfo().englishUi != 0))
-            SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, text);
+        if (const std::wstring text = hoverDescription(index, environmentInfo().englishUi != 0); !text.empty())
+            SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, text.c_str());
         // The box and the skin behind it, wherever the dialog's scaling put the box: its transparent
         // background would keep the old text under the new.
         RECT area{};

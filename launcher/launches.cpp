@@ -4,6 +4,7 @@
 #include "launcher/texts.h"
 #include "services/distribution.h"
 #include "services/paths.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -37,14 +38,14 @@ DriverLaunches driverLaunches(std::int32_t cardIndex, const EnvironmentInfo& env
     // whatever folder happens to be current.
     if (plan.prepare64 == 1) {
         launches.warning = x64DriverWarning(english);
-        const std::wstring batchPath = setupFolder + dist::kDriverX64Batch;
+        const std::wstring batchPath = joined({setupFolder, dist::kDriverX64Batch});
         if (batchPathRefused(batchPath)) {
             launches.refusal = batchPathRefusedText(english);
             return launches;
         }
         launches.batch = batchLaunch(systemDirectory, batchPath, setupFolder);
     }
-    launches.installer = programLaunch(setupFolder + plan.installerPath);
+    launches.installer = programLaunch(joined({setupFolder, plan.installerPath}));
     return launches;
 }
 

@@ -27,19 +27,23 @@ std::optional<ProgramLaunch> batchLaunch(const std::wstring& systemDirectory, co
                                          const std::wstring& currentDirectory);
 
 struct ProgramStarter {
-    virtual ~ProgramStarter() = default;
     // Starts the program and returns at once; false when it could not be started.
     virtual bool startExternalProgram(const ProgramLaunch& launch) = 0;
     // Starts the program and waits until it has ended; false when it could not be started.
     virtual bool runAndWait(const ProgramLaunch& launch) = 0;
     // The same, with the program's exit code; nothing when it could not be started.
     virtual std::optional<std::uint32_t> runToEnd(const ProgramLaunch& launch) = 0;
+
+protected:
+    ~ProgramStarter() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 struct Prompter {
-    virtual ~Prompter() = default;
     // A modal warning with an OK button; returns when the user has closed it.
     virtual void warn(const std::wstring& text) = 0;
+
+protected:
+    ~Prompter() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // What the driver command starts on this machine, in order: the warning, then the preparation batch where

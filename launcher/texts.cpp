@@ -3,30 +3,41 @@
 #include <array>
 
 #include "launcher/launcher_ids.h"
+#include "services/strings.h"
 
 namespace qlx {
 
 namespace {
 
+// The English text ASCII, kept one byte a character and widened when it is asked for.
+struct Description {
+    const wchar_t* chinese;
+    const char* english;
+};
+
+std::wstring pickDescription(const Description& d, bool englishUi) {
+    return englishUi ? toWide(d.english) : std::wstring(d.chinese);
+}
+
 constexpr TextPair kCaption{L"免驱动 H264硬压D1卡，可自由组合成1，2，3，4路  欢迎使用 ",
                             L"NO DRIVER H264 USB D1 ，CAN INSERT TO 2 ,3 4, WINDOW IMAGE  . "};
 
-constexpr TextPair kInitialDescription{
+constexpr Description kInitialDescription{
     L"安装板卡和USB 驱动,\r\n安装完成建议重新启动计算机.或重新拔插USB设备",
-    L"Board driver installation, recommended the installation is complete restart the computer."};
+    "Board driver installation, recommended the installation is complete restart the computer."};
 
 // By hover index: driver, DVR system, CMS client, player, IE control.
-constexpr std::array<TextPair, 5> kDescriptions{{
+constexpr std::array<Description, 5> kDescriptions{{
     {L"安装板卡驱动,\r\n安装完成建议重新启动计算机.",
-     L"Board driver installation, \r\n recommended the installation is complete restart the computer."},
+     "Board driver installation, \r\n recommended the installation is complete restart the computer."},
     {L"安装数字监控系统,\r\n本系统功能完善,且支持D1录像和960*576高清录像，网络双码流,\n界面友好，易于使用易于维护.",
-     L"The installation of digital surveillance systems, \r\n the system fully functional, \n user-friendly, easy to "
-     L"use and easy to maintain."},
+     "The installation of digital surveillance systems, \r\n the system fully functional, \n user-friendly, easy to "
+     "use and easy to maintain."},
     {L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
-     L"The installation of digital sub-control system, \r\n for remote monitoring network with the master."},
+     "The installation of digital sub-control system, \r\n for remote monitoring network with the master."},
     {L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
-     L"Install the player, \r\n The player can playback and remote and local network monitoring."},
-    {L"安装 卸载\tIE 控件，请先关闭IE浏览器.", L"Install uninstall IE control, turn off the IE browser."},
+     "Install the player, \r\n The player can playback and remote and local network monitoring."},
+    {L"安装 卸载\tIE 控件，请先关闭IE浏览器.", "Install uninstall IE control, turn off the IE browser."},
 }};
 
 constexpr std::array<const wchar_t*, 2> kChineseCardItems{L"USB 采集卡", L"PCI 采集卡"};
@@ -46,27 +57,27 @@ constexpr TextPair kSetupFolderUnknown{
     L"The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
     L"started.\r\nMove the distribution to a folder with a shorter path and try again."};
 
-constexpr std::array<ControlText, 9> kEnglishControlTexts{{
-    {IDC_WELCOME, L"Welcome to the installation of digital surveillance systems integration environment"},
-    {IDC_DETAILS_GROUP, L"Details"},
-    {IDC_DRIVER_BUTTON, L"Driver Set Up"},
-    {IDC_DVR_SYSTEM_BUTTON, L"Digital Surveillance System"},
-    {IDC_CMS_BUTTON, L"CMS Net Client"},
-    {IDC_PLAYER_BUTTON, L"PLAY Set "},
-    {IDC_IE_CONTROL_BUTTON, L"Set IE Control"},
-    {IDC_EXIT_BUTTON, L"Exit"},
-    {IDC_UNINSTALL_BUTTON, L"Uninstall"},
+constexpr std::array<EnglishControlText, 9> kEnglishControlTexts{{
+    {IDC_WELCOME, "Welcome to the installation of digital surveillance systems integration environment"},
+    {IDC_DETAILS_GROUP, "Details"},
+    {IDC_DRIVER_BUTTON, "Driver Set Up"},
+    {IDC_DVR_SYSTEM_BUTTON, "Digital Surveillance System"},
+    {IDC_CMS_BUTTON, "CMS Net Client"},
+    {IDC_PLAYER_BUTTON, "PLAY Set "},
+    {IDC_IE_CONTROL_BUTTON, "Set IE Control"},
+    {IDC_EXIT_BUTTON, "Exit"},
+    {IDC_UNINSTALL_BUTTON, "Uninstall"},
 }};
 
 }  // namespace
 
 const wchar_t* launcherCaption(bool englishUi) { return pick(kCaption, englishUi); }
 
-const wchar_t* initialDescription(bool englishUi) { return pick(kInitialDescription, englishUi); }
+std::wstring initialDescription(bool englishUi) { return pickDescription(kInitialDescription, englishUi); }
 
-const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi) {
-    if (hoverIndex < 0 || hoverIndex >= static_cast<std::int32_t>(kDescriptions.size())) return nullptr;
-    return pick(kDescriptions[static_cast<std::size_t>(hoverIndex)], englishUi);
+std::wstring hoverDescription(std::int32_t hoverIndex, bool englishUi) {
+    if (hoverIndex < 0 || hoverIndex >= static_cast<std::int32_t>(kDescriptions.size())) return {};
+    return pickDescription(kDescriptions[static_cast<std::size_t>(hoverIndex)], englishUi);
 }
 
 std::span<const wchar_t* const> cardTypeItems(bool englishUi) {
@@ -78,6 +89,6 @@ const wchar_t* x64DriverWarning(bool englishUi) { return pick(kX64Warning, engli
 const wchar_t* batchPathRefusedText(bool englishUi) { return pick(kBatchPathRefused, englishUi); }
 const wchar_t* setupFolderUnknownText(bool englishUi) { return pick(kSetupFolderUnknown, englishUi); }
 
-std::span<const ControlText> englishControlTexts() { return kEnglishControlTexts; }
+std::span<const EnglishControlText> englishControlTexts() { return kEnglishControlTexts; }
 
 }  // namespace qlx

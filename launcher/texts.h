@@ -4,15 +4,16 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "ui/control_text.h"
 
 namespace qlx {
 
 const wchar_t* launcherCaption(bool englishUi);
-const wchar_t* initialDescription(bool englishUi);
-// The description of the button with this hover index (0..4), or nullptr for any other index.
-const wchar_t* hoverDescription(std::int32_t hoverIndex, bool englishUi);
+std::wstring initialDescription(bool englishUi);
+// The description of the button with this hover index (0..4), or empty for any other index.
+std::wstring hoverDescription(std::int32_t hoverIndex, bool englishUi);
 // The card-type combo's items in order: index 0 USB, index 1 PCI.
 std::span<const wchar_t* const> cardTypeItems(bool englishUi);
 const wchar_t* x64DriverWarning(bool englishUi);
@@ -21,7 +22,12 @@ const wchar_t* batchPathRefusedText(bool englishUi);
 // The setup program's own path could not be read whole, so no program of its distribution is started.
 const wchar_t* setupFolderUnknownText(bool englishUi);
 
-// The controls that get English texts over the template's Chinese ones.
-std::span<const ControlText> englishControlTexts();
+// The controls that get English texts over the template's Chinese ones; the texts are ASCII, kept one
+// byte a character.
+struct EnglishControlText {
+    int id;
+    const char* text;
+};
+std::span<const EnglishControlText> englishControlTexts();
 
 }  // namespace qlx

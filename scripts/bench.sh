@@ -116,6 +116,10 @@ i686-w64-mingw32-nm -C -S --size-sort "$out/QLX_DVR_SETUP-map.exe" | awk "$hex"'
   sort -t$'\t' -k1,1nr >"$symbols"
 budget=$((100 * 1024))
 row "exe apart from resources (target 100 KB)" "$rest B ($((rest / 1024)) KB)" "target $budget B" "$(ratio "$rest" "$budget")"
+for section in .text .rdata; do
+  bytes=$(awk -v s="$section" '$1 == s { print $2 }' "$size_report")
+  row "  $section" "$bytes B ($((bytes / 1024)) KB)" "" ""
+done
 row "  imports" "$imports functions" "from $dlls DLLs" ""
 
 # ---- the wine side: one prefix, one Xvfb, one wineserver kept up for every run ---------------

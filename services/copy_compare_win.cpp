@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "services/paths.h"
 #include "services/copy_compare.h"
 #include "services/held_copy.h"
 #include "services/dir_walk.h"
@@ -50,39 +51,30 @@ bool isFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void compareFiles(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
-                  Chunks& chunks) {
-    FileDifference d;
+// True when the copy differs from the source, with what differs in `d`.
+bool differs(const std::wstring& source, const std::wstring& copy, FileDifference& d, Chunks& chunks) {
     d.path = copy;
     const FileReader to(copy);
     if (!to.ok()) {
         d.kind = to.error == ERROR_FILE_NOT_FOUND || to.error == ERROR_PATH_NOT_FOUND
                      ? FileDifference::Kind::Missing
                      : FileDifference::Kind::Unreadable;
-        out.push_back(d);
-        return;
+        return true;
     }
     const FileReader from(source);
     LARGE_INTEGER sourceSize{}, copySize{};
     d.kind = FileDifference::Kind::Unreadable;
-    if (!from.ok() || !from.size(sourceSize) || !to.size(copySize)) {
-        out.push_back(d);
-        return;
-    }
+    if (!from.ok() || !from.size(sourceSize) || !to.size(copySize)) return true;
     if (sourceSize.QuadPart != copySize.QuadPart) {
         d.kind = FileDifference::Kind::Size;
         d.size = static_cast<std::uint64_t>(copySize.QuadPart);
         d.plannedSize = static_cast<std::uint64_t>(sourceSize.QuadPart);
-        out.push_back(d);
-        return;
+        return true;
     }
     std::uint64_t left = static_cast<std::uint64_t>(sourceSize.QuadPart), at = 0;
     while (left > 0) {
         const DWORD count = left < kChunk ? static_cast<DWORD>(left) : kChunk;
-        if (!from.read(chunks.source(), count) || !to.read(chunks.copy(), count)) {
-            out.push_back(d);
-            return;
-        }
+        if (!from.read(chunks.source(), count) || !to.read(chunks.copy(), count)) return true;
         if (std::memcmp(chunks.source(), chunks.copy(), count) != 0) {
             DWORD i = 0;
             while (chunks.source()[i] == chunks.copy()[i]) ++i;
@@ -90,18 +82,24 @@ void compareFiles(const std::wstring& source, const std::wstring& copy, std::vec
             d.offset = at + i;
             d.byte = static_cast<std::uint8_t>(chunks.copy()[i]);
             d.plannedByte = static_cast<std::uint8_t>(chunks.source()[i]);
-            out.push_back(d);
-            return;
+            return true;
         }
         left -= count;
         at += count;
     }
+    return false;
+}
+
+void compareFiles(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
+                  Chunks& chunks) {
+    FileDifference d;
+    if (differs(source, copy, d, chunks)) out.push_back(d);
 }
 
 void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
                   Chunks& chunks) {
     walkFolder(source, [&](const WalkEntry& entry) {
-        const std::wstring from = source + L"\\" + entry.relative, to = copy + L"\\" + entry.relative;
+        const std::wstring from = childPath(source, entry.relative), to = childPath(copy, entry.relative);
         if (!entry.directory) {
             compareFiles(from, to, out, chunks);
             return WalkStep::Continue;

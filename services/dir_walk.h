@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace qlx {
 
@@ -31,10 +32,27 @@ struct WalkResult {
     bool stopped = false;  // a visit asked to stop
 };
 
+// The visit of a walk: the caller's callable, called through a plain function, neither copied nor kept
+// (std::function would bring a manager for each lambda into the exe). It lives as long as the walk's call.
+class WalkVisit {
+public:
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, WalkVisit>) WalkVisit(F&& visit)  // NOLINT: a lambda stands for it
+        : m_callable(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
+          m_call([](void* callable, const WalkEntry& entry) {
+              return static_cast<WalkStep>((*static_cast<std::remove_reference_t<F>*>(callable))(entry));
+          }) {}
+    WalkStep operator()(const WalkEntry& entry) const { return m_call(m_callable, entry); }
+
+private:
+    void* m_callable;
+    WalkStep (*m_call)(void*, const WalkEntry&);
+};
+
 #ifdef _WIN32
 // Visits every entry below folder, a folder before what it holds. A folder that is a reparse point is
 // visited but never entered, whatever the visit answers.
-WalkResult walkFolder(const std::wstring& folder, const std::function<WalkStep(const WalkEntry&)>& visit);
+WalkResult walkFolder(const std::wstring& folder, WalkVisit visit);
 #endif
 
 }  // namespace qlx

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/paths.h"
 #include "services/dir_walk.h"
 #include "services/handles_win.h"
 
@@ -8,8 +9,8 @@ namespace qlx {
 namespace {
 
 // False when the walk is to end.
-bool walkLevel(const std::wstring& folder, const std::wstring& relative, int depth,
-               const std::function<WalkStep(const WalkEntry&)>& visit, WalkResult& result) {
+bool walkLevel(const std::wstring& folder, const std::wstring& relative, int depth, WalkVisit visit,
+               WalkResult& result) {
     WIN32_FIND_DATAW found;
     const unique_find find(FindFirstFileW((folder + L"\\*").c_str(), &found));
     if (!find) {
@@ -20,7 +21,7 @@ bool walkLevel(const std::wstring& folder, const std::wstring& relative, int dep
         WalkEntry entry;
         entry.name = found.cFileName;
         if (entry.name == L"." || entry.name == L"..") continue;
-        entry.relative = relative.empty() ? entry.name : relative + L"\\" + entry.name;
+        entry.relative = relative.empty() ? entry.name : childPath(relative, entry.name);
         entry.depth = depth;
         entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entry.reparsePoint = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -31,7 +32,7 @@ bool walkLevel(const std::wstring& folder, const std::wstring& relative, int dep
             return false;
         }
         if (step == WalkStep::Continue && entry.directory && !entry.reparsePoint && depth < kMaxWalkDepth &&
-            !walkLevel(folder + L"\\" + entry.name, entry.relative, depth + 1, visit, result))
+            !walkLevel(childPath(folder, entry.name), entry.relative, depth + 1, visit, result))
             return false;
     } while (FindNextFileW(find.get(), &found));
     if (GetLastError() != ERROR_NO_MORE_FILES) result.listed = false;
@@ -40,7 +41,7 @@ bool walkLevel(const std::wstring& folder, const std::wstring& relative, int dep
 
 }  // namespace
 
-WalkResult walkFolder(const std::wstring& folder, const std::function<WalkStep(const WalkEntry&)>& visit) {
+WalkResult walkFolder(const std::wstring& folder, WalkVisit visit) {
     WalkResult result;
     walkLevel(folder, L"", 0, visit, result);
     return result;

@@ -11,10 +11,12 @@ namespace qlx {
 
 // What the tree maker needs from the file system.
 struct DirectoryMaker {
-    virtual ~DirectoryMaker() = default;
     // Attempts one directory; a failure (it exists, access denied, bad name) is not reported.
     virtual void makeDirectory(const std::wstring& path) = 0;
     virtual bool isDirectory(const std::wstring& path) = 0;
+
+protected:
+    ~DirectoryMaker() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Creates each level of a drive path below its root in increasing order (levels of a path without a

@@ -36,13 +36,15 @@ constexpr const char* kUsbMarkerFile = "usbinstall";
 
 // The four questions the probe puts to the platform.
 struct EnvironmentQuery {
-    virtual ~EnvironmentQuery() = default;
     virtual std::uint16_t systemDefaultLangId() = 0;
     virtual VersionReport version() = 0;
     // The flag IsWow64Process leaves for this process (preset 0), or nothing
     // when the system has no such function.
     virtual std::optional<std::int32_t> isWow64Process() = 0;
     virtual bool markerFileOpens() = 0;
+
+protected:
+    ~EnvironmentQuery() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 std::int32_t classifyOs(const VersionReport& version);
@@ -82,11 +84,13 @@ bool isSystemAccount(const SidParts& sid);
 
 // What an install asks of the account it runs as.
 struct AccountQuery {
-    virtual ~AccountQuery() = default;
     // Empty when the platform does not give the folder.
     virtual std::wstring specialFolderPath(SpecialFolder folder) = 0;
     // The user of this process's token; nothing when the token cannot be read.
     virtual std::optional<SidParts> processUser() = 0;
+
+protected:
+    ~AccountQuery() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // False as well when the account cannot be told.

@@ -21,12 +21,12 @@ std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::wstring sha256Hex(const Sha256& hash) {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::wstring text;
     text.reserve(64);
     for (const std::uint8_t b : hash) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
+        text += static_cast<wchar_t>(kDigits[b >> 4]);
+        text += static_cast<wchar_t>(kDigits[b & 15]);
     }
     return text;
 }

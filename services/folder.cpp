@@ -1,5 +1,7 @@
 #include "services/folder.h"
 
+#include "services/paths.h"
+
 namespace qlx {
 namespace {
 
@@ -23,7 +25,7 @@ std::wstring copiedFolderName(const std::wstring& source) {
 }
 
 std::wstring copiedFolderPath(const std::wstring& source, const std::wstring& destination) {
-    return withoutTrailingBackslashes(destination) + L"\\" + copiedFolderName(source);
+    return childPath(withoutTrailingBackslashes(destination), copiedFolderName(source));
 }
 
 std::optional<FolderCopyLists> folderCopyLists(const std::wstring& source, const std::wstring& destination) {

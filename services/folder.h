@@ -29,7 +29,6 @@ std::optional<FolderCopyLists> folderCopyLists(const std::wstring& source, const
 #ifdef _WIN32
 class CFolder {
 public:
-    virtual ~CFolder() = default;
     // Copies source (resolved against the current directory when relative) into the existing
     // destination directory under its own name, overwriting silently and showing nothing.
     // 1 when the shell reports success and every file of the source arrived at its full size,

@@ -3,32 +3,39 @@
 #include <cwctype>
 
 #include "services/security.h"
+#include "services/strings.h"
 
 namespace qlx {
 
 namespace {
 
+// Two-letter codes kept in place beside their values: no pointer, and no relocation, for each.
 struct Named {
-    const wchar_t* text;
+    char code[3];
     std::uint32_t value;
 };
 
 constexpr Named kRights[] = {
-    {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000}, {L"RC", 0x20000},
-    {L"SD", 0x10000},    {L"WD", 0x40000},    {L"WO", 0x80000},    {L"RP", 0x10},       {L"WP", 0x20},
-    {L"CC", 0x1},        {L"DC", 0x2},        {L"LC", 0x4},        {L"SW", 0x8},        {L"LO", 0x80},
-    {L"DT", 0x40},       {L"CR", 0x100},      {L"FA", 0x1F01FF},   {L"FR", 0x120089},   {L"FW", 0x120116},
-    {L"FX", 0x1200A9},   {L"KA", 0xF003F},    {L"KR", 0x20019},    {L"KW", 0x20006},    {L"KX", 0x20019},
+    {"GA", 0x10000000}, {"GR", 0x80000000}, {"GW", 0x40000000}, {"GX", 0x20000000}, {"RC", 0x20000},
+    {"SD", 0x10000},    {"WD", 0x40000},    {"WO", 0x80000},    {"RP", 0x10},       {"WP", 0x20},
+    {"CC", 0x1},        {"DC", 0x2},        {"LC", 0x4},        {"SW", 0x8},        {"LO", 0x80},
+    {"DT", 0x40},       {"CR", 0x100},      {"FA", 0x1F01FF},   {"FR", 0x120089},   {"FW", 0x120116},
+    {"FX", 0x1200A9},   {"KA", 0xF003F},    {"KR", 0x20019},    {"KW", 0x20006},    {"KX", 0x20019},
 };
 
 constexpr struct {
-    const wchar_t* abbreviation;
-    const wchar_t* sid;
+    char abbreviation[3];
+    const char* sid;
 } kSids[] = {
-    {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"}, {L"AU", L"S-1-5-11"},
-    {L"WD", L"S-1-1-0"},      {L"CO", L"S-1-3-0"},      {L"OW", L"S-1-3-4"},      {L"IU", L"S-1-5-4"},
-    {L"PU", L"S-1-5-32-547"}, {L"BG", L"S-1-5-32-546"}, {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},
+    {"SY", "S-1-5-18"},     {"BA", "S-1-5-32-544"}, {"BU", "S-1-5-32-545"}, {"AU", "S-1-5-11"},
+    {"WD", "S-1-1-0"},      {"CO", "S-1-3-0"},      {"OW", "S-1-3-4"},      {"IU", "S-1-5-4"},
+    {"PU", "S-1-5-32-547"}, {"BG", "S-1-5-32-546"}, {"LS", "S-1-5-19"},     {"NS", "S-1-5-20"},
 };
+
+bool isCode(std::wstring_view text, const char (&code)[3]) {
+    return text.size() == 2 && text[0] == static_cast<unsigned char>(code[0]) &&
+           text[1] == static_cast<unsigned char>(code[1]);
+}
 
 std::optional<std::uint32_t> rightsOf(std::wstring_view text) {
     if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
@@ -47,7 +54,7 @@ std::optional<std::uint32_t> rightsOf(std::wstring_view text) {
     for (std::size_t at = 0; at < text.size(); at += 2) {
         bool known = false;
         for (const Named& right : kRights)
-            if (text.substr(at, 2) == right.text) {
+            if (isCode(text.substr(at, 2), right.code)) {
                 mask |= right.value;
                 known = true;
             }
@@ -58,7 +65,7 @@ std::optional<std::uint32_t> rightsOf(std::wstring_view text) {
 
 std::wstring sidOf(std::wstring_view text) {
     for (const auto& known : kSids)
-        if (text == known.abbreviation) return known.sid;
+        if (isCode(text, known.abbreviation)) return toWide(known.sid);
     return std::wstring(text);
 }
 
@@ -72,16 +79,16 @@ std::optional<AceFacts> aceOf(std::wstring_view text) {
         text.remove_prefix(i < 5 ? end + 1 : end);
     }
     AceFacts ace;
-    if (fields[0] == L"D")
-        ace.allow = false;
-    else if (fields[0] != L"A")
-        return std::nullopt;  // object and callback entries: not on file system folders
+    // Allowed or denied; object and callback entries are not on file system folders.
+    if (fields[0].size() != 1 || (fields[0][0] != L'A' && fields[0][0] != L'D')) return std::nullopt;
+    ace.allow = fields[0][0] == L'A';
+    static constexpr char kFlags[][3] = {"ID", "OI", "CI", "NP", "IO", "SA", "FA"};
     for (std::size_t at = 0; at < fields[1].size(); at += 2) {
         const std::wstring_view flag = fields[1].substr(at, 2);
-        if (flag == L"ID")
-            ace.inherited = true;
-        else if (flag != L"OI" && flag != L"CI" && flag != L"NP" && flag != L"IO" && flag != L"SA" && flag != L"FA")
-            return std::nullopt;
+        bool known = false;
+        for (const auto& code : kFlags) known |= isCode(flag, code);
+        if (!known) return std::nullopt;
+        if (isCode(flag, kFlags[0])) ace.inherited = true;
     }
     const auto mask = rightsOf(fields[2]);
     if (!mask || fields[5].empty()) return std::nullopt;

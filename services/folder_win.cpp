@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "services/paths.h"
 #include "services/dir_walk.h"
 #include "services/folder.h"
 
@@ -17,7 +18,7 @@ bool arrivedWhole(const std::wstring& source, const std::wstring& copy) {
     bool whole = true;
     const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
         WIN32_FILE_ATTRIBUTE_DATA landed{};
-        if (!GetFileAttributesExW((copy + L"\\" + entry.relative).c_str(), GetFileExInfoStandard, &landed))
+        if (!GetFileAttributesExW(childPath(copy, entry.relative).c_str(), GetFileExInfoStandard, &landed))
             whole = false;
         else if (entry.directory)
             whole = (landed.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -18,13 +18,15 @@ enum class FileAction {
 };
 
 struct CopyDecider {
-    virtual ~CopyDecider() = default;
     // `relative`: below the destination directory ("server\data\qlx.ini"); `onMachine`: nothing when the
     // machine has no file there (or only a link or second name, which the new file replaces: Leave then fails).
     virtual FileAction decide(const std::wstring& relative, const FileFacts& distribution,
                               const std::optional<FileFacts>& onMachine) = 0;
     // The copy had to reset the rights of a folder a user could write: what it holds now may be theirs.
     virtual void distrust() {}
+
+protected:
+    ~CopyDecider() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 struct CopiedFile {

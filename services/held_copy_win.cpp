@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/paths.h"
 #include "services/strings.h"
 #include "services/dir_walk.h"
 #include "services/file_facts_win.h"
@@ -114,7 +115,7 @@ public:
         : m_decider(decider), m_rights(rights), m_result(result) {}
 
     bool run(const std::wstring& source, const std::wstring& destination) {
-        if (!m_hasher.ok()) return fail(L"no SHA-256 provider");
+        if (!m_hasher.ok()) return fail({"no SHA-256 provider"});
         unique_file destinationHeld;
         if (!holdExisting(destination, destinationHeld, false)) return false;
         const SystemFolders system = systemFolders();
@@ -123,15 +124,17 @@ public:
             !settle(destinationHeld.get(), destination, L"", false, rights))
             return false;
         const std::wstring name = copiedFolderName(source);
-        return copyLevel(withoutTrailingBackslashes(source), withoutTrailingBackslashes(destination) + L"\\" + name,
+        return copyLevel(withoutTrailingBackslashes(source), childPath(withoutTrailingBackslashes(destination), name),
                          name, 0, rights == FolderRights::SiteGrant);
     }
 
 private:
-    bool fail(const std::wstring& why) {
-        if (m_result.failure.empty()) m_result.failure = why;
+    // The parts of the text are passed, not a text built at each call: the first failure is the one kept.
+    bool fail(std::initializer_list<TextPart> why) {
+        if (m_result.failure.empty()) append(m_result.failure, why);
         return false;
     }
+    void note(std::initializer_list<TextPart> parts) { m_result.notes.push_back(joined(parts)); }
 
     // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
     // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
@@ -143,27 +146,26 @@ private:
                 *missing = true;
                 return true;
             }
-            return fail(L"cannot hold the folder " + path);
+            return fail({"cannot hold the folder ", path});
         }
         BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), path, true, info)) {
             case Standing::Plain:
                 if (!hasTrustedOwner(held.get()))
-                    return fail(L"the folder " + path + L" has an owner that is not trusted");
+                    return fail({"the folder ", path, " has an owner that is not trusted"});
                 return true;
             case Standing::Link:
                 held.reset();
-                if (!mayRemoveLink) return fail(L"the folder " + path + L" is a link");
+                if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
                 if (!removeLinkItself(path))
-                    return fail(L"a link stands at " + path + L" and cannot be removed by itself");
-                m_result.notes.push_back(L"removed the link " + path +
-                                         L" (not what it led to); the folder made afresh");
+                    return fail({"a link stands at ", path, " and cannot be removed by itself"});
+                note({"removed the link ", path, " (not what it led to); the folder made afresh"});
                 *missing = true;
                 return true;
             case Standing::NotAFolder:
-                return fail(L"a file stands where the folder " + path + L" goes");
+                return fail({"a file stands where the folder ", path, " goes"});
             default:
-                return fail(L"cannot read the folder " + path);
+                return fail({"cannot read the folder ", path});
         }
     }
 
@@ -172,7 +174,7 @@ private:
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
                 FolderRights& verdict) {
         const auto rights = m_rights.read(held);
-        if (!rights) return fail(L"cannot read the rights of " + path);
+        if (!rights) return fail({"cannot read the rights of ", path});
         verdict = *rights;
         if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
         if (verdict != FolderRights::Reset) return true;
@@ -180,26 +182,26 @@ private:
             verdict = FolderRights::SiteGrant;
             return true;
         }
-        if (!m_rights.reset(held, kProgramFolderSddl)) return fail(L"cannot set the rights of " + path);
+        if (!m_rights.reset(held, kProgramFolderSddl)) return fail({"cannot set the rights of ", path});
         m_result.rightsReset = true;
         m_decider.distrust();  // what a user could write there before is the user's, not the install's
-        m_result.notes.push_back(L"rights reset to a program folder's: " + path);
+        note({"rights reset to a program folder's: ", path});
         return true;
     }
 
     bool settleKept(HANDLE file, const std::wstring& path, const std::wstring& relative) {
         const auto rights = m_rights.read(file);
-        if (!rights) return fail(L"cannot read the rights of " + path);
+        if (!rights) return fail({"cannot read the rights of ", path});
         if (*rights == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
         if (*rights != FolderRights::Reset) return true;
-        if (!m_rights.reset(file, kProgramFileSddl)) return fail(L"cannot set the rights of " + path);
-        m_result.notes.push_back(L"rights reset to a program file's: " + path);
+        if (!m_rights.reset(file, kProgramFileSddl)) return fail({"cannot set the rights of ", path});
+        note({"rights reset to a program file's: ", path});
         return true;
     }
 
     bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth,
                    bool underGrant) {
-        if (depth > kMaxWalkDepth) return fail(L"folders nested too deep below " + source);
+        if (depth > kMaxWalkDepth) return fail({"folders nested too deep below ", source});
         unique_file held;
         bool missing = false;
         if (!holdExisting(target, held, depth > 0, &missing)) return false;
@@ -207,21 +209,21 @@ private:
         if (missing) {
             SecurityAttributes programRights(kProgramFolderSddl);
             if (!programRights.get() || !CreateDirectoryW(target.c_str(), programRights.get()))
-                return fail(L"cannot make the folder " + target);
+                return fail({"cannot make the folder ", target});
             m_result.madeFolders.push_back(relative);
             missing = false;
             if (!holdExisting(target, held, false, &missing) || missing)
-                return fail(L"cannot hold the folder " + target);
+                return fail({"cannot hold the folder ", target});
         } else if (!settle(held.get(), target, relative, underGrant, rights)) {
             return false;
         }
         const bool resetHere = rights == FolderRights::Reset;
         bool ok = true;
         const WalkResult walked = walkFolder(source, [&](const WalkEntry& entry) {
-            const std::wstring from = source + L"\\" + entry.name, to = target + L"\\" + entry.name,
-                               below = relative + L"\\" + entry.name;
+            const std::wstring from = childPath(source, entry.name), to = childPath(target, entry.name),
+                               below = childPath(relative, entry.name);
             if (entry.reparsePoint) {
-                ok = fail(L"the distribution holds a link: " + from);
+                ok = fail({"the distribution holds a link: ", from});
             } else if (entry.directory) {
                 ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
             } else {
@@ -232,7 +234,7 @@ private:
             }
             return ok ? WalkStep::Skip : WalkStep::Stop;
         });
-        if (ok && !walked.listed) return fail(L"cannot list the folder " + source);
+        if (ok && !walked.listed) return fail({"cannot list the folder ", source});
         return ok;
     }
 
@@ -252,7 +254,7 @@ private:
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-            return fail(L"cannot read the file " + target + L" (" + decimalText(error) + L")");
+            return fail({"cannot read the file ", target, " (", decimalText(error), ")"});
         }
         BY_HANDLE_FILE_INFORMATION info{};
         switch (standingOf(held.get(), target, false, info)) {
@@ -264,18 +266,18 @@ private:
                 const bool second = !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks > 1;
                 held.reset();
                 if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    return fail(L"a linked folder stands at " + target);
-                m_result.notes.push_back((second ? L"replaced a second name of another file: " : L"replaced a link: ") +
-                                         relative + L" (what it led to is untouched); the file copied fresh");
+                    return fail({"a linked folder stands at ", target});
+                note({second ? "replaced a second name of another file: " : "replaced a link: ", relative,
+                      " (what it led to is untouched); the file copied fresh"});
                 return true;
             }
             case Standing::NotAFolder:
-                return fail(L"a folder stands where the file " + target + L" goes");
+                return fail({"a folder stands where the file ", target, " goes"});
             default:
-                return fail(L"cannot read the file " + target);
+                return fail({"cannot read the file ", target});
         }
         facts = readFileFacts(held.get(), target, m_hasher, m_buffer);
-        if (!facts) return fail(L"cannot read the file " + target);
+        if (!facts) return fail({"cannot read the file ", target});
         readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         return true;
     }
@@ -290,9 +292,9 @@ private:
         BY_HANDLE_FILE_INFORMATION info{};
         LARGE_INTEGER size{};
         if (!from || !queryHandle(from.get(), info) || !GetFileSizeEx(from.get(), &size))
-            return fail(L"cannot read " + source);
+            return fail({"cannot read ", source});
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
-            return fail(L"the distribution holds a link: " + source);
+            return fail({"the distribution holds a link: ", source});
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
         unique_file to;
         m_nameTaken = false;
@@ -312,7 +314,7 @@ private:
             to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         }
-        if (!to) return fail(L"cannot write in the folder " + folder);
+        if (!to) return fail({"cannot write in the folder ", folder});
         bool copied = m_hasher.begin();
         std::uint64_t total = 0;
         DWORD headerSize = 0;
@@ -343,7 +345,7 @@ private:
         to.reset();
         if (!copied) {
             DeleteFileW(staged.c_str());
-            return fail(L"cannot copy " + source + L" at its full size");
+            return fail({"cannot copy ", source, " at its full size"});
         }
         if (facts.program) facts.version = fileVersionOf(staged);
         m_stagedCreation = fileTimeValue(creation);
@@ -367,7 +369,7 @@ private:
                 }
                 DeleteFileW(staged.c_str());
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail(L"nothing to leave at " + target);
+                return fail({"nothing to leave at ", target});
             }
             if (!m_nameTaken) {
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
@@ -386,7 +388,7 @@ private:
             DeleteFileW(staged.c_str());
             if (!onMachine) {
                 record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail(L"nothing to leave at " + target);
+                return fail({"nothing to leave at ", target});
             }
             // Windows carries the folder's reset down to what inherits; a kept file is judged as a folder is.
             if (resetRights && !settleKept(machine.get(), target, relative)) {
@@ -405,7 +407,7 @@ private:
                 record(CopiedFile::Outcome::Written, relative, now, distribution);
                 return true;
             case Placement::PendingRestart:
-                m_result.notes.push_back(L"in use: " + relative + L" is replaced at the next start");
+                note({"in use: ", relative, " is replaced at the next start"});
                 record(CopiedFile::Outcome::PendingRestart, relative, now, distribution);
                 return true;
             case Placement::Failed:
@@ -413,7 +415,7 @@ private:
         }
         DeleteFileW(staged.c_str());
         record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-        return fail(L"cannot put the file in place: " + target);
+        return fail({"cannot put the file in place: ", target});
     }
 
     CopyDecider& m_decider;
@@ -467,11 +469,11 @@ InstalledFolder readInstalledFolder(const std::wstring& folder) {
     std::vector<char> buffer(kChunk);
     const std::wstring name = copiedFolderName(folder), root = withoutTrailingBackslashes(folder);
     const WalkResult walked = walkFolder(root, [&](const WalkEntry& entry) {
-        const std::wstring relative = name + L"\\" + entry.relative;
+        const std::wstring relative = childPath(name, entry.relative);
         if (entry.directory && entry.reparsePoint)
             found.files.push_back({relative, InstalledFile::Standing::Link, std::nullopt});
         else if (!entry.directory)
-            found.files.push_back(readInstalledFile(root + L"\\" + entry.relative, relative, hasher, buffer));
+            found.files.push_back(readInstalledFile(childPath(root, entry.relative), relative, hasher, buffer));
         return WalkStep::Continue;
     });
     found.listed = walked.listed;

@@ -1,5 +1,7 @@
 #include "services/install_lock.h"
 
+#include "services/strings.h"
+
 namespace qlx {
 
 LockOutcome acquireInstallLock(InstallLock& lock, std::uint32_t waitMs, LockWaitNotice* notice) {
@@ -44,16 +46,19 @@ std::wstring lockRefusalText(LockOutcome outcome, bool englishUi) {
         case LockOutcome::Abandoned:
             break;
         case LockOutcome::Busy:
-            return englishUi ? L"Another install is running on this computer; nothing was changed. Try again when it "
-                               L"has ended."
-                             : L"另一个安装程序正在运行，未做任何更改。请等它结束后再试。";
+            if (englishUi)
+                return toWide(
+                    "Another install is running on this computer; nothing was changed. Try again when it has ended.");
+            return L"另一个安装程序正在运行，未做任何更改。请等它结束后再试。";
         case LockOutcome::ForeignOwner:
-            return englishUi ? L"The install lock was made by an account other than SYSTEM or Administrators; "
-                               L"nothing was changed."
-                             : L"安装锁由 SYSTEM 和 Administrators 以外的帐户创建，未做任何更改。";
+            if (englishUi)
+                return toWide(
+                    "The install lock was made by an account other than SYSTEM or Administrators; nothing was "
+                    "changed.");
+            return L"安装锁由 SYSTEM 和 Administrators 以外的帐户创建，未做任何更改。";
         case LockOutcome::Unavailable:
-            return englishUi ? L"The install lock cannot be made; nothing was changed."
-                             : L"无法创建安装锁，未做任何更改。";
+            if (englishUi) return toWide("The install lock cannot be made; nothing was changed.");
+            return L"无法创建安装锁，未做任何更改。";
     }
     return {};
 }

@@ -40,8 +40,10 @@ struct InstallLock {
 
 // Told before the run starts waiting for another install.
 struct LockWaitNotice {
-    virtual ~LockWaitNotice() = default;
     virtual void waiting(std::uint32_t waitMs) = 0;
+
+protected:
+    ~LockWaitNotice() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 enum class LockOutcome { Taken, Waited, Abandoned, Busy, ForeignOwner, Unavailable };

@@ -4,6 +4,7 @@
 
 #include "services/install_lock_win.h"
 #include "services/security.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -91,7 +92,7 @@ private:
         std::wstring name = kInstallLockGlobalName;
         if (m_functions.present()) {
             if (!openNamespace(attributes)) return LockAttempt::Unavailable;
-            name = std::wstring(kInstallLockNamespace) + L"\\" + kInstallLockName;
+            name = joined({kInstallLockNamespace, "\\", kInstallLockName});
         }
         m_mutex = CreateMutexW(attributes.get(), FALSE, name.c_str());
         if (!m_mutex) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "services/paths.h"
+#include "services/strings.h"
+
 namespace qlx {
 
 namespace {
@@ -115,23 +118,23 @@ std::optional<std::uint64_t> readNumber(std::string_view digits) {
     for (const char d : digits) {
         if (d < '0' || d > '9') return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(d - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        // value * 10 + digit would pass UINT64_MAX (no 64-bit division: it would bring the runtime's in).
+        constexpr std::uint64_t kMost = UINT64_MAX / 10;
+        if (value > kMost || (value == kMost && digit > UINT64_MAX % 10)) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
 }
 
 void appendNumber(std::string& out, std::uint64_t value) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n) out += digits[--n];
+    char buffer[20];
+    out += decimalDigits(value, buffer);
 }
 
-std::string narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
+// ASCII text that we made (hex digits, a version) appended one byte a character.
+void appendAscii(std::string& out, const std::wstring& ascii) {
+    for (const wchar_t c : ascii) out += static_cast<char>(c);
+}
 
 wchar_t foldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -148,24 +151,13 @@ bool containsPath(std::vector<std::wstring>& paths, std::wstring_view path) {
     return findBy(paths, path, [](const std::wstring& p) -> std::wstring_view { return p; }) != nullptr;
 }
 
-bool isDeviceName(std::wstring_view part) {
-    // Windows takes the name before the first dot, trailing blanks dropped: "nul.txt", "COM1 .log".
-    std::wstring_view stem = part.substr(0, part.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
-        if (samePath(stem, device)) return true;
-    if (stem.size() != 4 || !(samePath(stem.substr(0, 3), L"com") || samePath(stem.substr(0, 3), L"lpt"))) return false;
-    const wchar_t port = stem[3];
-    return (port >= L'0' && port <= L'9') || port == 0xB9 || port == 0xB2 || port == 0xB3;
-}
-
 bool isPlainPart(std::wstring_view part) {
     if (part.empty() || part == L"." || part == L"..") return false;
     for (const wchar_t c : part)
         if (c < 0x20 || c == 0x7F || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
     // Windows drops trailing dots and spaces: "data." would name "data".
     if (part.back() == L'.' || part.back() == L' ') return false;
-    return !isDeviceName(part);
+    return !isReservedDeviceName(part);
 }
 
 // `emptyAllowed`: a full path the plan made may double a backslash or end in one, which Windows reads
@@ -207,13 +199,36 @@ int comparePaths(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// Of two entries with the same path the earlier comes first: no two indexes are equal.
+bool listedBefore(const std::vector<ManifestFile>& files, std::size_t a, std::size_t b) {
+    const int order = comparePaths(files[a].path, files[b].path);
+    return order < 0 || (order == 0 && a < b);
+}
+
+// A heap sort of the indexes: a few hundred bytes of std::sort's introsort and heap templates spared, still
+// n log n for a manifest of many thousand files.
+void sortIndexes(std::vector<std::size_t>& at, const std::vector<ManifestFile>& files) {
+    const auto siftDown = [&](std::size_t root, std::size_t size) {
+        for (std::size_t child; (child = 2 * root + 1) < size; root = child) {
+            if (child + 1 < size && listedBefore(files, at[child], at[child + 1])) ++child;
+            if (!listedBefore(files, at[root], at[child])) return;
+            std::swap(at[root], at[child]);
+        }
+    };
+    for (std::size_t i = at.size() / 2; i-- > 0;) siftDown(i, at.size());
+    for (std::size_t end = at.size(); end > 1;) {
+        std::swap(at[0], at[--end]);
+        siftDown(0, end);
+    }
+}
+
+}  // namespace
+
 FileLookup::FileLookup(const std::vector<ManifestFile>& files) : m_files(files) {
     for (std::size_t i = 0; i < files.size(); ++i) m_sorted.push_back(i);
-    // Of two entries with the same path the earlier comes first.
-    std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
-        const int order = comparePaths(files[a].path, files[b].path);
-        return order < 0 || (order == 0 && a < b);
-    });
+    sortIndexes(m_sorted, files);
 }
 
 std::optional<std::size_t> FileLookup::find(std::wstring_view path) const {
@@ -268,7 +283,7 @@ bool isPlainFullPath(std::wstring_view path) {
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
     std::wstring_view directory = installDirectory;
     while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-    return std::wstring(directory) + L"\\qlx-" + componentName(component) + L".manifest";
+    return joined({directory, "\\qlx-", componentName(component), ".manifest"});
 }
 
 bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
@@ -295,7 +310,14 @@ std::optional<std::string> serializeManifest(const InstallManifest& m) {
         line("file", {f.path});
         out += '\t';
         appendNumber(out, f.size);
-        out += '\t' + narrow(sha256Hex(f.sha256)) + '\t' + (f.version ? narrow(versionText(*f.version)) : "-") + '\t';
+        out += '\t';
+        appendAscii(out, sha256Hex(f.sha256));
+        out += '\t';
+        if (f.version)
+            appendAscii(out, versionText(*f.version));
+        else
+            out += '-';
+        out += '\t';
         appendNumber(out, f.lastWrite);
         out += f.program ? "\tprogram" : "\tdata";
     }
@@ -382,8 +404,10 @@ ManifestParse parseManifest(std::string_view text) {
             f.path = fields[0];
             const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
             const std::optional<Sha256> hash = sha256FromHex(fields[2]);
-            if (!size || !lastWrite || !hash || raw[3] != narrow(sha256Hex(*hash)))
-                return refuse(ManifestFault::Malformed);
+            // The digits as the writer puts them: lower-case, so that one hash has one text.
+            std::string digits;
+            if (hash) appendAscii(digits, sha256Hex(*hash));
+            if (!size || !lastWrite || !hash || raw[3] != digits) return refuse(ManifestFault::Malformed);
             if (fields[3] != L"-") {
                 f.version = versionFromText(fields[3]);
                 if (!f.version) return refuse(ManifestFault::Malformed);

@@ -1,6 +1,7 @@
 #include "services/paths.h"
 
 #include "services/distribution.h"
+#include "services/strings.h"
 
 namespace qlx {
 
@@ -30,6 +31,8 @@ std::wstring programNameOf(const std::wstring& programPath) {
     if (dot != std::wstring::npos) name.resize(dot);
     return name;
 }
+
+std::wstring childPath(const std::wstring& folder, const std::wstring& name) { return joined({folder, "\\", name}); }
 
 std::wstring driveLetterOf(const std::wstring& systemDirectory) {
     if (systemDirectory.empty() || systemDirectory[0] == L'\0') return {};
@@ -61,12 +64,12 @@ std::size_t firstFolderAt(const std::wstring& d) {
     return afterShare == std::wstring::npos ? d.size() : afterShare + 1;
 }
 
-std::wstring defaultInstallDirectory(const std::wstring& letter) { return letter + dist::kDefaultInstallDir; }
-std::wstring uninstallLogPath(const std::wstring& letter) { return letter + dist::kUninstallLog; }
-std::wstring uninstallerCopyPath(const std::wstring& letter) { return letter + dist::kUninstallerCopy; }
-std::wstring driveRoot(const std::wstring& letter) { return letter + dist::kRoot; }
+std::wstring defaultInstallDirectory(const std::wstring& letter) { return joined({letter, dist::kDefaultInstallDir}); }
+std::wstring uninstallLogPath(const std::wstring& letter) { return joined({letter, dist::kUninstallLog}); }
+std::wstring uninstallerCopyPath(const std::wstring& letter) { return joined({letter, dist::kUninstallerCopy}); }
+std::wstring driveRoot(const std::wstring& letter) { return joined({letter, dist::kRoot}); }
 
-std::wstring ieSetupPath(const std::wstring& folder) { return folder + dist::kIeSetup; }
-std::wstring distributionUninstallerPath(const std::wstring& folder) { return folder + dist::kUninstaller; }
+std::wstring ieSetupPath(const std::wstring& folder) { return joined({folder, dist::kIeSetup}); }
+std::wstring distributionUninstallerPath(const std::wstring& folder) { return joined({folder, dist::kUninstaller}); }
 
 }  // namespace qlx

@@ -20,14 +20,19 @@ std::wstring programNameOf(const std::wstring& programPath);
 // Where the running program's full path is read from, as GetModuleFileNameW gives it: the number of
 // characters written into `buffer` of `size`, `size` itself when the path was cut to fit, 0 on failure.
 struct ModulePathSource {
-    virtual ~ModulePathSource() = default;
     virtual std::uint32_t read(wchar_t* buffer, std::uint32_t size) = 0;
+
+protected:
+    ~ModulePathSource() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 // The longest path Windows handles, in UTF-16 units without the ending zero.
 inline constexpr std::uint32_t kLongestPath = 32767;
 // The program's whole path, read into a buffer grown until the path fits, up to the longest path; empty when
 // it cannot be read whole (a cut path names another folder).
 std::wstring wholeModulePath(ModulePathSource& source);
+
+// `name` below `folder`, one backslash between: one call where each + would build a string of its own.
+std::wstring childPath(const std::wstring& folder, const std::wstring& name);
 
 // The first character of the system directory, or empty when there is none.
 std::wstring driveLetterOf(const std::wstring& systemDirectory);

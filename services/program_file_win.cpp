@@ -21,7 +21,7 @@ bool copyContents(HANDLE from, HANDLE to) {
 // A new file beside target that nobody else opened: a name that stands already (a user may have put anything
 // there) is never opened, the next one is tried.
 HANDLE stageBeside(const std::wstring& target, SECURITY_ATTRIBUTES* rights, std::wstring& staged) {
-    const std::wstring base = target + L".new" + decimalText(GetCurrentProcessId()) + L"-";
+    const std::wstring base = joined({target, ".new", decimalText(GetCurrentProcessId()), "-"});
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         staged = base + decimalText(attempt);
         const HANDLE file =

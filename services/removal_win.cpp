@@ -2,6 +2,7 @@
 
 #include "services/file_facts_win.h"
 #include "services/held_copy_win.h"
+#include "services/program_file.h"
 #include "services/removal.h"
 #include "services/security.h"
 #include "services/shortcut.h"
@@ -20,8 +21,11 @@ std::wstring bare(std::wstring path) {
 bool isDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
 
 std::wstring joinedPath(const std::wstring& folder, const std::wstring& name) {
-    return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+    return joined({folder, folder.back() == L'\\' ? "" : "\\", name});
 }
+
+// The note's parts are passed, not a text built at each call.
+void note(std::vector<std::wstring>& notes, std::initializer_list<TextPart> parts) { notes.push_back(joined(parts)); }
 
 enum class Hold { Held, Absent, Refused };
 
@@ -31,9 +35,9 @@ public:
     Hold hold(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
         const std::wstring root = bare(base);
         if (equalNoCase(bare(path), root)) return Hold::Held;
-        const std::wstring prefix = root.back() == L'\\' ? root : root + L"\\";
+        const std::wstring prefix = root.back() == L'\\' ? root : joined({root, "\\"});
         if (path.size() <= prefix.size() || !equalNoCase(path.substr(0, prefix.size()), prefix)) {
-            notes.push_back(L"not removed, it lies outside " + root + L": " + path);
+            note(notes, {"not removed, it lies outside ", root, ": ", path});
             return Hold::Refused;
         }
         std::wstring level = root;
@@ -53,7 +57,7 @@ private:
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Hold::Absent;
-            notes.push_back(L"cannot hold the folder " + level);
+            note(notes, {"cannot hold the folder ", level});
             return Hold::Refused;
         }
         BY_HANDLE_FILE_INFORMATION info;
@@ -61,16 +65,16 @@ private:
             case Standing::Plain:
                 // A drive root's owner is the system's business; below it, ours or nobody's.
                 if (!isDriveRoot(level) && !hasTrustedOwner(held.get())) {
-                    notes.push_back(L"nothing removed below " + level + L": its owner is not trusted");
+                    note(notes, {"nothing removed below ", level, ": its owner is not trusted"});
                     return Hold::Refused;
                 }
                 m_levels.push_back(std::move(held));
                 return Hold::Held;
             case Standing::Link:
-                notes.push_back(L"nothing removed through the link " + level + L" (not followed)");
+                note(notes, {"nothing removed through the link ", level, " (not followed)"});
                 return Hold::Refused;
             default:
-                notes.push_back(L"nothing removed below " + level + L": it is not a folder");
+                note(notes, {"nothing removed below ", level, ": it is not a folder"});
                 return Hold::Refused;
         }
     }
@@ -94,10 +98,10 @@ unique_file openForRemoval(const std::wstring& path, DWORD& error) {
 
 Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) {
     if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        notes.push_back(L"in use and cannot be left for the next start: " + path);
+        note(notes, {"in use and cannot be left for the next start: ", path});
         return Removal::Failed;
     }
-    notes.push_back(L"in use, removed at the next start: " + path);
+    note(notes, {"in use, removed at the next start: ", path});
     return Removal::PendingRestart;
 }
 
@@ -114,7 +118,7 @@ bool leadsElsewhere(HANDLE file, const std::wstring& path) {
     if (n == 0 || n >= final.size()) return true;  // it cannot be told: not taken as the same
     final.resize(n);
     if (final.starts_with(L"\\\\?\\UNC\\"))
-        final = L"\\" + final.substr(7);
+        final = joined({"\\", final.substr(7)});
     else if (final.starts_with(L"\\\\?\\"))
         final = final.substr(4);
     return !equalNoCase(final, path);
@@ -123,7 +127,7 @@ bool leadsElsewhere(HANDLE file, const std::wstring& path) {
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
 // name itself, never what it led to), and then goes through its own handle.
 Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
-    const std::wstring stem = path + L".removing" + decimalText(GetCurrentProcessId()) + L"-";
+    const std::wstring stem = joined({path, ".removing", decimalText(GetCurrentProcessId()), "-"});
     std::wstring staged;
     unique_file made;
     for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
@@ -137,27 +141,26 @@ Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& n
         DWORD error = ERROR_SUCCESS;
         const unique_file ours = openForRemoval(staged, error);
         if (ours && !leadsElsewhere(ours.get(), staged)) removeThroughHandle(ours.get());
-        notes.push_back(L"cannot take the name of the link " + path);
+        note(notes, {"cannot take the name of the link ", path});
         return Removal::Failed;
     }
     DWORD error = ERROR_SUCCESS;
     const unique_file ours = openForRemoval(path, error);
     if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
-    notes.push_back(L"removed the link " + path + L" itself (not what it led to)");
+    note(notes, {"removed the link ", path, " itself (not what it led to)"});
     return Removal::Removed;
 }
 
 // A link or a second name at path: that name goes, never what it leads to.
-Removal removeOtherName(const std::wstring& path, HANDLE opened, const wchar_t* what,
-                        std::vector<std::wstring>& notes) {
+Removal removeOtherName(const std::wstring& path, HANDLE opened, const char* what, std::vector<std::wstring>& notes) {
     if (opened ? removeThroughHandle(opened) : removeLinkItself(path)) {
-        notes.push_back(joined({L"removed the ", what, L" ", path, L" itself (not what it leads to)"}));
+        note(notes, {"removed the ", what, " ", path, " itself (not what it leads to)"});
         return Removal::Removed;
     }
     // Some systems cannot remove a link to a folder through its handle (wine opens the folder it leads to): a
     // file of ours takes its name by a move, which replaces the link itself.
     if (!opened && replaceThenRemove(path, notes) == Removal::Removed) return Removal::Removed;
-    notes.push_back(joined({L"cannot remove the ", what, L" ", path, L" by itself"}));
+    note(notes, {"cannot remove the ", what, " ", path, " by itself"});
     return Removal::Failed;
 }
 
@@ -181,12 +184,12 @@ std::optional<Removal> keptByBytes(HANDLE file, const std::wstring& path, const 
         case Bytes::Listed:
             return std::nullopt;
         case Bytes::Changed:
-            notes.push_back(L"kept " + path + L": changed on this machine since its install");
+            note(notes, {"kept ", path, ": changed on this machine since its install"});
             return Removal::Kept;
         case Bytes::Unreadable:
             break;
     }
-    notes.push_back(L"cannot read " + path + L" to tell whether the site changed it");
+    note(notes, {"cannot read ", path, " to tell whether the site changed it"});
     return Removal::Failed;
 }
 
@@ -194,9 +197,9 @@ std::optional<Removal> keptByBytes(HANDLE file, const std::wstring& path, const 
 Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& notes, const ListedBytes* unlessChanged) {
     const DWORD named = GetFileAttributesW(path.c_str());
     if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
-    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, L"link", notes);
+    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, "link", notes);
     if (named & FILE_ATTRIBUTE_DIRECTORY) {
-        notes.push_back(L"kept " + path + L": a folder stands where the file was");
+        note(notes, {"kept ", path, ": a folder stands where the file was"});
         return Removal::Kept;
     }
     DWORD error = ERROR_SUCCESS;
@@ -233,10 +236,10 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
             return replaceThenRemove(path, notes);
         case Standing::Link:
             if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                return removeOtherName(path, nullptr, L"link", notes);
-            return removeOtherName(path, file.get(), L"second name", notes);
+                return removeOtherName(path, nullptr, "link", notes);
+            return removeOtherName(path, file.get(), "second name", notes);
         case Standing::NotAFolder:  // a folder where the file was
-            notes.push_back(L"kept " + path + L": a folder stands where the file was");
+            note(notes, {"kept ", path, ": a folder stands where the file was"});
             return Removal::Kept;
         default:
             return Removal::Failed;
@@ -255,7 +258,7 @@ Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::
     if (held != Hold::Held) return fromHold(held);
     const Removal removed = removePlainFile(path, notes, unlessChanged);
     if (removed == Removal::Removed && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        notes.push_back(L"still there after its removal: " + path);
+        note(notes, {"still there after its removal: ", path});
         return Removal::Failed;
     }
     return removed;
@@ -274,7 +277,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     if (!self) {
         const DWORD error = GetLastError();
         if (missing(error)) return Removal::Absent;
-        notes.push_back(L"cannot hold the folder " + folder);
+        note(notes, {"cannot hold the folder ", folder});
         return Removal::Failed;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -283,17 +286,17 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
             break;
         case Standing::Link:
             self.reset();
-            return removeOtherName(folder, nullptr, L"link", notes);
+            return removeOtherName(folder, nullptr, "link", notes);
         case Standing::NotAFolder:
-            notes.push_back(L"kept " + folder + L": a file stands where the folder was");
+            note(notes, {"kept ", folder, ": a file stands where the folder was"});
             return Removal::Kept;
         default:
             return Removal::Failed;
     }
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    const HANDLE find = FindFirstFileW(joined({folder, "\\*"}).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
-        notes.push_back(L"cannot list the folder " + folder);
+        note(notes, {"cannot list the folder ", folder});
         return Removal::Failed;
     }
     bool empty = true;
@@ -303,7 +306,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     } while (empty && FindNextFileW(find, &found));
     FindClose(find);
     if (!empty) {
-        notes.push_back(L"kept " + folder + L": it holds what the install did not bring");
+        note(notes, {"kept ", folder, ": it holds what the install did not bring"});
         return Removal::Kept;
     }
     self.reset();
@@ -312,7 +315,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!removing || standingOf(removing.get(), folder, true, info) != Standing::Plain ||
         !removeThroughHandle(removing.get())) {
-        notes.push_back(L"cannot remove the folder " + folder + L" (" + decimalText(GetLastError()) + L")");
+        note(notes, {"cannot remove the folder ", folder, " (", decimalText(GetLastError()), ")"});
         return Removal::Failed;
     }
     return Removal::Removed;
@@ -326,7 +329,7 @@ Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileN
     if (held != Hold::Held) return fromHold(held);
     const DWORD named = GetFileAttributesW(path.c_str());
     if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
-    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, L"link", notes);
+    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, "link", notes);
     if (!(named & FILE_ATTRIBUTE_DIRECTORY)) {
         // Read before the delete handle is open: the shell's reader shares no delete.
         const std::optional<ShortcutFields> fields = readShortcut(path);
@@ -337,22 +340,22 @@ Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileN
         const Standing standing = standingOf(file.get(), path, false, info);
         if (standing == Standing::Link)
             return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                       ? removeOtherName(path, nullptr, L"link", notes)
-                       : removeOtherName(path, file.get(), L"second name", notes);
+                       ? removeOtherName(path, nullptr, "link", notes)
+                       : removeOtherName(path, file.get(), "second name", notes);
         if (standing == Standing::Plain && leadsElsewhere(file.get(), path)) {
             file.reset();
             return replaceThenRemove(path, notes);
         }
         if (standing == Standing::Plain) {
             if (!fields || !equalNoCase(fields->target, target)) {
-                notes.push_back(L"kept " + path + L": it points at " + (fields ? fields->target : L"nothing") +
-                                L" now, not at " + target);
+                note(notes, {"kept ", path, ": it points at ", fields ? TextPart(fields->target) : TextPart("nothing"),
+                             " now, not at ", target});
                 return Removal::Kept;
             }
             return removeThroughHandle(file.get()) ? Removal::Removed : Removal::Failed;
         }
     }
-    notes.push_back(L"kept " + path + L": not a link file");
+    note(notes, {"kept ", path, ": not a link file"});
     return Removal::Kept;
 }
 
@@ -374,26 +377,7 @@ bool dropUninstallRecords(const std::wstring& logPath, const std::vector<std::ws
     const std::optional<std::string> kept = logWithout(bytes, paths);
     if (!kept) return false;
     if (kept->size() == bytes.size()) return true;
-    SecurityAttributes rights(kUninstallLogSddl);
-    if (!rights.get()) return false;
-    const std::wstring stem = logPath + L".new" + decimalText(GetCurrentProcessId()) + L"-";
-    std::wstring staged;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    // A name that stands already is never opened: the next one is tried.
-    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        staged = stem + decimalText(attempt);
-        file = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights.get(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool stored =
-        (kept->empty() || WriteFile(file, kept->data(), static_cast<DWORD>(kept->size()), &written, nullptr)) &&
-        written == kept->size() && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (stored && MoveFileExW(staged.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(staged.c_str());
-    return false;
+    return placeBytes(logPath, *kept, kUninstallLogSddl);
 }
 
 }  // namespace qlx

@@ -1,12 +1,14 @@
 #include "services/shortcut.h"
 
+#include "services/paths.h"
+
 namespace qlx {
 
 std::optional<ShortcutRequest> shortcutRequest(const std::wstring& target, const std::wstring& folder,
                                                const std::wstring& linkFileName,
                                                const std::optional<std::wstring>& workingDirectory,
                                                const std::optional<std::wstring>& description) {
-    std::wstring linkPath = folder + L"\\" + linkFileName;
+    std::wstring linkPath = childPath(folder, linkFileName);
     if (linkPath.size() > kMaxLinkPath) return std::nullopt;
     ShortcutRequest request;
     request.target = target;

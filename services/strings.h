@@ -11,6 +11,8 @@ namespace qlx {
 
 // A number in decimal digits; std::to_wstring would bring the runtime's whole wide printf into the exe.
 std::wstring decimalText(std::uint64_t value);
+// The same digits, written at the end of `buffer`; the view of them.
+std::string_view decimalDigits(std::uint64_t value, char (&buffer)[20]);
 // A piece of text to append: wide, or ASCII kept one byte a character (half the bytes in the exe) and
 // widened where it is appended. Only ASCII goes in narrow: each byte becomes the character of its code.
 class TextPart {
@@ -31,14 +33,11 @@ private:
 
 // The parts one after the other at the end of `text`: one call instead of a temporary string for each +.
 std::wstring& append(std::wstring& text, std::initializer_list<TextPart> parts);
-inline std::wstring joined(std::initializer_list<TextPart> parts) {
-    std::wstring text;
-    return append(text, parts);
-}
+std::wstring joined(std::initializer_list<TextPart> parts);
 // ASCII letters without case, as Windows compares the names we make.
 bool equalNoCase(std::wstring_view a, std::wstring_view b);
 // ASCII text as wide text.
-inline std::wstring toWide(std::string_view ascii) { return joined({ascii}); }
+std::wstring toWide(std::string_view ascii);
 
 // "0x" and `digits` capital hexadecimal digits.
 std::wstring hexText(unsigned value, int digits);

@@ -41,10 +41,12 @@ bool appendRecord(UninstallLogFile& file, const UninstallRecord& record);
 // One attempt at the append lock, and the clock the attempts are given up by.
 struct AppendLockAttempts {
     enum Result { Locked, HeldByAnother, Failed };
-    virtual ~AppendLockAttempts() = default;
     virtual Result tryLock() = 0;
     virtual std::uint32_t elapsedMs() = 0;
     virtual void pause() = 0;
+
+protected:
+    ~AppendLockAttempts() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Tries again only while another append holds the lock, and for at most waitMs; any other failure

@@ -21,13 +21,15 @@ struct RegistryValue {
 using RegistryValues = std::vector<RegistryValue>;
 
 struct UninstallRegistry {
-    virtual ~UninstallRegistry() = default;
     // Every string and DWORD value of the key below the root; nothing when there is no such key.
     virtual std::optional<RegistryValues> readKey(const std::wstring& key) = 0;
     // Creates the key or opens the one there and sets each value: one key per name, however often written.
     virtual bool writeKey(const std::wstring& key, const RegistryValues& values) = 0;
     // Deletes the key and its values; true when it is gone or was never there.
     virtual bool removeKey(const std::wstring& key) = 0;
+
+protected:
+    ~UninstallRegistry() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 }  // namespace qlx

@@ -34,7 +34,7 @@ struct RecordingSystem : DllSearchSystem {
 
 std::vector<std::wstring> preloads(const std::wstring& directory) {
     std::vector<std::wstring> loads;
-    for (const wchar_t* name : dllsLoadedByName()) loads.push_back(L"load " + directory + L"\\" + name);
+    for (const std::wstring& name : dllsLoadedByName()) loads.push_back(L"load " + directory + L"\\" + name);
     return loads;
 }
 
@@ -97,15 +97,17 @@ TEST(DllSearchDefence, WithoutSetDefaultDllDirectoriesEveryNameIsLoadedByItsSyst
 
 TEST(DllSearchDefence, TheListHoldsThePlantedNamesAndLeavesTheSideBySideStoreAlone) {
     std::set<std::wstring> names;
-    for (const wchar_t* name : dllsLoadedByName()) {
+    for (const std::wstring& name : dllsLoadedByName()) {
         const std::wstring n = name;
-        EXPECT_TRUE(n.ends_with(L".dll") && n.find_first_of(L"\\/:") == std::wstring::npos) << "a bare name";
+        EXPECT_TRUE(n.size() > 4 && n.ends_with(L".dll") && n.find_first_of(L"\\/: ") == std::wstring::npos)
+            << "a bare name";
         EXPECT_TRUE(std::none_of(n.begin(), n.end(), [](wchar_t c) { return std::iswupper(c); }));
         EXPECT_TRUE(names.insert(n).second) << "twice";
     }
     // Found planted beside the download folder's setup program by a probe, and traced in it under wine.
-    for (const wchar_t* planted : {L"uxtheme.dll", L"dwmapi.dll", L"cryptbase.dll", L"version.dll", L"msimg32.dll",
-                                   L"imm32.dll", L"winmm.dll", L"propsys.dll", L"userenv.dll", L"setupapi.dll"})
+    for (const wchar_t* planted :
+         {L"uxtheme.dll", L"dwmapi.dll", L"cryptbase.dll", L"version.dll", L"msimg32.dll", L"imm32.dll", L"winmm.dll",
+          L"propsys.dll", L"userenv.dll", L"setupapi.dll", L"actxprxy.dll"})
         EXPECT_EQ(names.count(planted), 1u) << "missing";
     // Loaded by its system path it would be version 5, not the manifest's version 6.
     for (const wchar_t* sideBySide : {L"comctl32.dll", L"gdiplus.dll"}) EXPECT_EQ(names.count(sideBySide), 0u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "launcher/driver_selection.h"
+#include "services/strings.h"
 
 namespace qlx {
 namespace {
@@ -41,7 +42,7 @@ TEST(DriverSelection, WholeTableForEveryCardIndex) {
              row.usb ? std::span<const std::int32_t>(usbIndexes) : std::span<const std::int32_t>(pciIndexes)) {
             const DriverPlan plan = selectDriverInstaller(card, row.osClass, row.wow64);
             ASSERT_NE(plan.installerPath, nullptr);
-            EXPECT_EQ(std::wstring(plan.installerPath), row.installer)
+            EXPECT_EQ(toWide(plan.installerPath), row.installer)
                 << "card " << card << " os " << row.osClass << " wow64 " << row.wow64;
             EXPECT_EQ(plan.prepare64, row.prepare64)
                 << "card " << card << " os " << row.osClass << " wow64 " << row.wow64;
@@ -51,10 +52,10 @@ TEST(DriverSelection, WholeTableForEveryCardIndex) {
 
 TEST(DriverSelection, ClassesOutsideTheTableFollowItsBounds) {
     // Below 4 and not 3 is the XP branch; 4 and above is the Vista/7 branch.
-    EXPECT_EQ(std::wstring(selectDriverInstaller(1, -1, 1).installerPath), L"driver\\xp\\qlx_Install.exe");
-    EXPECT_EQ(std::wstring(selectDriverInstaller(0, 6, 0).installerPath), L"driver\\win7\\usb\\drvInstall.exe");
+    EXPECT_EQ(toWide(selectDriverInstaller(1, -1, 1).installerPath), L"driver\\xp\\qlx_Install.exe");
+    EXPECT_EQ(toWide(selectDriverInstaller(0, 6, 0).installerPath), L"driver\\win7\\usb\\drvInstall.exe");
     const DriverPlan plan = selectDriverInstaller(1, 6, 1);
-    EXPECT_EQ(std::wstring(plan.installerPath), L"driver\\x64\\qlx_Install.exe");
+    EXPECT_EQ(toWide(plan.installerPath), L"driver\\x64\\qlx_Install.exe");
     EXPECT_EQ(plan.prepare64, 1);
 }
 

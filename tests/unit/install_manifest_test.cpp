@@ -477,5 +477,37 @@ TEST(InstallManifestTest, TrustsOnlyAFileThatOnlyAdministratorsMayWrite) {
     for (const auto& c : cases) EXPECT_EQ(onlyAdministratorsMayWrite(c.rights), c.trusted) << c.what;
 }
 
+ManifestFile fileAt(std::wstring path) {
+    ManifestFile file;
+    file.path = std::move(path);
+    return file;
+}
+
+// Lists of many sizes in scrambled order: every path found at its own index whatever its case, a path not
+// listed not found, and of two entries with one path the earlier found and the later named the duplicate.
+TEST(InstallManifestTest, FileLookupFindsEveryPathOfALongList) {
+    for (const std::size_t count : {0u, 1u, 2u, 3u, 7u, 64u, 1000u}) {
+        std::vector<ManifestFile> files;
+        for (std::size_t i = 0; i < count; ++i)
+            files.push_back(fileAt(L"Server\\f" + std::to_wstring((i * 7919) % 1009) + L".dat"));
+        const FileLookup lookup(files);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::wstring lower = files[i].path;
+            lower[0] = L's';
+            EXPECT_EQ(lookup.find(lower), std::optional<std::size_t>(i)) << count << " " << files[i].path;
+        }
+        EXPECT_EQ(lookup.find(L"server\\f1009.dat"), std::nullopt) << count;
+        EXPECT_EQ(lookup.duplicate(), std::nullopt) << count;
+        if (count < 2) continue;
+        files.push_back(fileAt(L"SERVER\\F" + files[count / 2].path.substr(8)));
+        files.push_back(fileAt(files[count / 3].path));
+        const FileLookup twice(files);
+        EXPECT_EQ(twice.find(files[count / 2].path), std::optional<std::size_t>(count / 2)) << count;
+        EXPECT_EQ(twice.find(files[count / 3].path), std::optional<std::size_t>(count / 3)) << count;
+        const std::optional<std::size_t> later = twice.duplicate();
+        EXPECT_TRUE(later == count || later == count + 1) << count;
+    }
+}
+
 }  // namespace
 }  // namespace qlx

@@ -30,5 +30,30 @@ TEST(Strings, NarrowBytesKeepTheirCodes) {
     EXPECT_EQ(toWide("/COMPONENT=dvr"), L"/COMPONENT=dvr");
 }
 
+// Every digit of the widest numbers, past each 16- and 32-bit boundary the division steps through.
+TEST(Strings, DecimalTextOfEveryWidth) {
+    const struct {
+        std::uint64_t value;
+        const wchar_t* text;
+    } cases[] = {
+        {0, L"0"},
+        {9, L"9"},
+        {10, L"10"},
+        {65535, L"65535"},
+        {65536, L"65536"},
+        {655359, L"655359"},
+        {4294967295u, L"4294967295"},
+        {4294967296u, L"4294967296"},
+        {42949672960u, L"42949672960"},
+        {1000000000000000000u, L"1000000000000000000"},
+        {10000000000000000000u, L"10000000000000000000"},
+        {18446744073709551614u, L"18446744073709551614"},
+        {UINT64_MAX, L"18446744073709551615"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decimalText(c.value), c.text) << c.value;
+    char buffer[20];
+    EXPECT_EQ(decimalDigits(1234567890123u, buffer), "1234567890123");
+}
+
 }  // namespace
 }  // namespace qlx

@@ -6,6 +6,7 @@
 #include "launcher/hover.h"
 #include "launcher/launcher_ids.h"
 #include "launcher/texts.h"
+#include "services/strings.h"
 
 namespace qlx {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 TEST(LauncherTexts, CaptionAndInitialDescription) {
     EXPECT_STREQ(launcherCaption(false), L"免驱动 H264硬压D1卡，可自由组合成1，2，3，4路  欢迎使用 ");
     EXPECT_STREQ(launcherCaption(true), L"NO DRIVER H264 USB D1 \uFF0CCAN INSERT TO 2 ,3 4, WINDOW IMAGE  . ");
-    EXPECT_STREQ(initialDescription(false), L"安装板卡和USB 驱动,\r\n安装完成建议重新启动计算机.或重新拔插USB设备");
-    EXPECT_STREQ(initialDescription(true),
-                 L"Board driver installation, recommended the installation is complete restart the computer.");
+    EXPECT_EQ(initialDescription(false), L"安装板卡和USB 驱动,\r\n安装完成建议重新启动计算机.或重新拔插USB设备");
+    EXPECT_EQ(initialDescription(true),
+              L"Board driver installation, recommended the installation is complete restart the computer.");
 }
 
 TEST(LauncherTexts, DescriptionForEveryHoverIndex) {
@@ -39,18 +40,18 @@ TEST(LauncherTexts, DescriptionForEveryHoverIndex) {
          L"Install uninstall IE control, turn off the IE browser."},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(hoverDescription(c.index, false), c.chinese) << c.index;
-        EXPECT_STREQ(hoverDescription(c.index, true), c.english) << c.index;
+        EXPECT_EQ(hoverDescription(c.index, false), c.chinese) << c.index;
+        EXPECT_EQ(hoverDescription(c.index, true), c.english) << c.index;
     }
     // The line breaks are real control characters, as the static control needs them.
-    EXPECT_NE(std::wstring(hoverDescription(kHoverDvrSystem, true)).find(L", \r\n the"), std::wstring::npos);
-    EXPECT_NE(std::wstring(hoverDescription(kHoverIeControl, false)).find(L"卸载\tIE"), std::wstring::npos);
+    EXPECT_NE(hoverDescription(kHoverDvrSystem, true).find(L", \r\n the"), std::wstring::npos);
+    EXPECT_NE(hoverDescription(kHoverIeControl, false).find(L"卸载\tIE"), std::wstring::npos);
 }
 
 TEST(LauncherTexts, NoDescriptionOutsideTheFiveButtons) {
     for (std::int32_t index : {-1, 5, 6, 100, -100, INT32_MIN, INT32_MAX}) {
-        EXPECT_EQ(hoverDescription(index, false), nullptr) << index;
-        EXPECT_EQ(hoverDescription(index, true), nullptr) << index;
+        EXPECT_EQ(hoverDescription(index, false), L"") << index;
+        EXPECT_EQ(hoverDescription(index, true), L"") << index;
     }
 }
 
@@ -95,7 +96,7 @@ TEST(LauncherTexts, EnglishTextForEachTranslatedControlOnce) {
         for (const auto& t : texts) {
             if (t.id != e.id) continue;
             found = true;
-            EXPECT_STREQ(t.text, e.text) << e.id;
+            EXPECT_EQ(toWide(t.text), e.text) << e.id;
         }
         EXPECT_TRUE(found) << e.id;
     }
