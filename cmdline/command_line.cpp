@@ -49,11 +49,17 @@ constexpr struct {
                              {"NAME", Takes::Value},        {"LOG", Takes::Value},         {"SOURCE", Takes::Value},
                              {"ALLUSERS", Takes::Nothing},  {"NORESTART", Takes::Nothing}, {"MSI", Takes::Nothing}};
 
-CommandLineOptions usageError(UsageError error, std::wstring argument = {}) {
+// The argument by reference, and none by a function of its own: no string built at each call.
+CommandLineOptions usageError(UsageError error) {
     CommandLineOptions options;
     options.mode = RunMode::Usage;
     options.error = error;
-    options.faultyArgument = std::move(argument);
+    return options;
+}
+
+CommandLineOptions usageError(UsageError error, const std::wstring& argument) {
+    CommandLineOptions options = usageError(error);
+    options.faultyArgument = argument;
     return options;
 }
 

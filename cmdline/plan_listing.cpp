@@ -67,6 +67,13 @@ std::wstring jsonHead(const char* schema, const InstallRequest& request, bool en
                    ",\n  \"refused\": ", jsonOptional(refusal), ",\n"});
 }
 
+// A step's object begun, as the plan and the verify list it: its number (from one) and its kind. A kind name
+// is letters and dashes: nothing in it to escape.
+void jsonStepHead(std::wstring& json, std::size_t before, const InstallStep& s) {
+    append(json, {before ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(before + 1), ", \"kind\": \"",
+                  workItem(s).kindName(), "\""});
+}
+
 std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
 
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
@@ -131,9 +138,7 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
         if (s.kind == StepKind::BeginShortcutPlan) plan = s.path;
         if (s.kind == StepKind::EndShortcutPlan) plan.clear();
         if (!listedStep(s)) continue;
-        // A kind name is letters and dashes: nothing in it to escape.
-        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(++n), ", \"kind\": \"",
-                      workItem(s).kindName(), "\""});
+        jsonStepHead(json, n++, s);
         for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
         append(json, {", \"failureReported\": ", stepCanFail(s) ? "true" : "false"});
         if (!plan.empty()) append(json, {", \"plan\": ", jsonString(plan)});
@@ -150,16 +155,21 @@ const char* verdictWord(VerifyOutcome outcome) {
 }
 
 std::wstring findingLine(const VerifyFinding& f) {
-    if (!f.counts && f.field == L"pending restart")
-        return joined({f.item, ": pending restart, replaced when the computer restarts (counts as planned)"});
-    if (!f.counts && f.field == L"rights")
-        return joined({f.item, ": rights, an explicit grant lets other accounts write here (the site's, kept)"});
-    if (!f.counts && f.field == L"source")
-        return joined({f.item, ": checked against the install manifest, the distribution is not at hand"});
-    if (!f.counts)
-        return joined({f.item, ": kept, ",
-                       f.planned.empty() ? f.found : joined({f.found, ", distribution ", f.planned}),
-                       " (counts as planned)"});
+    // What is listed but counts as planned: one sentence a field, else a file kept.
+    static constexpr struct {
+        const wchar_t* field;
+        const char* text;
+    } kAsPlanned[] = {
+        {L"pending restart", ": pending restart, replaced when the computer restarts (counts as planned)"},
+        {L"rights", ": rights, an explicit grant lets other accounts write here (the site's, kept)"},
+        {L"source", ": checked against the install manifest, the distribution is not at hand"},
+    };
+    if (!f.counts) {
+        for (const auto& a : kAsPlanned)
+            if (f.field == a.field) return joined({f.item, a.text});
+        if (f.planned.empty()) return joined({f.item, ": kept, ", f.found, " (counts as planned)"});
+        return joined({f.item, ": kept, ", f.found, ", distribution ", f.planned, " (counts as planned)"});
+    }
     if (f.missing()) return joined({f.field, " missing: ", f.item});
     std::wstring line = joined({f.item, ": ", f.field, " ", shown(f.found)});
     if (f.field == L"content") append(line, {" at byte ", decimalText(f.offset)});
@@ -216,9 +226,9 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
     for (const StepVerdict& v : report.steps) {
         const InstallStep& s = *v.step;
         if (refusal || !listedStep(s)) continue;
-        append(json, {n ? ",\n    {\"step\": " : "\n    {\"step\": ", decimalText(n + 1), ", \"kind\": \"",
-                      workItem(s).kindName(), "\", \"path\": ", jsonString(createdPath(s)), ", \"outcome\": \"",
-                      verdictWord(v.outcome), "\", \"findings\": ["});
+        jsonStepHead(json, n, s);
+        append(json, {", \"path\": ", jsonString(createdPath(s)), ", \"outcome\": \"", verdictWord(v.outcome),
+                      "\", \"findings\": ["});
         ++n;
         const char* separator = "{\"item\": ";
         for (const VerifyFinding& f : v.findings) {
