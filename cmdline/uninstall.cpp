@@ -102,10 +102,10 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
         return {kExitStepsFailed, lines.output};
     }
     if (!read.manifest) {
-        lines.add(englishUi ? joined({"the install manifest ", manifestPath(directory, component), " is not accepted (",
-                                      toWide(manifestFaultName(read.fault)), "): nothing removed (exit code 3)"})
-                            : joined({L"安装清单 ", manifestPath(directory, component), L" 不可信 (",
-                                      toWide(manifestFaultName(read.fault)), L"): 未删除任何文件 (退出代码 3)"}));
+        lines.add(
+            joined({inUiLanguage(englishUi, "the install manifest ", L"安装清单 "), manifestPath(directory, component),
+                    inUiLanguage(englishUi, " is not accepted (", L" 不可信 ("), manifestFaultName(read.fault),
+                    inUiLanguage(englishUi, "): nothing removed (exit code 3)", L"): 未删除任何文件 (退出代码 3)")}));
         return {kExitStepsFailed, lines.output};
     }
     std::vector<InstallManifest> others;

@@ -43,14 +43,14 @@ std::wstring loneSurrogateText(bool englishUi, bool directory) {
 std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
     // Below /SOURCE's folder: the current folder plays no part then.
     if (!folder.starts_with(L".\\"))
-        return englishUi ? joined({"The distribution's folder ", folder,
-                                   " is missing: /SOURCE must name the root of a whole distribution."})
-                         : joined({L"缺少安装源的文件夹 ", folder, L"。/SOURCE 必须指定完整安装源的根目录。"});
-    return englishUi ? joined({"The distribution's folder ", folder,
-                               " is not in the current folder. Start the setup program from the root of the "
-                               "distribution, the folder that holds it and its component folders."})
-                     : joined({L"当前文件夹中没有安装源的文件夹 ", folder,
-                               L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。"});
+        return joined({inUiLanguage(englishUi, "The distribution's folder ", L"缺少安装源的文件夹 "), folder,
+                       inUiLanguage(englishUi, " is missing: /SOURCE must name the root of a whole distribution.",
+                                    L"。/SOURCE 必须指定完整安装源的根目录。")});
+    return joined({inUiLanguage(englishUi, "The distribution's folder ", L"当前文件夹中没有安装源的文件夹 "), folder,
+                   inUiLanguage(englishUi,
+                                " is not in the current folder. Start the setup program from the root of the "
+                                "distribution, the folder that holds it and its component folders.",
+                                L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。")});
 }
 
 }  // namespace

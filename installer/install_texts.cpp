@@ -51,8 +51,9 @@ std::wstring emptyDirectoryText(bool englishUi) {
 }
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
-    return englishUi ? joined({"The installation directory must be a full path such as ", example, "."})
-                     : joined({L"安装目录必须是完整路径，例如 ", example, L"。"});
+    return joined({inUiLanguage(englishUi, "The installation directory must be a full path such as ",
+                                L"安装目录必须是完整路径，例如 "),
+                   example, inUiLanguage(englishUi, ".", L"。")});
 }
 
 std::wstring badDirectoryCharacterText(bool englishUi) {
@@ -64,16 +65,17 @@ std::wstring badDirectoryCharacterText(bool englishUi) {
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
-    return englishUi ? joined({"A folder name in the installation directory cannot end in a blank or a dot: \"", folder,
-                               "\""})
-                     : joined({L"安装目录中的文件夹名称不能以空格或句点结尾: \"", folder, "\""});
+    return joined(
+        {inUiLanguage(englishUi, "A folder name in the installation directory cannot end in a blank or a dot: \"",
+                      L"安装目录中的文件夹名称不能以空格或句点结尾: \""),
+         folder, "\""});
 }
 
 std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
-    return englishUi
-               ? joined({"The installation directory cannot contain a \".\" or \"..\" folder: \"", folder,
-                         "\". Type the full path without it."})
-               : joined({L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"", folder, L"\"。请输入不含它的完整路径。"});
+    return joined({inUiLanguage(englishUi, "The installation directory cannot contain a \".\" or \"..\" folder: \"",
+                                L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \""),
+                   folder,
+                   inUiLanguage(englishUi, "\". Type the full path without it.", L"\"。请输入不含它的完整路径。")});
 }
 
 std::wstring devicePathText(bool englishUi) {
@@ -82,8 +84,9 @@ std::wstring devicePathText(bool englishUi) {
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
-    return englishUi ? joined({"\"", name, "\" is a name that Windows reserves for a device; choose another."})
-                     : joined({"\"", name, L"\" 是 Windows 保留的设备名称，请另选一个。"});
+    return joined({"\"", name,
+                   inUiLanguage(englishUi, "\" is a name that Windows reserves for a device; choose another.",
+                                L"\" 是 Windows 保留的设备名称，请另选一个。")});
 }
 
 std::wstring emptyNameText(bool englishUi) {
@@ -97,10 +100,11 @@ std::wstring badNameCharacterText(bool englishUi) {
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
     const std::wstring n = decimalText(length), most = decimalText(limit);
-    return englishUi ? joined({"The path ", path, " would be ", n, " characters long; at most ", most,
-                               " fit. Choose a shorter installation directory or shortcut name."})
-                     : joined({L"路径 ", path, L" 将有 ", n, L" 个字符，最多只能有 ", most,
-                               L" 个。请选择较短的安装目录或快捷方式名称。"});
+    return joined({inUiLanguage(englishUi, "The path ", L"路径 "), path,
+                   inUiLanguage(englishUi, " would be ", L" 将有 "), n,
+                   inUiLanguage(englishUi, " characters long; at most ", L" 个字符，最多只能有 "), most,
+                   inUiLanguage(englishUi, " fit. Choose a shorter installation directory or shortcut name.",
+                                L" 个。请选择较短的安装目录或快捷方式名称。")});
 }
 
 std::wstring threadNotStartedText(bool englishUi) {

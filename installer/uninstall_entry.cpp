@@ -170,21 +170,20 @@ namespace qlx {
 
 std::wstring installedElsewhereText(bool englishUi, InstallType component, const std::wstring& installedAt) {
     const std::wstring uninstall = joined({"/UNINSTALL /COMPONENT=", switchName(component)});
-    return englishUi ? joined({defaultShortcutName(component, true), " is installed already in ", installedAt,
-                               ": uninstall it first (", uninstall, ") to install it into another folder."})
-                     : joined({defaultShortcutName(component, false), L" 已安装在 ", installedAt,
-                               L": 要安装到其他文件夹, 请先卸载它 (", uninstall, L")。"});
+    return joined({defaultShortcutName(component, englishUi),
+                   inUiLanguage(englishUi, " is installed already in ", L" 已安装在 "), installedAt,
+                   inUiLanguage(englishUi, ": uninstall it first (", L": 要安装到其他文件夹, 请先卸载它 ("), uninstall,
+                   inUiLanguage(englishUi, ") to install it into another folder.", L")。")});
 }
 
 std::wstring sourceIsInstallDirectoryText(bool englishUi, const std::wstring& installDir) {
-    return englishUi
-               ? joined({"The distribution folder (the current directory, or /SOURCE=) is the install directory "
-                         "itself, which is no distribution: the installed folders would be copied onto "
-                         "themselves. Start the setup from the distribution (the disc or the share): ",
-                         installDir})
-               : joined({L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: 已安装的文件夹会被"
-                         L"复制到自身。请从安装盘或共享文件夹启动安装程序: ",
-                         installDir});
+    return joined({inUiLanguage(englishUi,
+                                "The distribution folder (the current directory, or /SOURCE=) is the install directory "
+                                "itself, which is no distribution: the installed folders would be copied onto "
+                                "themselves. Start the setup from the distribution (the disc or the share): ",
+                                L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: "
+                                L"已安装的文件夹会被复制到自身。请从安装盘或共享文件夹启动安装程序: "),
+                   installDir});
 }
 
 }  // namespace qlx

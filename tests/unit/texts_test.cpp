@@ -6,6 +6,9 @@
 #include "launcher/hover.h"
 #include "launcher/launcher_ids.h"
 #include "launcher/texts.h"
+#include "installer/install_check.h"
+#include "installer/install_texts.h"
+#include "installer/uninstall_entry.h"
 #include "services/strings.h"
 
 namespace qlx {
@@ -106,4 +109,42 @@ TEST(LauncherTexts, EnglishTextForEachTranslatedControlOnce) {
 }
 
 }  // namespace
+// The refusals whose parts come in the same order in both languages, each word for word in each.
+TEST(InstallTexts, RefusalsWordForWordInBothLanguages) {
+    const struct {
+        std::wstring made;
+        const wchar_t* expected;
+    } cases[] = {
+        {relativeDirectoryText(true, L"C:\\qlxdvr"),
+         L"The installation directory must be a full path such as C:\\qlxdvr."},
+        {relativeDirectoryText(false, L"C:\\qlxdvr"), L"安装目录必须是完整路径，例如 C:\\qlxdvr。"},
+        {folderEndsBadlyText(true, L"a."),
+         L"A folder name in the installation directory cannot end in a blank or a dot: \"a.\""},
+        {folderEndsBadlyText(false, L"a."), L"安装目录中的文件夹名称不能以空格或句点结尾: \"a.\""},
+        {dotFolderText(true, L".."),
+         L"The installation directory cannot contain a \".\" or \"..\" folder: \"..\". Type the full path without it."},
+        {dotFolderText(false, L".."), L"安装目录不能包含 \".\" 或 \"..\" 文件夹: \"..\"。请输入不含它的完整路径。"},
+        {reservedNameText(true, L"COM1"), L"\"COM1\" is a name that Windows reserves for a device; choose another."},
+        {reservedNameText(false, L"COM1"), L"\"COM1\" 是 Windows 保留的设备名称，请另选一个。"},
+        {pathTooLongText(true, L"C:\\p", 300, 259),
+         L"The path C:\\p would be 300 characters long; at most 259 fit. Choose a shorter installation directory or "
+         L"shortcut name."},
+        {pathTooLongText(false, L"C:\\p", 300, 259),
+         L"路径 C:\\p 将有 300 个字符，最多只能有 259 个。请选择较短的安装目录或快捷方式名称。"},
+        {installedElsewhereText(true, InstallPlayer, L"D:\\p"),
+         L"Player  is installed already in D:\\p: uninstall it first (/UNINSTALL /COMPONENT=player) to install it into "
+         L"another folder."},
+        {installedElsewhereText(false, InstallPlayer, L"D:\\p"),
+         L"播放器  已安装在 D:\\p: 要安装到其他文件夹, 请先卸载它 (/UNINSTALL /COMPONENT=player)。"},
+        {sourceIsInstallDirectoryText(true, L"D:\\p"),
+         L"The distribution folder (the current directory, or /SOURCE=) is the install directory itself, which is no "
+         L"distribution: the installed folders would be copied onto themselves. Start the setup from the distribution "
+         L"(the disc or the share): D:\\p"},
+        {sourceIsInstallDirectoryText(false, L"D:\\p"),
+         L"安装源文件夹 (当前文件夹或 /SOURCE=) 就是安装目录本身, 该目录不是安装源: "
+         L"已安装的文件夹会被复制到自身。请从安装盘或共享文件夹启动安装程序: D:\\p"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
+}
+
 }  // namespace qlx

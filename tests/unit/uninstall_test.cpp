@@ -41,13 +41,18 @@ TEST(Uninstall, ManifestsNotAcceptedRemoveNothingOrNothingShared) {
     cms.component = ManifestComponent::Cms;
     cms.directory = L"C:\\qlxdvr";
     cms.files.push_back({L"CMS\\cms_qlx.exe", 0, {}, std::nullopt, 0, true});
-    {
+    for (const bool english : {true, false}) {
         RecordingInstallHost host;
         host.manifestFault = ManifestFault::Untrusted;
-        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host,
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, english, host,
                                                              host, false, PlanFormat::Text, nullptr);
         EXPECT_EQ(outcome.exitCode, 3);
-        EXPECT_NE(outcome.output.find(L"untrusted"), std::wstring::npos);
+        // Word for word in each language, the manifest and its fault named.
+        EXPECT_TRUE(outcome.output.ends_with(
+            english ? L"\r\nthe install manifest C:\\qlxdvr\\qlx-cms.manifest is not accepted (untrusted): nothing "
+                      L"removed (exit code 3)\r\n"
+                    : L"\r\n安装清单 C:\\qlxdvr\\qlx-cms.manifest 不可信 (untrusted): 未删除任何文件 (退出代码 3)\r\n"))
+            << outcome.output.size();
         EXPECT_TRUE(host.calls.empty());
     }
     {
