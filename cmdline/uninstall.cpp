@@ -91,14 +91,18 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                                 : joined({L"未安装: 无需删除 (", directory, L" 中没有 ", name, L" 的安装清单)"}));
             return {kExitInstalled, lines.output};
         }
-        lines.add(englishUi
-                      ? joined({name, " was installed by an older setup that wrote no install manifest; found: ", found,
-                                ". Run /REPAIR /COMPONENT=", componentSwitchName(type),
-                                " from the distribution to write the manifest, then uninstall again. Nothing removed "
-                                "(exit code 3)."})
-                      : joined({name, L" 由旧版安装程序安装, 没有安装清单; 找到: ", found,
-                                L"。请在安装光盘或共享目录中运行 /REPAIR /COMPONENT=", componentSwitchName(type),
-                                L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。"}));
+        lines.add(
+            joined({name,
+                    inUiLanguage(englishUi, " was installed by an older setup that wrote no install manifest; found: ",
+                                 L" 由旧版安装程序安装, 没有安装清单; 找到: "),
+                    found,
+                    inUiLanguage(englishUi,
+                                 ". Run /REPAIR /COMPONENT=", L"。请在安装光盘或共享目录中运行 /REPAIR /COMPONENT="),
+                    componentSwitchName(type),
+                    inUiLanguage(englishUi,
+                                 " from the distribution to write the manifest, then uninstall again. Nothing removed "
+                                 "(exit code 3).",
+                                 L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。")}));
         return {kExitStepsFailed, lines.output};
     }
     if (!read.manifest) {

@@ -203,8 +203,8 @@ public:
         return tooLong({&s.destination, &landed}, kMaxShellPath, englishUi);
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"copy ", s.path, " into ", s.destination})
-                         : joined({L"复制 ", s.path, L" 到 ", s.destination});
+        return joined({inUiLanguage(englishUi, "copy ", L"复制 "), s.path, inUiLanguage(englishUi, " into ", L" 到 "),
+                       s.destination});
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
@@ -516,8 +516,8 @@ public:
         return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"remove ", decimalText(s.records.size()), " records from the uninstall log"})
-                         : joined({L"从卸载日志删除 ", decimalText(s.records.size()), L" 条记录"});
+        return joined({inUiLanguage(englishUi, "remove ", L"从卸载日志删除 "), decimalText(s.records.size()),
+                       inUiLanguage(englishUi, " records from the uninstall log", L" 条记录")});
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({decimalText(s.records.size()), " records"});

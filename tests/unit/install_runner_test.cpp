@@ -78,6 +78,15 @@ TEST(InstallRunner, StepNamesInBothLanguages) {
     }
 }
 
+// The uninstall's removal of records, which no install plan holds: its count in both languages.
+TEST(InstallRunner, DropRecordsStepNamedInBothLanguages) {
+    InstallStep drop;
+    drop.kind = StepKind::DropRecords;
+    drop.records = {L"C:\\a", L"C:\\b"};
+    EXPECT_EQ(stepName(drop, true), L"remove 2 records from the uninstall log");
+    EXPECT_EQ(stepName(drop, false), L"从卸载日志删除 2 条记录");
+}
+
 // The uninstall shortcut starts whatever stands at the drive root, where any user may put a file: it
 // is written when this run put the uninstaller there, or when what stands there passes as a program.
 TEST(InstallRunner, UninstallShortcutOnlyToAnUninstallerItCanVouchFor) {

@@ -34,6 +34,25 @@ TEST(Uninstall, WithoutAManifestNotInstalledOrAnOlderSetup) {
     }
 }
 
+// An older setup's install told apart in both languages, word for word, with what was found and how to go on.
+TEST(Uninstall, AnOlderSetupsInstallSaidInBothLanguages) {
+    for (const bool english : {true, false}) {
+        RecordingInstallHost host;
+        host.machineFiles[L"C:\\qlxdvr\\CMS\\cms_qlx.exe"] = {};
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, english, host,
+                                                             host, false, PlanFormat::Text, nullptr);
+        EXPECT_EQ(outcome.exitCode, 3);
+        EXPECT_TRUE(outcome.output.ends_with(
+            english
+                ? L"\r\nIntegrated network management clients was installed by an older setup that wrote no "
+                  L"install manifest; found: C:\\qlxdvr\\CMS. Run /REPAIR /COMPONENT=cms from the distribution "
+                  L"to write the manifest, then uninstall again. Nothing removed (exit code 3).\r\n"
+                : L"\r\n网络集成管理客户端 由旧版安装程序安装, 没有安装清单; 找到: C:\\qlxdvr\\CMS。请在安装光盘或"
+                  L"共享目录中运行 /REPAIR /COMPONENT=cms 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。\r\n"))
+            << outcome.output.size();
+    }
+}
+
 // A manifest that is there but not accepted removes nothing; another component's that is not accepted keeps
 // what the components share.
 TEST(Uninstall, ManifestsNotAcceptedRemoveNothingOrNothingShared) {
