@@ -117,8 +117,8 @@ std::wstring failedStepsHeader(bool englishUi) {
 }
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
-    return englishUi ? joined({"... and ", decimalText(count), " more"})
-                     : joined({L"……另有 ", decimalText(count), L" 项"});
+    return joined({inUiLanguage(englishUi, "... and ", L"……另有 "), decimalText(count),
+                   inUiLanguage(englishUi, " more", L" 项")});
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
