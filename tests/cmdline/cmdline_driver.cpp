@@ -456,6 +456,7 @@ int scenarioBatch() {
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     e2e::Process cmd;
+    e2e::forgetInstalledComponents();  // the script installs where earlier scenarios installed elsewhere
     report.require(cmd.start(std::wstring(system) + L"\\cmd.exe", kWork, L" /c \"" + script + L"\""),
                    L"run it with cmd.exe");
     report.check(cmd.waitForEnd(60000), L"the script ends");
