@@ -111,13 +111,12 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         const std::wstring path = inDirectory(manifest, f);
         if (!namedByOthers(others, path, true)) folders.push_back(path);
     }
-    // Not stable_sort: its buffer comes from the nothrow new, which brings the whole unwinder into the exe.
-    // The indexes sorted, not the paths: the same order, without the sort and a swap instantiated for strings.
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < folders.size(); ++i) order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return depth(folders[a]) > depth(folders[b]); });
-    for (const std::size_t i : order) addStep(plan, StepKind::RemoveFolder, folders[i], dir);
+    // Those of one depth in the manifest's order: a pass a level, no sort instantiated (the levels are few).
+    std::size_t deepest = 0;
+    for (const std::wstring& f : folders) deepest = std::max(deepest, depth(f));
+    for (std::size_t level = deepest + 1; level-- > 0;)
+        for (const std::wstring& f : folders)
+            if (depth(f) == level) addStep(plan, StepKind::RemoveFolder, f, dir);
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             addStep(plan, StepKind::RemoveFolder, f, f);

@@ -62,8 +62,11 @@ enum class RepairRole {
 };
 
 class WorkItem {
+protected:
+    // Never destroyed through this type: the items are static and live as long as the program.
+    ~WorkItem() = default;
+
 public:
-    virtual ~WorkItem() = default;
     // The word every listing gives the kind: "copy-folder".
     virtual const char* kindName() const = 0;
     // Plan brackets are how the host works, not something the install does: not listed, never failed.

@@ -165,7 +165,7 @@ TEST(UninstallPlan, FoldersDeepestFirstAndTheManifestBeforeTheDirectory) {
 
 // More folders than the sort places one by one, many of one depth: the removal lists them in the order that
 // sorting the paths themselves deepest first gives, as it always did.
-TEST(UninstallPlan, ManyFoldersInTheOrderOfThePathsSortedByDepth) {
+TEST(UninstallPlan, ManyFoldersDeepestFirstThoseOfOneDepthInTheManifestsOrder) {
     InstallManifest m = cms();
     m.madeFolders.clear();
     for (int i = 0; i < 40; ++i) {
@@ -176,8 +176,8 @@ TEST(UninstallPlan, ManyFoldersInTheOrderOfThePathsSortedByDepth) {
     std::vector<std::wstring> expected;
     for (const std::wstring& f : m.madeFolders) expected.push_back(L"C:\\qlxdvr\\" + f);
     const auto depth = [](const std::wstring& p) { return std::count(p.begin(), p.end(), L'\\'); };
-    std::sort(expected.begin(), expected.end(),
-              [&](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
     std::vector<std::wstring> folders = plannedOf(buildUninstallPlan(m, {}, kRemoval)).folders;
     ASSERT_GT(folders.size(), expected.size());  // the menu's folder and the install directory follow
     folders.resize(expected.size());
