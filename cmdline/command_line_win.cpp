@@ -171,10 +171,16 @@ int runCommandLine(const CommandLineOptions& options) {
     const auto ask = [&](const std::wstring& text, UINT type) {
         return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
     };
-    if (person &&
-        ask(uninstallQuestion(*options.component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        if (log) log->writeLine(toWide("not confirmed: nothing removed (exit code 2)"));
-        return kExitRefused;
+    if (person) {
+        const int answer =
+            ask(uninstallQuestion(*options.component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) {
+            // A box the system could not show is no answer: said so, and nothing removed all the same.
+            if (log)
+                log->writeLine(toWide(answer ? "not confirmed: nothing removed (exit code 2)"
+                                             : "the confirmation could not be shown: nothing removed (exit code 2)"));
+            return kExitRefused;
+        }
     }
     // Held until the run ends: one install at a time on the machine.
     const std::unique_ptr<InstallLock> lock = win32InstallLock();

@@ -317,8 +317,22 @@ int scenarioUninstallBoxes() {
     no.captureOutput = false;
     no.noConsole = true;
     no.keepInstalled = true;
-    const SetupRun refused =
-        runSetup(kSetup, kExe, L"/UNINSTALL /COMPONENT=cms \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"", kOut, no);
+    const auto unshown = [&] {
+        const std::vector<std::wstring> lines = linesOf(fromUtf8(readBytes(log)));
+        return boxes.empty() && !lines.empty() && lines.back().starts_with(L"the confirmation could not be shown");
+    };
+    const auto refuse = [&] {
+        return runSetup(kSetup, kExe, L"/UNINSTALL /COMPONENT=cms \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"", kOut,
+                        no);
+    };
+    SetupRun refused = refuse();
+    // Many windows made at once on a loaded display: wine has been seen failing to create a box. Once more, said in
+    // the report; a box it cannot show twice fails.
+    if (unshown()) {
+        say(L"      the system could not show the confirmation: started once more");
+        DeleteFileW(log.c_str());
+        refused = refuse();
+    }
     report.check(boxes.size() == 1 && boxes[0].text == question,
                  L"without /S a confirmation comes first, in the UI language", boxesSeen());
     report.check(!boxes.empty() && boxes[0].yes && boxes[0].no && !boxes[0].ok, L"the confirmation asks Yes or No");
@@ -336,7 +350,11 @@ int scenarioUninstallBoxes() {
 
     // Yes, through the entry's command as the list of installed programs runs it: the result, then everything gone.
     boxes.clear();
-    const SetupRun removed = runEntry(entry, answering(IDYES));
+    SetupRun removed = runEntry(entry, answering(IDYES));
+    if (removed.exitCode == 2 && boxes.empty() && fileExists(dir + L"\\qlx-cms.manifest")) {
+        say(L"      no box and nothing removed (the system could not show the confirmation?): started once more");
+        removed = runEntry(entry, answering(IDYES));
+    }
     report.check(boxes.size() == 2 && boxes[0].text == question && boxes[0].yes && boxes[0].no,
                  L"the entry's uninstall asks first", boxesSeen());
     report.check(boxes.size() == 2 && boxes[1].text == result && boxes[1].ok && !boxes[1].no,
