@@ -37,7 +37,7 @@ bool placeBytes(const std::wstring& target, std::string_view bytes, const wchar_
     SecurityAttributes rights(sddl);
     if (sddl && !rights.get()) return false;
     std::wstring staged;
-    const HANDLE file = stageBeside(target, sddl ? rights.get() : nullptr, staged);
+    const HANDLE file = stageBeside(target, rights.get(), staged);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool stored = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

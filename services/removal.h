@@ -33,7 +33,8 @@ std::optional<std::string> logWithout(const std::string& log, const std::vector<
 #ifdef _WIN32
 // Each holds every folder level from `base` down to the path's own folder (a plain folder, no link, a trusted
 // owner below a drive root), checks the path on its handle and removes it through that handle. With
-// `unlessChanged`, a file whose bytes are no longer those is Kept, judged on the handle that removes it.
+// `unlessChanged`, a file whose bytes are no longer those is Kept, judged on the handle that removes it; so is
+// one held open for writing (its bytes may change before any later removal).
 Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes,
                        const ListedBytes* unlessChanged = nullptr);
 // Only when empty; a folder holding what the install did not bring stays (Kept).

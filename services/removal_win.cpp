@@ -215,12 +215,10 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
         if (missing(error)) return Removal::Absent;
         if (!inUse(error)) return Removal::Failed;
         if (unlessChanged) {
-            // Held open for writing (a running server's settings): judged as it stands, left for the next start.
-            const unique_file reading(CreateFileW(path.c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            if (!reading) return Removal::Failed;
-            if (const auto kept = keptByBytes(reading.get(), path, *unlessChanged, notes)) return *kept;
+            // Held open for writing (a running server's settings): whatever its bytes now, they may change before
+            // the next start, and a removal left for then would take them unjudged.
+            notes.push_back(joined({"kept ", path, ": open for writing, so the site may still change it"}));
+            return Removal::Kept;
         }
         return atNextStart(path, notes);
     }

@@ -65,7 +65,7 @@ std::wstring runningAccountSid();
 bool hasTrustedOwner(void* handle);
 
 // A SECURITY_ATTRIBUTES built from SDDL; get() is null when the descriptor could not be built, and
-// then nothing must be created with it.
+// then nothing must be created with it (or, for a null SDDL, when none was asked for).
 class SecurityAttributes {
 public:
     explicit SecurityAttributes(const wchar_t* sddl);

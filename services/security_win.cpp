@@ -66,7 +66,9 @@ PathFacts pathFacts(const std::wstring& path) {
 
 SecurityAttributes::SecurityAttributes(const wchar_t* sddl) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) return;
+    // No descriptor asked for: null attributes, the folder's inherited rights.
+    if (!sddl || !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return;
     m_attributes = std::make_unique<SECURITY_ATTRIBUTES>();
     m_attributes->nLength = sizeof(SECURITY_ATTRIBUTES);
     m_attributes->lpSecurityDescriptor = descriptor;

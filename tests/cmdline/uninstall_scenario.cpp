@@ -24,16 +24,6 @@ const std::wstring kOut = L"C:\\qlx-cmdline\\";
 const std::wstring kLog = L"C:\\qlxunistall.config";
 const std::wstring kUninstaller = L"C:\\uninstall.exe";
 
-std::string withoutRecords(const std::string& log, const std::vector<std::wstring>& paths) {
-    std::string kept;
-    for (size_t at = 0; at + 256 <= log.size(); at += 256) {
-        const std::string record = log.substr(at, 256);
-        if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return recordsOf({p}) == record; }))
-            kept += record;
-    }
-    return kept;
-}
-
 std::map<std::wstring, std::string> filesBelow(const std::wstring& folder) {
     std::vector<std::wstring> files;
     listFiles(folder, L"", files);

@@ -99,17 +99,6 @@ bool setLinkTarget(const std::wstring& link, const std::wstring& target) {
     return saved;
 }
 
-// The log without any record of `paths`.
-std::string withoutRecords(const std::string& log, const std::vector<std::wstring>& paths) {
-    std::string kept;
-    for (size_t at = 0; at + 256 <= log.size(); at += 256) {
-        const std::string record = log.substr(at, 256);
-        if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return recordsOf({p}) == record; }))
-            kept += record;
-    }
-    return kept;
-}
-
 void verifyComponent(Report& report, const ComponentTexts& component, bool english) {
     const std::wstring c = component.name;
     const std::wstring dir = kOut + L"verify " + c, name = L"Verify " + c;

@@ -117,7 +117,8 @@ public:
     std::vector<std::wstring> keptFolders, changedBySite;
     std::vector<std::wstring> droppedRecords;                       // what the DropRecords calls took out of the log
     std::vector<std::pair<std::wstring, ListedBytes>> judgedBytes;  // the removals asked to judge the bytes
-    RemovalHost* removal() override { return this; }
+    bool noRemovalRole = false;  // a platform that cannot remove: every removal step fails
+    RemovalHost* removal() override { return noRemovalRole ? nullptr : this; }
     Removal removeFile(const std::wstring& path, const std::wstring& base, const ListedBytes* unlessChanged,
                        std::vector<std::wstring>&) override {
         if (!take({StepKind::RemoveFile, path, base, false, {}})) return Removal::Failed;

@@ -245,23 +245,8 @@ TEST(UninstallPlan, OutcomesOfTheRun) {
         })) << "the rest still goes";
     }
     {
-        struct NoRemoval final : InstallHost {
-            bool isTrustedProgram(const std::wstring&) override { return true; }
-            bool makeDirectoryTree(const std::wstring&) override { return true; }
-            HeldCopyResult copyFolder(const std::wstring&, const std::wstring&, CopyDecider&) override { return {}; }
-            Placement copyFile(const std::wstring&, const std::wstring&, bool) override { return Placement::Placed; }
-            void beginShortcutPlan() override {}
-            void endShortcutPlan() override {}
-            bool writeShortcut(const ShortcutEntry&) override { return true; }
-            bool appendRecord(const std::wstring&) override { return true; }
-            std::optional<std::string> readUninstallLog() override { return std::nullopt; }
-            ManifestRead readManifest(const std::wstring&, ManifestComponent) override { return {}; }
-            bool writeManifest(const std::wstring&, InstallManifest) override { return true; }
-            Placement copySetupProgram(const std::wstring&, const std::wstring&) override { return Placement::Placed; }
-            std::optional<ProgramVersion> programVersion(const std::wstring&) override { return std::nullopt; }
-            std::wstring installDate() override { return {}; }
-            bool writeUninstallEntry(const std::wstring&, const RegistryValues&) override { return true; }
-        } host;
+        RecordingInstallHost host;
+        host.noRemovalRole = true;
         const InstallReport report = runInstallSteps(plan, host);
         EXPECT_EQ(report.failureCount(),
                   static_cast<std::size_t>(

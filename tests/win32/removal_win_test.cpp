@@ -24,20 +24,24 @@ bool writeText(const std::wstring& path, const std::string& text) {
 TEST(RemovalWin, ADataFileGoesOnlyWithItsInstalledBytes) {
     const std::string installed = "camera=1\r\npassword=\r\n";
     const ListedBytes listed{installed.size(), *sha256Of(installed.data(), static_cast<DWORD>(installed.size()))};
+    const std::wstring changed = L": changed on this machine since its install",
+                       open = L": open for writing, so the site may still change it";
     struct Case {
         const char* name;
         std::string bytes;  // on the machine now
         bool judged;        // the removal told the installed bytes
         bool heldForWriting;
         Removal expected;
+        std::wstring why;  // the note after "kept <path>"
     };
     const Case cases[] = {
-        {"as installed", installed, true, false, Removal::Removed},
-        {"edited by the site", installed + "camera=2\r\n", true, false, Removal::Kept},
-        {"same size, other bytes", "camera=2\r\npassword=\r\n", true, false, Removal::Kept},
-        {"edited and held open for writing", installed + "x", true, true, Removal::Kept},
-        {"as installed, held open for writing", installed, true, true, Removal::PendingRestart},
-        {"a program's removal does not judge", installed + "x", false, false, Removal::Removed},
+        {"as installed", installed, true, false, Removal::Removed, {}},
+        {"edited by the site", installed + "camera=2\r\n", true, false, Removal::Kept, changed},
+        {"same size, other bytes", "camera=2\r\npassword=\r\n", true, false, Removal::Kept, changed},
+        {"edited and held open for writing", installed + "x", true, true, Removal::Kept, open},
+        // It may change before the next start: a removal left for then would take the site's bytes unjudged.
+        {"as installed, held open for writing", installed, true, true, Removal::Kept, open},
+        {"a program's removal does not judge", installed + "x", false, false, Removal::Removed, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,11 +55,10 @@ TEST(RemovalWin, ADataFileGoesOnlyWithItsInstalledBytes) {
         ASSERT_EQ(static_cast<bool>(writer), c.heldForWriting);
         std::vector<std::wstring> notes;
         EXPECT_EQ(removeFileHeld(path, root.path(), notes, c.judged ? &listed : nullptr), c.expected);
-        const bool stays = c.expected == Removal::Kept || c.expected == Removal::PendingRestart;
-        EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, stays);
+        EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, c.expected == Removal::Kept);
         if (c.expected == Removal::Kept) {
             ASSERT_EQ(notes.size(), 1u);
-            EXPECT_EQ(notes[0], L"kept " + path + L": changed on this machine since its install");
+            EXPECT_EQ(notes[0], L"kept " + path + c.why);
         }
     }
 }

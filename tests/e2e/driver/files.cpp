@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "tests/e2e/driver/session.h"
 
 namespace e2e {
@@ -95,6 +97,16 @@ std::string recordsOf(const std::vector<std::wstring>& paths) {
         bytes += record;
     }
     return bytes;
+}
+
+std::string withoutRecords(const std::string& log, const std::vector<std::wstring>& paths) {
+    std::string kept;
+    for (size_t at = 0; at + 256 <= log.size(); at += 256) {
+        const std::string record = log.substr(at, 256);
+        if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return recordsOf({p}) == record; }))
+            kept += record;
+    }
+    return kept;
 }
 
 LinkFields readLink(const std::wstring& path) {

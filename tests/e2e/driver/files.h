@@ -30,6 +30,8 @@ std::string recordsOf(const std::vector<std::wstring>& paths);
 // What an install appends to a log that held `before`: the records of `paths` that it did not hold, in
 // order, a path twice in `paths` twice (a run never appends what the log held before it).
 std::string newRecordsOf(const std::string& before, const std::vector<std::wstring>& paths);
+// The log without any record of `paths`.
+std::string withoutRecords(const std::string& log, const std::vector<std::wstring>& paths);
 
 // A shortcut as the shell reads it back, with the show command and hotkey from the file's own header.
 struct LinkFields {
