@@ -26,11 +26,11 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
         add(std::move(line));
         return endedWith0;
     };
-    if (launches.warning) {
+    if (!launches.warning.empty()) {
         add(joined({"warning: ", launches.warning}));
         if (prompter) prompter->warn(launches.warning);
     }
-    if (launches.refusal) {
+    if (!launches.refusal.empty()) {
         add(joined({"refused (exit code 2): ", launches.refusal}));
         outcome.exitCode = kExitRefused;
         return outcome;

@@ -14,16 +14,22 @@ constexpr TextPair kDvrName{L"数字监控系统", L"Digital Surveillance System
 constexpr TextPair kCmsName{L"网络集成管理客户端", L"Integrated network management clients "};
 constexpr TextPair kPlayerName{L"播放器 ", L"Player "};
 
-constexpr TextPair kDvrDescription{
+// The English ASCII, kept one byte a character and widened when asked for.
+struct Description {
+    const wchar_t* chinese;
+    const char* english;
+};
+
+constexpr Description kDvrDescription{
     L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",
-    L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
-    L"and easy to maintain."};
-constexpr TextPair kCmsDescription{
+    "Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
+    "and easy to maintain."};
+constexpr Description kCmsDescription{
     L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
-    L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
-constexpr TextPair kPlayerDescription{
+    "Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
+constexpr Description kPlayerDescription{
     L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
-    L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
+    "Install the player, \r\n  The player can playback and remote and local network monitoring."};
 
 }  // namespace
 
@@ -31,8 +37,11 @@ const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }
 
-const wchar_t* componentDescription(InstallType type, bool englishUi) {
-    return pick(byType(type, kDvrDescription, kCmsDescription, kPlayerDescription), englishUi);
+std::wstring componentDescription(InstallType type, bool englishUi) {
+    const Description& d = type == InstallCmsClient ? kCmsDescription
+                           : type == InstallPlayer  ? kPlayerDescription
+                                                    : kDvrDescription;
+    return englishUi ? toWide(d.english) : std::wstring(d.chinese);
 }
 
 std::wstring installCompleteText(bool englishUi) {

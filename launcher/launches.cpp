@@ -56,8 +56,8 @@ std::int32_t preselectedCard(const EnvironmentInfo& environment) {
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
                       const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
     const DriverLaunches launches = driverLaunches(cardIndex, environment, systemDirectory, setupFolder);
-    if (launches.warning) prompter.warn(launches.warning);
-    if (launches.refusal) return prompter.warn(launches.refusal);
+    if (!launches.warning.empty()) prompter.warn(launches.warning);
+    if (!launches.refusal.empty()) return prompter.warn(launches.refusal);
     if (launches.batch) starter.runAndWait(*launches.batch);
     starter.startExternalProgram(launches.installer);
 }

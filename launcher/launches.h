@@ -51,8 +51,8 @@ protected:
 // refusal nothing is started: the setup folder is unknown, or the batch path cannot be passed safely
 // (then after the warning).
 struct DriverLaunches {
-    const wchar_t* warning = nullptr;
-    const wchar_t* refusal = nullptr;
+    std::wstring warning;  // empty: none
+    std::wstring refusal;  // empty: none
     std::optional<ProgramLaunch> batch;
     ProgramLaunch installer;
 };
