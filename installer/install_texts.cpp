@@ -33,6 +33,10 @@ constexpr Description kPlayerDescription{
 
 }  // namespace
 
+std::wstring uiText(bool englishUi, const char* english, const wchar_t* chinese) {
+    return joined({inUiLanguage(englishUi, english, chinese)});
+}
+
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }
@@ -45,18 +49,17 @@ std::wstring componentDescription(InstallType type, bool englishUi) {
 }
 
 std::wstring installCompleteText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "install ok,!thank your for used", L"安装完毕! 感谢你的使用")});
+    return uiText(englishUi, "install ok,!thank your for used", L"安装完毕! 感谢你的使用");
 }
 
 std::wstring restartPendingHeader(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi,
-                      "The installation is complete once the computer restarts: files in use are replaced then by "
-                      "these steps:",
-                      L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:")});
+    return uiText(englishUi,
+                  "The installation is complete once the computer restarts: files in use are replaced then by "
+                  "these steps:",
+                  L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:");
 }
 std::wstring emptyDirectoryText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "Please enter the installation directory.", L"请输入安装目录。")});
+    return uiText(englishUi, "Please enter the installation directory.", L"请输入安装目录。");
 }
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
@@ -66,11 +69,10 @@ std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) 
 }
 
 std::wstring badDirectoryCharacterText(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi,
-                      "The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
-                      "after the drive letter.",
-                      L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。")});
+    return uiText(englishUi,
+                  "The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
+                  "after the drive letter.",
+                  L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。");
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
@@ -88,8 +90,8 @@ std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
 }
 
 std::wstring devicePathText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
-                                L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。")});
+    return uiText(englishUi, "The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
+                  L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。");
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
@@ -99,12 +101,11 @@ std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
 }
 
 std::wstring emptyNameText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "Please enter the shortcut name.", L"请输入快捷方式名称。")});
+    return uiText(englishUi, "Please enter the shortcut name.", L"请输入快捷方式名称。");
 }
 std::wstring badNameCharacterText(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi, "A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
-                      L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |")});
+    return uiText(englishUi, "A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
+                  L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |");
 }
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
@@ -117,12 +118,10 @@ std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size
 }
 
 std::wstring threadNotStartedText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "The installation could not be started. Please try again.",
-                                L"无法开始安装，请重试。")});
+    return uiText(englishUi, "The installation could not be started. Please try again.", L"无法开始安装，请重试。");
 }
 std::wstring failedStepsHeader(bool englishUi) {
-    return joined({inUiLanguage(
-        englishUi, "The installation is not complete. These steps failed:", L"安装未完成，以下步骤失败:")});
+    return uiText(englishUi, "The installation is not complete. These steps failed:", L"安装未完成，以下步骤失败:");
 }
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
