@@ -62,14 +62,18 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
     starter.startExternalProgram(launches.installer);
 }
 
-void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+void runSetupFolderProgram(SetupFolderPath path, const std::wstring& setupFolder, bool englishUi,
+                           ProgramStarter& starter, Prompter& prompter) {
     if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
-    starter.startExternalProgram(programLaunch(ieSetupPath(setupFolder)));
+    starter.startExternalProgram(programLaunch(path(setupFolder)));
+}
+
+void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+    runSetupFolderProgram(&ieSetupPath, setupFolder, englishUi, starter, prompter);
 }
 
 void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
-    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
-    starter.startExternalProgram(programLaunch(distributionUninstallerPath(setupFolder)));
+    runSetupFolderProgram(&distributionUninstallerPath, setupFolder, englishUi, starter, prompter);
 }
 
 }  // namespace qlx

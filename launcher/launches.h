@@ -72,5 +72,9 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
 // Each command with an empty setup folder (its path could not be read whole) says so and starts nothing.
 void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
 void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
+// Either of them: the program that `path` finds through the setup folder.
+using SetupFolderPath = std::wstring (*)(const std::wstring& setupFolder);
+void runSetupFolderProgram(SetupFolderPath path, const std::wstring& setupFolder, bool englishUi,
+                           ProgramStarter& starter, Prompter& prompter);
 
 }  // namespace qlx
