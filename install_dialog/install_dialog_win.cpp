@@ -172,8 +172,8 @@ void setupdlg::OnInstallButton() {
 // dialog started counts, and the report is the one that worker left in the dialog.
 LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM) {
     if (!takeWorkerEnd(*this)) return 0;
+    // Moved out: the dialog's report is left empty.
     const InstallReport report = std::move(m_workerReport);
-    m_workerReport = {};
     m_installLock.reset();
     applyButtonStates();
     ui::messageBox(m_hwnd, completionMessage(report, english()), MB_OK);
