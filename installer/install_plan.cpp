@@ -49,11 +49,12 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
                               const InstallEnvironment& environment) {
     const bool english = environment.englishUi != 0;
     const ShortcutPlanTable table = shortcutPlanOf(request.type);
+    const std::wstring name = toWide(table.name);
     const std::wstring menu = environment.programsFolder + kMenuFolder;
     const bool menuUnknown = environment.programsFolder.empty();
     const bool desktopUnknown = environment.desktopFolder.empty();
 
-    addStep(plan, StepKind::BeginShortcutPlan, table.name);
+    addStep(plan, StepKind::BeginShortcutPlan, name);
     addStep(plan, StepKind::MakeDirectoryTree, menu).folderUnknown = menuUnknown;
     addRecord(plan, menu, menuUnknown);
     for (const ShortcutRow& row : table.rows) {
@@ -77,7 +78,7 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
         onDesktop.folder = environment.desktopFolder;
         addRecord(plan, onDesktop.linkPath(), desktopUnknown);
     }
-    addStep(plan, StepKind::EndShortcutPlan, table.name);
+    addStep(plan, StepKind::EndShortcutPlan, name);
 }
 
 void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnvironment& environment) {
@@ -166,13 +167,13 @@ std::wstring sourcePath(const InstallEnvironment& environment, const std::wstrin
 ShortcutPlanTable shortcutPlanOf(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
-            return {L"createDvrSystemShortcuts", kDvrSystemRows};
+            return {"createDvrSystemShortcuts", kDvrSystemRows};
         case InstallCmsClient:
-            return {L"createCmsShortcuts", kCmsRows};
+            return {"createCmsShortcuts", kCmsRows};
         case InstallPlayer:
-            return {L"createPlayerShortcuts", kPlayerRows};
+            return {"createPlayerShortcuts", kPlayerRows};
     }
-    return {L"", {}};
+    return {"", {}};
 }
 
 InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
