@@ -130,22 +130,21 @@ std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
-    if (englishUi)
-        return joined({path,
-                       why == PathFault::ReparsePoint
-                           ? " is a link (a junction or a symbolic link) to another place, and the installation does "
-                             "not write through links."
-                       : why == PathFault::NotADirectory
-                           ? " exists but is not a folder."
-                           : " belongs to an account other than Administrators, SYSTEM or yours, so another user "
-                             "could change what is installed there.",
-                       " Remove it or choose another installation directory."});
-    return joined({path,
-                   why == PathFault::ReparsePoint ? L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。"
-                   : why == PathFault::NotADirectory
-                       ? L" 已存在，但不是文件夹。"
-                       : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。",
-                   L"请删除它或另选安装目录。"});
+    // One join in either language: path, why, what to do.
+    return joined(
+        {path,
+         why == PathFault::ReparsePoint
+             ? inUiLanguage(englishUi,
+                            " is a link (a junction or a symbolic link) to another place, and the installation does "
+                            "not write through links.",
+                            L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。")
+         : why == PathFault::NotADirectory
+             ? inUiLanguage(englishUi, " exists but is not a folder.", L" 已存在，但不是文件夹。")
+             : inUiLanguage(englishUi,
+                            " belongs to an account other than Administrators, SYSTEM or yours, so another user could "
+                            "change what is installed there.",
+                            L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。"),
+         inUiLanguage(englishUi, " Remove it or choose another installation directory.", L"请删除它或另选安装目录。")});
 }
 
 }  // namespace qlx
