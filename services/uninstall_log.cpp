@@ -1,6 +1,5 @@
 #include "services/uninstall_log.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "services/removal.h"
@@ -63,10 +62,11 @@ std::optional<std::string> logWithout(const std::string& log, const std::vector<
     kept.reserve(log.size());
     for (std::size_t at = 0; at < log.size(); at += kUninstallRecordSize) {
         const char* record = log.data() + at;
-        if (std::none_of(dropped.begin(), dropped.end(), [&](const UninstallRecord& r) {
-                return std::memcmp(record, r.data(), kUninstallRecordSize) == 0;
-            }))
-            kept.append(record, kUninstallRecordSize);
+        // A plain loop: std::none_of's is unrolled four times over.
+        bool drop = false;
+        for (const UninstallRecord& r : dropped)
+            drop = drop || std::memcmp(record, r.data(), kUninstallRecordSize) == 0;
+        if (!drop) kept.append(record, kUninstallRecordSize);
     }
     return kept;
 }
