@@ -502,13 +502,11 @@ ManifestParse parseManifest(std::string_view text) {
 InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
-    merged.files.clear();
     merged.directory = withoutTrailingBackslashes(merged.directory);
     const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
-    if (samePlace) {
-        merged.files = previous->files;
-        merged.madeDirectory |= previous->madeDirectory;
-    }
+    // A list made and moved in: no element-wise assignment of files instantiated.
+    merged.files = samePlace ? std::vector<ManifestFile>(previous->files) : std::vector<ManifestFile>();
+    if (samePlace) merged.madeDirectory |= previous->madeDirectory;
     // The copy lists each file once; what it brings anew is added behind what was listed.
     const std::vector<ManifestFile> noFiles;
     const FileLookup listedBefore(samePlace ? previous->files : noFiles);
@@ -547,7 +545,7 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         if (listed)
             listed->target = s.target;
         else
-            shortcuts.push_back(s);
+            shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
     }
     merged.shortcuts = std::move(shortcuts);
     return merged;
