@@ -116,11 +116,11 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             addStep(plan, StepKind::RemoveFolder, f, f);
 
-    InstallStep drop;
-    drop.kind = StepKind::DropRecords;
+    // Made in its place and taken back when it would drop nothing: no step built and moved in.
+    std::vector<std::wstring>& records = addStep(plan, StepKind::DropRecords, {}).records;
     for (const std::wstring& r : manifest.records)
-        if (!namedByOthers(others, r, false) && !listHolds(drop.records, r)) drop.records.push_back(r);
-    if (!drop.records.empty()) plan.push_back(std::move(drop));
+        if (!namedByOthers(others, r, false) && !listHolds(records, r)) records.push_back(r);
+    if (records.empty()) plan.pop_back();
 
     if (last)
         addStep(plan, StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),

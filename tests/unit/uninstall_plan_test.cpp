@@ -240,6 +240,33 @@ TEST(UninstallPlan, EachLinkOnceBetweenBracketsOnlyWhenOneGoes) {
     }
 }
 
+// One step drops the records, each once, those another component names left out; none when nothing is dropped.
+TEST(UninstallPlan, RecordsDroppedOnceByOneStepOnlyWhenThereAreSome) {
+    const std::wstring a = L"C:\\qlxdvr\\CMS\\", b = L"C:\\D\\N.lnk";
+    InstallManifest namingA = player();
+    namingA.records = {a};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> records;
+        std::vector<InstallManifest> others;
+        std::vector<std::vector<std::wstring>> expected;  // the records of each step that drops some
+    } cases[] = {
+        {"one twice", {a, b, a}, {}, {{a, b}}},
+        {"one another names", {a, b}, {namingA}, {{b}}},
+        {"only what another names", {a, a}, {namingA}, {}},
+        {"none", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallManifest m = cms();
+        m.records = c.records;
+        std::vector<std::vector<std::wstring>> dropped;
+        for (const InstallStep& s : buildUninstallPlan(m, c.others, kRemoval))
+            if (s.kind == StepKind::DropRecords) dropped.push_back(s.records);
+        EXPECT_EQ(dropped, c.expected);
+    }
+}
+
 // Performed: a file in use waits for the next start, a folder not empty stays, a failed removal is named,
 // and a host without the removal role fails every removal rather than report it done.
 TEST(UninstallPlan, OutcomesOfTheRun) {
