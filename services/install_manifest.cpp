@@ -503,13 +503,15 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
     merged.directory = withoutTrailingBackslashes(merged.directory);
-    const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
+    // What the last run left here, or nothing.
+    const InstallManifest none;
+    const InstallManifest& earlier =
+        previous && isManifestOf(*previous, current.component, current.directory) ? *previous : none;
     // A list made and moved in: no element-wise assignment of files instantiated.
-    merged.files = samePlace ? std::vector<ManifestFile>(previous->files) : std::vector<ManifestFile>();
-    if (samePlace) merged.madeDirectory |= previous->madeDirectory;
+    merged.files = std::vector<ManifestFile>(earlier.files);
+    merged.madeDirectory |= earlier.madeDirectory;
     // The copy lists each file once; what it brings anew is added behind what was listed.
-    const std::vector<ManifestFile> noFiles;
-    const FileLookup listedBefore(samePlace ? previous->files : noFiles);
+    const FileLookup listedBefore(earlier.files);
     for (const CopiedFile& file : copied) {
         const std::optional<std::size_t> at = listedBefore.find(file.relative);
         ManifestFile* listed = at ? &merged.files[*at] : nullptr;
@@ -525,8 +527,6 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
             merged.files.push_back(std::move(entry));
     }
     // Each path once: a plan may record the same path more than once.
-    const InstallManifest none;
-    const InstallManifest& earlier = samePlace ? *previous : none;
     auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
         std::vector<std::wstring> all;
         auto add = [&all](const std::vector<std::wstring>& paths) {
@@ -538,7 +538,7 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         into = std::move(all);
     };
     for (const ManifestPathList& list : kManifestPathLists) unite(merged.*list.paths, earlier.*list.paths);
-    std::vector<ManifestShortcut> shortcuts = earlier.shortcuts;
+    std::vector<ManifestShortcut> shortcuts(earlier.shortcuts);
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
             findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
@@ -547,7 +547,7 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         else
             shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
     }
-    merged.shortcuts = std::move(shortcuts);
+    merged.shortcuts.swap(shortcuts);
     return merged;
 }
 
