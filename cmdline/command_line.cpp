@@ -13,7 +13,7 @@ bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 // `b` is ASCII.
-bool sameIgnoringCase(const std::wstring& a, const char* b) {
+bool sameIgnoringCase(std::wstring_view a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
         if (upper(a[i]) != upper(static_cast<wchar_t>(b[i]))) return false;
@@ -126,7 +126,7 @@ const char* componentSwitchName(InstallType type) {
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
     for (const std::wstring& argument : arguments) {
-        const std::wstring name = argument.substr(0, argument.find(L'='));
+        const std::wstring_view name = std::wstring_view(argument).substr(0, argument.find(L'='));
         for (const char* mode : {"/S", "/PLAN", "/VERIFY", "/REPAIR"})
             if (sameIgnoringCase(name, mode)) options.silentAsked = true;
     }
@@ -142,26 +142,22 @@ namespace {
 CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
-    bool silent = false, plan = false, verify = false, repair = false, driver = false, installOption = false;
-    bool uninstall = false;
-    std::vector<std::wstring> seen;
+    // A bit a switch given: the switches without a value are read from it, and a second one is refused.
+    unsigned given = 0;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
-        const auto equals = argument.find(L'=');
-        const std::wstring name = argument.substr(1, equals == std::wstring::npos ? std::wstring::npos : equals - 1);
-        const std::optional<std::wstring> value =
-            equals == std::wstring::npos ? std::nullopt : std::optional<std::wstring>(argument.substr(equals + 1));
-        std::wstring key;
-        for (const wchar_t c : name) key += upper(c);
-        for (const std::wstring& earlier : seen)
-            if (earlier == key) return usageError(UsageError::GivenTwice, argument);
-        seen.push_back(key);
-
+        const std::wstring_view whole(argument);
+        const auto equals = whole.find(L'=');
+        const bool hasValue = equals != std::wstring_view::npos;
+        const std::wstring_view value = hasValue ? whole.substr(equals + 1) : std::wstring_view();
+        const std::wstring_view name = whole.substr(1, hasValue ? equals - 1 : std::wstring_view::npos);
         int which = 0;
-        while (which < kSwitchCount && !sameIgnoringCase(key, kSwitches[which].name)) ++which;
+        while (which < kSwitchCount && !sameIgnoringCase(name, kSwitches[which].name)) ++which;
+        if (which < kSwitchCount && (given >> which & 1)) return usageError(UsageError::GivenTwice, argument);
+        given |= 1u << which;
         const Takes takes = which < kSwitchCount ? kSwitches[which].takes : Takes::Nothing;
-        if (which == kSwitchCount || (takes == Takes::Nothing && value) || (takes == Takes::Value && !value) ||
-            (which == kLog && value->empty()))
+        if (which == kSwitchCount || (takes == Takes::Nothing && hasValue) || (takes == Takes::Value && !hasValue) ||
+            (which == kLog && value.empty()))
             return usageError(UsageError::UnknownArgument, argument);
         switch (which) {
             case kHelp: {
@@ -169,60 +165,44 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
                 help.mode = RunMode::Usage;
                 return help;
             }
-            case kSilent:
-                silent = true;
-                break;
             case kPlan:
             case kVerify:
-                (which == kPlan ? plan : verify) = true;
-                if (value && sameIgnoringCase(*value, "json")) {
+                if (hasValue && sameIgnoringCase(value, "json")) {
                     options.planFormat = PlanFormat::Json;
-                } else if (value && !sameIgnoringCase(*value, "text")) {
+                } else if (hasValue && !sameIgnoringCase(value, "text")) {
                     return usageError(UsageError::BadPlanFormat, argument);
                 }
                 break;
-            case kRepair:
-                repair = true;
-                break;
-            case kDriver:
-                driver = true;
-                break;
-            case kUninstall:
-                uninstall = true;
-                break;
             case kComponent:
                 for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
-                    if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
+                    if (sameIgnoringCase(value, componentSwitchName(type))) options.component = type;
                 if (!options.component) return usageError(UsageError::BadComponent, argument);
                 break;
             case kDir:
-                options.installDir = value;
-                break;
             case kName:
-                options.shortcutName = value;
-                break;
             case kLog:
-                options.logFile = value;
+                options.*(which == kDir    ? &CommandLineOptions::installDir
+                          : which == kName ? &CommandLineOptions::shortcutName
+                                           : &CommandLineOptions::logFile) = std::wstring(value);
                 break;
-            case kSource:
+            case kSource: {
                 // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
-                if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                std::wstring source(value);
+                if (!isFullInstallDirectory(source) || directoryFault(source, true))
                     return usageError(UsageError::BadSource, argument);
-                options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
+                if (source.back() != L'\\') source += L'\\';
+                options.sourceFolder = std::move(source);
                 break;
-            case kAllUsers:
-                options.allUsers = true;
-                break;
-            case kNoRestart:
-                options.noRestart = true;
-                break;
-            case kMsi:
-                options.underPackage = true;
-                break;
+            }
         }
     }
-    installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
-    if (driver) {
+    const auto has = [given](Switch s) { return (given >> s & 1) != 0; };
+    const bool silent = has(kSilent), plan = has(kPlan), verify = has(kVerify), repair = has(kRepair);
+    options.allUsers = has(kAllUsers);
+    options.noRestart = has(kNoRestart);
+    options.underPackage = has(kMsi);
+    const bool installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
+    if (has(kDriver)) {
         // The driver's programs are started from beside the setup program, never from /SOURCE's folder.
         if (verify || repair || installOption || options.sourceFolder || options.planFormat == PlanFormat::Json ||
             (silent && plan))
@@ -232,7 +212,7 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
         options.driverPlanOnly = plan;
         return options;
     }
-    if (uninstall) {
+    if (has(kUninstall)) {
         if (verify || repair || options.shortcutName || options.allUsers)
             return usageError(UsageError::UninstallWithOthers);
         if (silent && plan) return usageError(UsageError::TwoModes);
