@@ -29,15 +29,11 @@ struct LogObserver final : StepObserver {
     std::size_t n = 0;
 };
 
-// Each line to the output and, when there is one, to the log.
-struct RepairLines {
-    std::wstring output;
-    LineSink* log;
+// Lines as the repair adds them: without the line ends a listing closes with, none for an empty listing.
+struct RepairLines : RunLines {
     void add(std::wstring text) {
         while (text.ends_with(L"\r\n")) text.resize(text.size() - 2);
-        if (text.empty()) return;
-        append(output, {text, "\r\n"});
-        if (log) log->writeLine(text);
+        if (!text.empty()) RunLines::add(text);
     }
 };
 
@@ -110,6 +106,11 @@ std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFile
                           L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): "),
              path});
     return std::nullopt;
+}
+
+void RunLines::add(const std::wstring& line) {
+    append(output, {line, "\r\n"});
+    if (log) log->writeLine(line);
 }
 
 ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop) {
@@ -253,7 +254,8 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const Planned p = planFor(options, environment, distribution);
     const std::vector<InstallStep>& plan = p.plan;
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
-    RepairLines lines{{}, log};
+    RepairLines lines;
+    lines.log = log;
     lines.add(requestLine("repair ", p.request));
     UnattendedOutcome outcome;
     if (const auto& refusal = p.refusal) {

@@ -12,23 +12,14 @@ namespace qlx {
 
 namespace {
 
-struct Lines {
-    std::wstring output;
-    LineSink* log;
-    void add(const std::wstring& text) {
-        append(output, {text, "\r\n"});
-        if (log) log->writeLine(text);
-    }
-};
-
 struct LineObserver final : StepObserver {
-    explicit LineObserver(Lines& lines) : lines(lines) {}
+    explicit LineObserver(RunLines& lines) : lines(lines) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
         lines.add(resultLine(r, ++n));
         for (const std::wstring& note : r.notes) lines.add(joined({"    ", note}));
     }
-    Lines& lines;
+    RunLines& lines;
     std::size_t n = 0;
 };
 
@@ -70,7 +61,7 @@ std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, 
 UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
                                      const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
                                      VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log) {
-    Lines lines{{}, log};
+    RunLines lines{{}, log};
     const std::wstring name = nameOf(type, englishUi);
     const ManifestComponent component = manifestComponentOf(type);
     lines.add(joined({"uninstall ", componentSwitchName(type), " from \"", directory, "\""}));
