@@ -74,7 +74,7 @@ void jsonStepHead(std::wstring& json, std::size_t before, const InstallStep& s) 
                   workItem(s).kindName(), "\""});
 }
 
-std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
+TextPart shown(const std::wstring& value) { return value.empty() ? TextPart("(none)") : TextPart(value); }
 
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
@@ -167,8 +167,8 @@ std::wstring findingLine(const VerifyFinding& f) {
     if (!f.counts) {
         for (const auto& a : kAsPlanned)
             if (f.field == a.field) return joined({f.item, a.text});
-        if (f.planned.empty()) return joined({f.item, ": kept, ", f.found, " (counts as planned)"});
-        return joined({f.item, ": kept, ", f.found, ", distribution ", f.planned, " (counts as planned)"});
+        return joined({f.item, ": kept, ", f.found, f.planned.empty() ? "" : ", distribution ", f.planned,
+                       " (counts as planned)"});
     }
     if (f.missing()) return joined({f.field, " missing: ", f.item});
     std::wstring line = joined({f.item, ": ", f.field, " ", shown(f.found)});
