@@ -230,8 +230,8 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
         log->writeLine(
             outcome.exitCode == kExitStepsFailed
                 ? joined({"installed with ", decimalText(report.failureCount()), " failed steps (exit code 3)"})
-            : outcome.exitCode == kExitRestartNeeded ? toWide("installed; a restart completes it (exit code 3010)")
-                                                     : toWide("installed, every step done (exit code 0)"));
+                : toWide(outcome.exitCode == kExitRestartNeeded ? "installed; a restart completes it (exit code 3010)"
+                                                                : "installed, every step done (exit code 0)"));
     return outcome;
 }
 
@@ -269,13 +269,14 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const VerifyReport& before = report.before;
     const VerifyReport& after = report.after;
     lines.add(verdictLines(after, logPath, false, L"still "));
-    const bool restart = after.asPlanned() && (report.repair.restartPending() || after.restartPending());
-    outcome.exitCode = !after.asPlanned() ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
-    lines.add(!after.asPlanned()
+    const bool asPlanned = after.asPlanned();
+    const bool restart = asPlanned && (report.repair.restartPending() || after.restartPending());
+    outcome.exitCode = !asPlanned ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
+    lines.add(!asPlanned
                   ? joined({"not repaired: ", decimalText(after.notOkCount()), " steps still not ok (exit code 3)"})
-              : restart            ? toWide("repaired; a restart completes it (exit code 3010)")
-              : before.asPlanned() ? toWide("nothing to repair, every step as planned (exit code 0)")
-                                   : toWide("repaired, every step as planned (exit code 0)"));
+                  : toWide(restart              ? "repaired; a restart completes it (exit code 3010)"
+                           : before.asPlanned() ? "nothing to repair, every step as planned (exit code 0)"
+                                                : "repaired, every step as planned (exit code 0)"));
     outcome.output = std::move(lines.output);
     return outcome;
 }
