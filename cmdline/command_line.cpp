@@ -234,47 +234,35 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
+    // In the order of UsageError after None; `named`: the argument at fault follows.
+    static constexpr struct {
+        const char* english;
+        const wchar_t* chinese;
+        bool named;
+    } kTexts[] = {
+        {"Unknown or malformed argument: ", L"无法识别或格式错误的参数: ", true},
+        {"Given more than once: ", L"参数重复: ", true},
+        {nullptr, nullptr, true},  // BadPlanFormat: the switch's own name first
+        {"/COMPONENT takes dvr, cms or player: ", L"/COMPONENT 只能取 dvr、cms 或 player: ", true},
+        {"Give only one of /S, /PLAN, /VERIFY and /REPAIR.", L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。",
+         false},
+        {"Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
+         L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。", false},
+        {"/COMPONENT is required.", L"必须指定 /COMPONENT。", false},
+        {"/LOG goes with /S, /REPAIR or /DRIVER only.", L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。", false},
+        {"/SOURCE takes the full path of the distribution's root folder: ",
+         L"/SOURCE 必须是安装文件根文件夹的完整路径: ", true},
+        {"/DRIVER goes with /S, /PLAN or /LOG only.", L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。", false},
+        {"/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
+         L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。", false},
+    };
     const std::wstring& a = o.faultyArgument;
-    switch (o.error) {
-        case UsageError::None:
-            return {};
-        case UsageError::UnknownArgument:
-            return joined(
-                {inUiLanguage(englishUi, "Unknown or malformed argument: ", L"无法识别或格式错误的参数: "), a});
-        case UsageError::GivenTwice:
-            return joined({inUiLanguage(englishUi, "Given more than once: ", L"参数重复: "), a});
-        case UsageError::BadPlanFormat:
-            return joined({std::wstring_view(a).substr(0, a.find(L'=')),
-                           englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
-        case UsageError::BadComponent:
-            return joined({inUiLanguage(englishUi, "/COMPONENT takes dvr, cms or player: ",
-                                        L"/COMPONENT 只能取 dvr、cms 或 player: "),
-                           a});
-        case UsageError::TwoModes:
-            return joined({inUiLanguage(englishUi, "Give only one of /S, /PLAN, /VERIFY and /REPAIR.",
-                                        L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。")});
-        case UsageError::NothingToDo:
-            return joined({inUiLanguage(
-                englishUi, "Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
-                L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。")});
-        case UsageError::NoComponent:
-            return joined({inUiLanguage(englishUi, "/COMPONENT is required.", L"必须指定 /COMPONENT。")});
-        case UsageError::LogWithoutSilent:
-            return joined({inUiLanguage(englishUi, "/LOG goes with /S, /REPAIR or /DRIVER only.",
-                                        L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。")});
-        case UsageError::DriverWithOthers:
-            return joined({inUiLanguage(englishUi, "/DRIVER goes with /S, /PLAN or /LOG only.",
-                                        L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。")});
-        case UsageError::BadSource:
-            return joined({inUiLanguage(englishUi, "/SOURCE takes the full path of the distribution's root folder: ",
-                                        L"/SOURCE 必须是安装文件根文件夹的完整路径: "),
-                           a});
-        case UsageError::UninstallWithOthers:
-            return joined(
-                {inUiLanguage(englishUi, "/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
-                              L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。")});
-    }
-    return {};
+    if (o.error == UsageError::None) return {};
+    if (o.error == UsageError::BadPlanFormat)
+        return joined({std::wstring_view(a).substr(0, a.find(L'=')),
+                       englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
+    const auto& t = kTexts[static_cast<int>(o.error) - 1];
+    return joined({inUiLanguage(englishUi, t.english, t.chinese), t.named ? TextPart(a) : TextPart("")});
 }
 
 std::wstring usageText(bool englishUi) {
