@@ -103,22 +103,24 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                     inUiLanguage(englishUi, "): nothing removed (exit code 3)", L"): 未删除任何文件 (退出代码 3)")}));
         return {kExitStepsFailed, lines.output};
     }
-    std::vector<InstallManifest> others;
+    // Two other components at most: made in place, the ones not found dropped, no growing list instantiated.
+    std::vector<InstallManifest> others(2);
+    std::size_t found = 0;
     for (const ManifestComponent other : {ManifestComponent::Dvr, ManifestComponent::Cms, ManifestComponent::Player}) {
         if (other == component) continue;
         ManifestRead theirs = host.readManifest(directory, other);
         if (theirs.manifest) {
-            others.push_back(std::move(*theirs.manifest));
+            others[found++] = std::move(*theirs.manifest);
         } else if (theirs.fault != ManifestFault::Missing) {
             // What it might name cannot be told: nothing shared goes.
-            InstallManifest unknown;
+            InstallManifest& unknown = others[found++];
             unknown.directory = directory;
             unknown.madeFolders.push_back(L"*");
-            others.push_back(std::move(unknown));
             lines.add(joined(
                 {"the manifest of ", componentName(other), " is not accepted: what the components share stays"}));
         }
     }
+    while (others.size() > found) others.pop_back();
     const std::vector<InstallStep> plan = buildUninstallPlan(*read.manifest, others, environment);
     if (listOnly) {
         ListingInstallHost listing;
