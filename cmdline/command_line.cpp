@@ -49,15 +49,16 @@ constexpr struct {
                              {"NAME", Takes::Value},        {"LOG", Takes::Value},         {"SOURCE", Takes::Value},
                              {"ALLUSERS", Takes::Nothing},  {"NORESTART", Takes::Nothing}, {"MSI", Takes::Nothing}};
 
-// The argument by reference, and none by a function of its own: no string built at each call.
-CommandLineOptions usageError(UsageError error) {
+// The argument by reference, and none by a function of its own: no string built at each call. Never inlined:
+// made at a dozen places, each would make the options in its own code.
+[[gnu::noinline]] CommandLineOptions usageError(UsageError error) {
     CommandLineOptions options;
     options.mode = RunMode::Usage;
     options.error = error;
     return options;
 }
 
-CommandLineOptions usageError(UsageError error, const std::wstring& argument) {
+[[gnu::noinline]] CommandLineOptions usageError(UsageError error, const std::wstring& argument) {
     CommandLineOptions options = usageError(error);
     options.faultyArgument = argument;
     return options;
@@ -160,11 +161,8 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
             (which == kLog && value.empty()))
             return usageError(UsageError::UnknownArgument, argument);
         switch (which) {
-            case kHelp: {
-                CommandLineOptions help;
-                help.mode = RunMode::Usage;
-                return help;
-            }
+            case kHelp:
+                return usageError(UsageError::None);  // the usage text asked for
             case kPlan:
             case kVerify:
                 if (hasValue && sameIgnoringCase(value, "json")) {
