@@ -78,12 +78,14 @@ TextPart shown(const std::wstring& value) { return value.empty() ? TextPart("(no
 
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
+// The uninstall log's verdict, as the text and the JSON give it.
+const char* logWord(const LogVerdict& log) { return !log.present ? "missing" : log.whole() ? "ok" : "differs"; }
+
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
-    if (!log.present) return joined({"missing uninstall log ", path});
-    if (!log.whole())
-        return joined(
-            {"differs uninstall log ", path, ": ", decimalText(log.size), " bytes, not whole 256-byte records"});
-    return joined({"ok uninstall log ", path, ": ", decimalText(log.size / kUninstallRecordSize), " records"});
+    std::wstring line = joined({logWord(log), " uninstall log ", path});
+    if (!log.present) return line;
+    return append(line, {": ", decimalText(log.whole() ? log.size / kUninstallRecordSize : log.size),
+                         log.whole() ? " records" : " bytes, not whole 256-byte records"});
 }
 
 }  // namespace
@@ -132,16 +134,17 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
     if (scope != ShortcutScope::CurrentUser) append(json, {"  \"shortcutFolders\": \"", scopeName(scope), "\",\n"});
     append(json, {"  \"steps\": ["});
     std::size_t n = 0;
-    std::wstring plan;
+    // The path of the shortcut plan a step is in, in the report's own step: no copy.
+    const std::wstring* plan = nullptr;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
-        if (s.kind == StepKind::BeginShortcutPlan) plan = s.path;
-        if (s.kind == StepKind::EndShortcutPlan) plan.clear();
+        if (s.kind == StepKind::BeginShortcutPlan) plan = &s.path;
+        if (s.kind == StepKind::EndShortcutPlan) plan = nullptr;
         if (!listedStep(s)) continue;
         jsonStepHead(json, n++, s);
         for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
         append(json, {", \"failureReported\": ", stepCanFail(s) ? "true" : "false"});
-        if (!plan.empty()) append(json, {", \"plan\": ", jsonString(plan)});
+        if (plan && !plan->empty()) append(json, {", \"plan\": ", jsonString(*plan)});
         if (s.folderUnknown) append(json, {", \"folderUnknown\": true"});
         if (r.outcome == StepOutcome::Present) append(json, {", \"present\": true"});
         append(json, {"}"});
@@ -216,10 +219,7 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
     if (refusal)
         json += L"null";
     else
-        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"",
-                      !log.present  ? "missing"
-                      : log.whole() ? "ok"
-                                    : "differs",
+        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"", logWord(log),
                       "\", \"size\": ", decimalText(log.size), "}"});
     append(json, {",\n  \"steps\": ["});
     std::size_t n = 0;

@@ -53,8 +53,7 @@ std::function<bool(const Call&)> copyTo(const std::wstring& destination) {
 std::vector<std::wstring> notOk(const VerifyReport& report) {
     std::vector<std::wstring> out;
     for (const StepVerdict& v : report.steps)
-        if (v.outcome != VerifyOutcome::Ok)
-            out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+        if (v.outcome != VerifyOutcome::Ok) out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
     return out;
 }
 
@@ -248,6 +247,34 @@ TEST(InstallVerify, ARecordIsThereWhenAnyWholeRecordHoldsIt) {
     EXPECT_EQ(cut.notOkCount(), 0u);
     EXPECT_FALSE(cut.log.whole());
     EXPECT_FALSE(cut.asPlanned());
+}
+
+// The uninstall log's own verdict word for word, in the text (after the lead, shown when every step is listed or
+// the log is not as planned) and in the JSON.
+TEST(InstallVerify, TheUninstallLogsVerdictListed) {
+    struct Case {
+        bool present;
+        std::uint64_t size;
+        const wchar_t* line;
+        const wchar_t* json;
+    } const cases[] = {
+        {false, 0, L"missing uninstall log C:\\u.log", L"\"outcome\": \"missing\", \"size\": 0}"},
+        {true, 0, L"ok uninstall log C:\\u.log: 0 records", L"\"outcome\": \"ok\", \"size\": 0}"},
+        {true, 768, L"ok uninstall log C:\\u.log: 3 records", L"\"outcome\": \"ok\", \"size\": 768}"},
+        {true, 300, L"differs uninstall log C:\\u.log: 300 bytes, not whole 256-byte records",
+         L"\"outcome\": \"differs\", \"size\": 300}"},
+    };
+    for (const Case& c : cases) {
+        VerifyReport report;
+        report.log = {c.present, c.size};
+        EXPECT_EQ(verdictLines(report, L"C:\\u.log", true, L"> "), joined({L"> ", c.line, "\r\n"})) << c.size;
+        EXPECT_EQ(verdictLines(report, L"C:\\u.log", false, L""),
+                  c.present && c.size % 256 == 0 ? std::wstring() : joined({c.line, "\r\n"}))
+            << c.size;
+        const std::wstring json = verifyJson({InstallPlayer, L"C:\\p", L"P"}, true, report, L"C:\\u.log", std::nullopt);
+        EXPECT_NE(json.find(joined({L"\"uninstallLog\": {\"path\": \"C:\\\\u.log\", ", c.json})), std::wstring::npos)
+            << c.size;
+    }
 }
 
 TEST(InstallVerify, SpecialFoldersTheSystemDoesNotGiveAreMissing) {
