@@ -69,15 +69,15 @@ std::wstring logNotAFileText(bool englishUi, const std::wstring& path) {
 }  // namespace
 
 std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishUi) {
-    if (path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':')
-        return logNotAFileText(englishUi, path);
-    for (std::size_t begin = 0; begin < path.size();) {
+    bool fault = path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':';
+    for (std::size_t begin = 0; !fault && begin < path.size();) {
         const auto end = std::min(path.find_first_of(L"\\/", begin), path.size());
         // "COM1:" is the port as well; a drive's "C:" leaves a name no device has.
-        const std::wstring part = path.substr(begin, std::min(path.find(L':', begin), end) - begin);
-        if (isReservedDeviceName(part)) return logNotAFileText(englishUi, path);
+        fault =
+            isReservedDeviceName(std::wstring_view(path).substr(begin, std::min(path.find(L':', begin), end) - begin));
         begin = end + 1;
     }
+    if (fault) return logNotAFileText(englishUi, path);
     return std::nullopt;
 }
 
