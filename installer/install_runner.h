@@ -121,8 +121,10 @@ struct InstallReport {
 
 // Told of each step as soon as it has been performed.
 struct StepObserver {
-    virtual ~StepObserver() = default;
     virtual void stepPerformed(const StepResult& result) = 0;
+
+protected:
+    ~StepObserver() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Performs every step in order; a failed step never stops the ones after it.
