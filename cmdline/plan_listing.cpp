@@ -111,9 +111,7 @@ std::wstring resultLine(const StepResult& r, std::size_t n) {
     return joined({outcomeWord(r), " ", decimalText(n), ". ", stepLine(r.step)});
 }
 
-std::wstring planText(const InstallRequest& request, const InstallReport& planned,
-                      const std::optional<std::wstring>& refusal) {
-    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
+void appendListedSteps(std::wstring& text, const InstallReport& planned) {
     std::size_t n = 0;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
@@ -123,6 +121,12 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
                 s.folderUnknown ? " (not done: the system gives no such folder)" : "", "\r\n", workItem(s).detail(s),
                 r.outcome == StepOutcome::Present ? "    present: the uninstall log holds it already\r\n" : ""});
     }
+}
+
+std::wstring planText(const InstallRequest& request, const InstallReport& planned,
+                      const std::optional<std::wstring>& refusal) {
+    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
+    appendListedSteps(text, planned);
     if (refusal) append(text, {"Refused: ", *refusal, "\r\n"});
     return text;
 }

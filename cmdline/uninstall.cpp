@@ -128,11 +128,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
         const InstallRequest request{type, directory, read.manifest->shortcutName};
         if (format == PlanFormat::Json)
             return {kExitInstalled, planJson(request, englishUi, ShortcutScope::CurrentUser, planned, std::nullopt)};
-        std::size_t n = 0;
-        for (const StepResult& r : planned.steps)
-            if (listedStep(r.step))
-                lines.output +=
-                    joined({decimalText(++n), ". ", stepLine(r.step), "\r\n", workItem(r.step).detail(r.step)});
+        // A removal is never a folder the system does not give, nor present already: listed as the plan is.
+        appendListedSteps(lines.output, planned);
         return {kExitInstalled, lines.output};
     }
     LineObserver observer(lines);

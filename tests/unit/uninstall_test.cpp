@@ -90,5 +90,38 @@ TEST(Uninstall, ManifestsNotAcceptedRemoveNothingOrNothingShared) {
     }
 }
 
+// /PLAN /UNINSTALL as text: the request, then each removal numbered with what it keeps or checks below it. The
+// other components' manifests read as another install's here: what the components share is not listed.
+TEST(Uninstall, TheRemovalListedAsText) {
+    RecordingInstallHost host;
+    InstallManifest cms;
+    cms.component = ManifestComponent::Cms;
+    cms.directory = L"C:\\qlxdvr";
+    cms.files.push_back({L"CMS\\cms_qlx.exe", 10, {}, std::nullopt, 0, true});
+    cms.files.push_back({L"CMS\\site.ini", 5, {}, std::nullopt, 0, false});
+    cms.madeFolders.push_back(L"CMS");
+    cms.records.push_back(L"C:\\qlxdvr\\CMS\\");
+    cms.shortcuts.push_back({L"C:\\qlxdvr\\N.lnk", L"C:\\qlxdvr\\CMS\\cms_qlx.exe"});
+    host.manifest = cms;
+    const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host, host,
+                                                         true, PlanFormat::Text, nullptr);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output,
+              L"uninstall cms from \"C:\\qlxdvr\"\r\n"
+              L"the manifest of dvr is not accepted: what the components share stays\r\n"
+              L"the manifest of player is not accepted: what the components share stays\r\n"
+              L"1. remove-shortcut C:\\qlxdvr\\N.lnk\r\n"
+              L"    while it points at: C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+              L"2. remove-file C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+              L"3. remove-file C:\\qlxdvr\\CMS\\site.ini\r\n"
+              L"    kept if changed on this machine since its install\r\n"
+              L"4. remove-folder C:\\qlxdvr\\CMS\r\n"
+              L"5. drop-records 1 records\r\n"
+              L"    record: C:\\qlxdvr\\CMS\\\r\n"
+              L"6. remove-entry HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms\r\n"
+              L"7. remove-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n");
+    EXPECT_TRUE(host.calls.empty()) << "listed, nothing done";
+}
+
 }  // namespace
 }  // namespace qlx
