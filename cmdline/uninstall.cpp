@@ -35,6 +35,25 @@ std::wstring nameOf(InstallType type, bool englishUi) {
     return name;
 }
 
+// The text with "%1" and "%2" replaced by the values: the sentences whose values stand in another order in each
+// language, one text each, not a join for each language. The texts hold no other "%".
+template <typename Char>
+std::wstring withValues(const Char* text, const std::wstring& first, const std::wstring& second) {
+    std::wstring out;
+    for (; *text; ++text) {
+        if (text[0] == '%' && (text[1] == '1' || text[1] == '2'))
+            out += *++text == '1' ? first : second;
+        else
+            out += static_cast<wchar_t>(*text);
+    }
+    return out;
+}
+
+std::wstring sentence(bool englishUi, const char* english, const wchar_t* chinese, const std::wstring& first,
+                      const std::wstring& second) {
+    return englishUi ? withValues(english, first, second) : withValues(chinese, first, second);
+}
+
 std::wstring failedText(const InstallReport& report, bool englishUi) {
     return failedStepsText(joined({inUiLanguage(englishUi, "The uninstall is not complete. These steps failed:",
                                                 L"卸载未完成。以下步骤失败:")}),
@@ -52,10 +71,9 @@ std::wstring uninstallDirectory(const CommandLineOptions& options, const std::ws
 
 std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, bool englishUi) {
     const std::wstring name = nameOf(type, englishUi);
-    return englishUi ? joined({"Remove ", name, " from ", directory,
-                               "?\r\nFiles the install did not bring (recordings, settings you added) stay."})
-                     : joined({L"确定要从 ", directory, L" 卸载 ", name,
-                               L" 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。"});
+    return sentence(englishUi,
+                    "Remove %1 from %2?\r\nFiles the install did not bring (recordings, settings you added) stay.",
+                    L"确定要从 %2 卸载 %1 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。", name, directory);
 }
 
 UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
@@ -77,9 +95,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                 append(found, {found.empty() ? "" : ", ", folder});
         }
         if (found.empty()) {
-            lines.add(englishUi ? joined({"not installed: nothing to remove (", name, " has no install manifest in ",
-                                          directory, ")"})
-                                : joined({L"未安装: 无需删除 (", directory, L" 中没有 ", name, L" 的安装清单)"}));
+            lines.add(sentence(englishUi, "not installed: nothing to remove (%1 has no install manifest in %2)",
+                               L"未安装: 无需删除 (%2 中没有 %1 的安装清单)", name, directory));
             return {kExitInstalled, lines.output};
         }
         lines.add(
@@ -137,10 +154,10 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
     outcome.exitCode = runExitCode(report);
     lines.add(outcome.exitCode == kExitStepsFailed ? failedText(report, englishUi)
               : outcome.exitCode == kExitRestartNeeded
-                  ? (englishUi ? joined({name, " removed; files in use go at the next start (exit code 3010)."})
-                               : joined({L"已卸载 ", name, L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"}))
-                  : (englishUi ? joined({name, " removed from ", directory, " (exit code 0)."})
-                               : joined({L"已从 ", directory, L" 卸载 ", name, L" (退出代码 0)。"})));
+                  ? sentence(englishUi, "%1 removed; files in use go at the next start (exit code 3010).",
+                             L"已卸载 %1; 正在使用的文件将在下次启动时删除 (退出代码 3010)。", name, directory)
+                  : sentence(englishUi, "%1 removed from %2 (exit code 0).", L"已从 %2 卸载 %1 (退出代码 0)。", name,
+                             directory));
     outcome.output = std::move(lines.output);
     return outcome;
 }
