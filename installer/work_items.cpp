@@ -112,18 +112,12 @@ std::vector<ListedField> pathFields(const char* first, const std::wstring& a, co
 
 class MakeDirectoryItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "make-dir"; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         return done(host.makeDirectoryTree(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.host.directoryExists(s.path)) v.add(VerifyOutcome::Missing, s.path, L"folder");
-    }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "create the folder ", L"创建文件夹 "), s.path});
     }
 };
 
@@ -166,7 +160,7 @@ void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, c
 
 class CopyFolderItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-folder"; }
+    using WorkItem::WorkItem;
     RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
     std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
@@ -216,7 +210,7 @@ public:
 
 class CopyFileItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-file"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
@@ -232,12 +226,6 @@ public:
         }
         judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "copy the uninstaller to ", L"复制卸载程序到 "), s.destination});
-    }
     std::wstring line(const InstallStep& s) const override {
         return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
     }
@@ -251,8 +239,7 @@ public:
 // The brackets of a shortcut plan: its COM apartment, on the calling thread.
 class ShortcutPlanBracket final : public WorkItem {
 public:
-    explicit constexpr ShortcutPlanBracket(bool opens) : m_opens(opens) {}
-    const char* kindName() const override { return m_opens ? "begin-plan" : "end-plan"; }
+    explicit constexpr ShortcutPlanBracket(bool opens) : WorkItem(opens ? "begin-plan" : "end-plan"), m_opens(opens) {}
     bool listed() const override { return false; }
     RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
     std::wstring created(const InstallStep&) const override { return {}; }
@@ -263,10 +250,8 @@ public:
     void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
         m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
     std::wstring name(const InstallStep& s, bool) const override { return s.path; }
+    std::wstring line(const InstallStep& s) const override { return s.path; }
 
 private:
     bool m_opens;
@@ -274,7 +259,7 @@ private:
 
 class ShortcutItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "shortcut"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall && !listHolds(run.placed, s.shortcut.target) &&
@@ -307,10 +292,6 @@ public:
         return tooLong({&link, &s.shortcut.target, s.shortcut.workingDirectory ? &*s.shortcut.workingDirectory : &none},
                        kMaxLinkPath, englishUi);
     }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "write the shortcut ", L"创建快捷方式 "), s.shortcut.linkPath()});
-    }
-    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
         listText(fields, "fileName", s.shortcut.fileName);
@@ -332,7 +313,7 @@ public:
 
 class RecordItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "record"; }
+    using WorkItem::WorkItem;
     RepairRole repairRole() const override { return RepairRole::OncePerPath; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
@@ -348,15 +329,12 @@ public:
         if (makeUninstallRecord(s.path)) return std::nullopt;
         return pathTooLongText(englishUi, s.path, pathUnits(s.path), kUninstallRecordUnits);
     }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"record ", s.path, " in the uninstall log"}) : joined({L"写入卸载记录 ", s.path});
-    }
 };
 
 // What the install left, for the next repair and the uninstall; written last.
 class ManifestItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "write-manifest"; }
+    using WorkItem::WorkItem;
     RepairRole repairRole() const override { return RepairRole::Always; }
     void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
         ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
@@ -387,12 +365,6 @@ public:
                       ? std::wstring()
                       : toWide(manifestFaultName(c.manifest.fault)));
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "write the install manifest ", L"写入安装清单 "), s.path});
-    }
 };
 
 // The removals: each through the host's removal role, each path held from its base down while it goes.
@@ -419,8 +391,8 @@ bool keptForRetry(const InstallStep& s, RunState& run) {
 
 class RemoveFileItem final : public WorkItem {
 public:
-    explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
-    const char* kindName() const override { return m_manifest ? "remove-manifest" : "remove-file"; }
+    constexpr RemoveFileItem(const char* kind, StepWords words, bool manifest)
+        : WorkItem(kind, words, true), m_manifest(manifest) {}
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
@@ -431,18 +403,10 @@ public:
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.fileFacts(s.path)) v.addStillPresent(s.path, L"file");
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        if (m_manifest) return (englishUi ? L"remove the install manifest " : L"删除安装清单 ") + s.path;
-        return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
-    }
     std::vector<ListedField> fields(const InstallStep& s) const override {
-        if (m_manifest) return {{"path", {}, s.path}, {"within", {}, s.destination}};
-        return {{"path", {}, s.path},
-                {"within", {}, s.destination},
-                {"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
+        std::vector<ListedField> fields = pathFields("path", s.path, "within", s.destination);
+        if (!m_manifest) listNumber(fields, "kept-if-changed", s.unlessChanged.has_value(), ListedField::Type::Flag);
+        return fields;
     }
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
@@ -454,7 +418,7 @@ private:
 
 class RemoveLinkItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "remove-shortcut"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         RemovalHost* r = host.removal();
@@ -465,13 +429,6 @@ public:
         const auto found = c.host.readShortcut(link);
         if (found && found->target == s.shortcut.target) v.addStillPresent(link, L"shortcut");
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "remove the shortcut ", L"删除快捷方式 "), s.shortcut.linkPath()});
-    }
-    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return pathFields("path", s.shortcut.linkPath(), "target", s.shortcut.target);
     }
@@ -482,19 +439,13 @@ public:
 
 class RemoveFolderItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "remove-folder"; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
         RemovalHost* r = host.removal();
         return r ? removed(r->removeFolder(s.path, s.destination, run.notes)) : StepOutcome::Failed;
     }
     void judge(const InstallStep&, JudgeContext&, StepVerdict&) const override {}
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"remove the folder ", s.path, " once empty"}) : joined({L"删除空文件夹 ", s.path});
-    }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return pathFields("path", s.path, "within", s.destination);
     }
@@ -502,7 +453,7 @@ public:
 
 class DropRecordsItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "drop-records"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep&) const override { return {}; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         RemovalHost* r = host.removal();
@@ -511,9 +462,6 @@ public:
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         for (const std::wstring& path : s.records)
             if (logHoldsRecord(c.log, path)) v.addStillPresent(path, L"record");
-    }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
         return joined({inUiLanguage(englishUi, "remove ", L"从卸载日志删除 "), decimalText(s.records.size()),
@@ -538,7 +486,7 @@ public:
 // The running setup program, kept in the install directory for the entry's uninstall commands.
 class SetupCopyItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-setup"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
@@ -555,12 +503,6 @@ public:
         }
         judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.destination}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "copy the setup program to ", L"复制安装程序到 "), s.destination});
-    }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return pathFields("source", s.path, "destination", s.destination);
@@ -573,7 +515,7 @@ std::wstring entryKeyPath(const InstallStep& s) { return joined({"HKLM\\", kUnin
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "uninstall-entry"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
@@ -602,14 +544,6 @@ public:
             }
         }
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "register in the list of installed programs: ", L"写入已安装程序列表: "),
-                       created(s)});
-    }
-    std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         return pathFields("key", created(s), "installLocation", s.destination);
     }
@@ -618,7 +552,7 @@ public:
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
 class RemoveUninstallEntryItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "remove-entry"; }
+    using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (keptForRetry(s, run)) return StepOutcome::Failed;
@@ -628,15 +562,6 @@ public:
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.readUninstallEntry(s.path)) v.addStillPresent(created(s), L"entry");
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined(
-            {inUiLanguage(englishUi, "remove from the list of installed programs: ", L"从已安装程序列表中删除: "),
-             created(s)});
-    }
-    std::wstring line(const InstallStep& s) const override { return created(s); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
         std::vector<ListedField> fields;
         listText(fields, "key", created(s));
@@ -645,6 +570,23 @@ public:
 };
 
 }  // namespace
+
+std::optional<std::wstring> WorkItem::check(const InstallStep& s, DistributionProbe&, bool englishUi) const {
+    if (!m_pathChecked) return std::nullopt;
+    const std::wstring path = created(s);
+    return tooLong({&path}, kMaxShellPath, englishUi);
+}
+
+std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
+    return joined({inUiLanguage(englishUi, m_words.english, m_words.chinese), created(s),
+                   inUiLanguage(englishUi, m_words.englishAfter, m_words.chineseAfter)});
+}
+
+std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
+    std::vector<ListedField> fields;
+    listText(fields, "path", s.path);
+    return fields;
+}
 
 bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& path) {
     const auto record = makeUninstallRecord(path);
@@ -656,20 +598,24 @@ bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& p
 
 namespace {
 
-const MakeDirectoryItem makeDirectory;
-const CopyFolderItem copyFolder;
-const CopyFileItem copyFile;
+// Each kind's word, and the words its steps are named by.
+const MakeDirectoryItem makeDirectory("make-dir", {"create the folder ", L"创建文件夹 "}, true);
+const CopyFolderItem copyFolder("copy-folder");
+const CopyFileItem copyFile("copy-file", {"copy the uninstaller to ", L"复制卸载程序到 "});
 const ShortcutPlanBracket begin(true), end(false);
-const ShortcutItem shortcut;
-const RecordItem record;
-const ManifestItem manifest;
-const RemoveFileItem removeFile(false), removeManifest(true);
-const RemoveLinkItem removeLink;
-const RemoveFolderItem removeFolder;
-const DropRecordsItem dropRecords;
-const SetupCopyItem setupCopy;
-const UninstallEntryItem uninstallEntry;
-const RemoveUninstallEntryItem removeUninstallEntry;
+const ShortcutItem shortcut("shortcut", {"write the shortcut ", L"创建快捷方式 "});
+const RecordItem record("record", {"record ", L"写入卸载记录 ", " in the uninstall log"});
+const ManifestItem manifest("write-manifest", {"write the install manifest ", L"写入安装清单 "}, true);
+const RemoveFileItem removeFile("remove-file", {"remove the file ", L"删除文件 "}, false);
+const RemoveFileItem removeManifest("remove-manifest", {"remove the install manifest ", L"删除安装清单 "}, true);
+const RemoveLinkItem removeLink("remove-shortcut", {"remove the shortcut ", L"删除快捷方式 "});
+const RemoveFolderItem removeFolder("remove-folder", {"remove the folder ", L"删除空文件夹 ", " once empty"}, true);
+const DropRecordsItem dropRecords("drop-records");
+const SetupCopyItem setupCopy("copy-setup", {"copy the setup program to ", L"复制安装程序到 "}, true);
+const UninstallEntryItem uninstallEntry("uninstall-entry",
+                                        {"register in the list of installed programs: ", L"写入已安装程序列表: "});
+const RemoveUninstallEntryItem removeUninstallEntry("remove-entry", {"remove from the list of installed programs: ",
+                                                                     L"从已安装程序列表中删除: "});
 
 }  // namespace
 

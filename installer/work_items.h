@@ -61,14 +61,26 @@ enum class RepairRole {
     CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
 };
 
+// How a report names a step: these words around the path it makes exist, in the UI language.
+struct StepWords {
+    const char* english;  // ASCII
+    const wchar_t* chinese;
+    const char* englishAfter = "";
+    const wchar_t* chineseAfter = L"";
+};
+
 class WorkItem {
 protected:
     // Never destroyed through this type: the items are static and live as long as the program.
     ~WorkItem() = default;
 
 public:
+    // `pathChecked`: the install must not start when the path it makes exist would not fit the shell's limit.
+    constexpr WorkItem(const char* kind, StepWords words = {"", L""}, bool pathChecked = false)
+        : m_kind(kind), m_words(words), m_pathChecked(pathChecked) {}
+
     // The word every listing gives the kind: "copy-folder".
-    virtual const char* kindName() const = 0;
+    const char* kindName() const { return m_kind; }
     // Plan brackets are how the host works, not something the install does: not listed, never failed.
     virtual bool listed() const { return true; }
     virtual RepairRole repairRole() const { return RepairRole::Plain; }
@@ -80,15 +92,20 @@ public:
     virtual void judge(const InstallStep& s, JudgeContext& context, StepVerdict& verdict) const = 0;
     // Why the install must not start because of this step (a path that would not fit); nothing when it may.
     virtual std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
-                                              bool englishUi) const = 0;
+                                              bool englishUi) const;
     // The step as a report names it, in the UI language.
-    virtual std::wstring name(const InstallStep& s, bool englishUi) const = 0;
+    virtual std::wstring name(const InstallStep& s, bool englishUi) const;
     // What follows the kind word on the step's line, the same in every language.
-    virtual std::wstring line(const InstallStep& s) const { return s.path; }
+    virtual std::wstring line(const InstallStep& s) const { return created(s); }
     // The JSON plan's fields after "step" and "kind".
-    virtual std::vector<ListedField> fields(const InstallStep& s) const { return {{"path", {}, s.path}}; }
+    virtual std::vector<ListedField> fields(const InstallStep& s) const;
     // Lines below the step in the text plan, each ending in CRLF.
     virtual std::wstring detail(const InstallStep&) const { return {}; }
+
+private:
+    const char* m_kind;
+    StepWords m_words;
+    bool m_pathChecked;
 };
 
 const WorkItem& workItem(StepKind kind);
