@@ -87,6 +87,20 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     }
 }
 
+// A single file's copy: compared with its source, or only there when nothing is at hand to compare it with.
+void judgeFileCopy(const InstallStep& s, JudgeContext& c, StepVerdict& v, bool presenceOnly) {
+    if (!presenceOnly)
+        return judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, {});
+    if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
+}
+
+// A single file put in place: the run knows it is its own.
+StepOutcome placedFile(Placement placed, const InstallStep& s, RunState& run) {
+    if (placed == Placement::Failed) return StepOutcome::Failed;
+    run.placed.push_back(s.destination);
+    return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+}
+
 // Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
 // The text by reference: no optional copy built at each call.
 void listText(std::vector<ListedField>& fields, const char* name, const std::wstring& text) {
@@ -213,18 +227,11 @@ public:
     using WorkItem::WorkItem;
     std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
-        if (placed == Placement::Failed) return StepOutcome::Failed;
-        run.placed.push_back(s.destination);
-        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+        return placedFile(host.copyFile(s.path, s.destination, s.failIfExists), s, run);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         // Without the distribution there is nothing to compare the uninstaller with: that it is there is all.
-        if (c.againstManifest) {
-            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
-            return;
-        }
-        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
+        judgeFileCopy(s, c, v, c.againstManifest);
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
@@ -491,17 +498,10 @@ public:
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
         if (equalNoCase(s.path, s.destination)) return StepOutcome::Present;
-        const Placement placed = host.copySetupProgram(s.path, s.destination);
-        if (placed == Placement::Failed) return StepOutcome::Failed;
-        run.placed.push_back(s.destination);
-        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+        return placedFile(host.copySetupProgram(s.path, s.destination), s, run);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        if (equalNoCase(s.path, s.destination) || s.path.empty()) {
-            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
-            return;
-        }
-        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
+        judgeFileCopy(s, c, v, equalNoCase(s.path, s.destination) || s.path.empty());
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
     std::vector<ListedField> fields(const InstallStep& s) const override {
