@@ -22,7 +22,6 @@ std::size_t InstallReport::failureCount() const {
 
 InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer) {
     InstallReport report;
-    report.steps.reserve(plan.size());
     RunState run;
     run.logBefore = host.readUninstallLog();
     // Records behind a cut one are read shifted: nothing counts as present there, and the appends refuse it.

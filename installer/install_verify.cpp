@@ -43,7 +43,6 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     const std::optional<std::string> log = host.readUninstallLog();
     report.log.present = log.has_value();
     report.log.size = log ? log->size() : 0;
-    report.steps.reserve(plan.size());
     ManifestRead manifest;
     for (const InstallStep& s : plan)
         if (s.kind == StepKind::WriteManifest)
