@@ -284,9 +284,13 @@ public:
         const auto field = [&](const wchar_t* name, const std::wstring& value, const std::wstring& planned) {
             if (value != planned) v.add(VerifyOutcome::Differs, link, name, value, planned);
         };
-        field(L"target", found->target, s.shortcut.target);
-        field(L"workingDirectory", found->workingDirectory, s.shortcut.workingDirectory.value_or(L""));
-        field(L"description", found->description, s.shortcut.description.value_or(L""));
+        // What the plan leaves unset reads back empty.
+        const std::wstring unset;
+        const auto& planned = s.shortcut;
+        field(L"target", found->target, planned.target);
+        field(L"workingDirectory", found->workingDirectory,
+              planned.workingDirectory ? *planned.workingDirectory : unset);
+        field(L"description", found->description, planned.description ? *planned.description : unset);
         if (found->showCommand != kShortcutShowCommand)
             v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
                   decimalText(kShortcutShowCommand));
@@ -310,7 +314,9 @@ public:
         return fields;
     }
     std::wstring detail(const InstallStep& s) const override {
-        const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
+        const auto orNone = [](const std::optional<std::wstring>& value) {
+            return value ? TextPart(*value) : "(none)";
+        };
         return joined({"    target: ", s.shortcut.target,
                        "\r\n    working directory: ", orNone(s.shortcut.workingDirectory),
                        "\r\n    description: ", orNone(s.shortcut.description), "\r\n    hotkey: Ctrl+F12 (",
@@ -375,37 +381,43 @@ public:
 };
 
 // The removals: each through the host's removal role, each path held from its base down while it goes.
-StepOutcome removed(Removal r) {
-    switch (r) {
-        case Removal::Removed:
-        case Removal::Absent:
-        case Removal::Kept:
-            return StepOutcome::Done;
-        case Removal::PendingRestart:
-            return StepOutcome::PendingRestart;
-        case Removal::Failed:
-            break;
+class RemovalItem : public WorkItem {
+public:
+    using WorkItem::WorkItem;
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const final {
+        // What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
+        if (s.onlyAfterSuccess && run.stepFailed) {
+            run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
+            return StepOutcome::Failed;
+        }
+        RemovalHost* r = host.removal();
+        switch (r ? remove(s, *r, run.notes) : Removal::Failed) {
+            case Removal::Removed:
+            case Removal::Absent:
+            case Removal::Kept:
+                return StepOutcome::Done;
+            case Removal::PendingRestart:
+                return StepOutcome::PendingRestart;
+            case Removal::Failed:
+                break;
+        }
+        return StepOutcome::Failed;
     }
-    return StepOutcome::Failed;
-}
 
-// What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
-bool keptForRetry(const InstallStep& s, RunState& run) {
-    if (!s.onlyAfterSuccess || !run.stepFailed) return false;
-    run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
-    return true;
-}
+protected:
+    ~RemovalItem() = default;
+    virtual Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const = 0;
+};
 
-class RemoveFileItem final : public WorkItem {
+// A removal the host answers done or not.
+Removal removedIf(bool done) { return done ? Removal::Removed : Removal::Failed; }
+
+class RemoveFileItem final : public RemovalItem {
 public:
     constexpr RemoveFileItem(const char* kind, StepWords words, bool manifest)
-        : WorkItem(kind, words, true), m_manifest(manifest) {}
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
-        RemovalHost* r = host.removal();
-        return r ? removed(
-                       r->removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, run.notes))
-                 : StepOutcome::Failed;
+        : RemovalItem(kind, words, true), m_manifest(manifest) {}
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, notes);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.fileFacts(s.path)) v.addStillPresent(s.path, L"file");
@@ -423,13 +435,12 @@ private:
     bool m_manifest;
 };
 
-class RemoveLinkItem final : public WorkItem {
+class RemoveLinkItem final : public RemovalItem {
 public:
-    using WorkItem::WorkItem;
+    using RemovalItem::RemovalItem;
     std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        RemovalHost* r = host.removal();
-        return r ? removed(r->removeLink(s.shortcut, run.notes)) : StepOutcome::Failed;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeLink(s.shortcut, notes);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
@@ -444,13 +455,11 @@ public:
     }
 };
 
-class RemoveFolderItem final : public WorkItem {
+class RemoveFolderItem final : public RemovalItem {
 public:
-    using WorkItem::WorkItem;
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
-        RemovalHost* r = host.removal();
-        return r ? removed(r->removeFolder(s.path, s.destination, run.notes)) : StepOutcome::Failed;
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeFolder(s.path, s.destination, notes);
     }
     void judge(const InstallStep&, JudgeContext&, StepVerdict&) const override {}
     std::vector<ListedField> fields(const InstallStep& s) const override {
@@ -458,13 +467,12 @@ public:
     }
 };
 
-class DropRecordsItem final : public WorkItem {
+class DropRecordsItem final : public RemovalItem {
 public:
-    using WorkItem::WorkItem;
+    using RemovalItem::RemovalItem;
     std::wstring created(const InstallStep&) const override { return {}; }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        RemovalHost* r = host.removal();
-        return r && r->dropRecords(s.records) ? StepOutcome::Done : StepOutcome::Failed;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
+        return removedIf(host.dropRecords(s.records));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         for (const std::wstring& path : s.records)
@@ -550,14 +558,12 @@ public:
 };
 
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
-class RemoveUninstallEntryItem final : public WorkItem {
+class RemoveUninstallEntryItem final : public RemovalItem {
 public:
-    using WorkItem::WorkItem;
+    using RemovalItem::RemovalItem;
     std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
-        RemovalHost* r = host.removal();
-        return r ? done(r->removeUninstallEntry(s.path)) : StepOutcome::Failed;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
+        return removedIf(host.removeUninstallEntry(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.readUninstallEntry(s.path)) v.addStillPresent(created(s), L"entry");
