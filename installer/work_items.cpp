@@ -584,8 +584,8 @@ std::optional<std::wstring> WorkItem::check(const InstallStep& s, DistributionPr
 }
 
 std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
-    return joined({inUiLanguage(englishUi, m_words.english, m_words.chinese), created(s),
-                   inUiLanguage(englishUi, m_words.englishAfter, m_words.chineseAfter)});
+    return joined(
+        {inUiLanguage(englishUi, m_words.english, m_words.chinese), created(s), englishUi ? m_words.englishAfter : ""});
 }
 
 std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {

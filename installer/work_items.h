@@ -61,12 +61,12 @@ enum class RepairRole {
     CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
 };
 
-// How a report names a step: these words around the path it makes exist, in the UI language.
+// How a report names a step: these words before the path it makes exist, in the UI language; in English
+// some words after it too.
 struct StepWords {
     const char* english;  // ASCII
     const wchar_t* chinese;
     const char* englishAfter = "";
-    const wchar_t* chineseAfter = L"";
 };
 
 class WorkItem {
