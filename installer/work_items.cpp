@@ -368,8 +368,9 @@ public:
             if (!listHolds(current.shortcutFolders, folder)) current.shortcutFolders.push_back(folder);
         }
         // Nothing an earlier run listed is trusted once a user could have written where it lies.
-        const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
-        return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
+        const std::optional<InstallManifest> none;
+        return done(
+            host.writeManifest(s.path, mergeManifest(run.rightsReset ? none : run.previous, current, run.copied)));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.manifest.manifest)
