@@ -29,12 +29,13 @@ std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> p
     return std::nullopt;
 }
 
-// The path below the install directory, or nothing when it is not below it.
-std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::wstring& directory) {
-    if (path.size() <= directory.size() + 1 || path[directory.size()] != L'\\' ||
-        !equalNoCase(path.substr(0, directory.size()), directory))
-        return std::nullopt;
-    return path.substr(directory.size() + 1);
+// The path below the directory, or empty when it is not below it: a view of `path`, no copy.
+std::wstring_view belowDirectory(const std::wstring& path, const std::wstring& directory) {
+    const std::wstring_view whole(path);
+    if (whole.size() <= directory.size() + 1 || whole[directory.size()] != L'\\' ||
+        !equalNoCase(whole.substr(0, directory.size()), directory))
+        return {};
+    return whole.substr(directory.size() + 1);
 }
 
 // A file that is not the distribution's but stays: listed, and counted as planned.
@@ -62,9 +63,10 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
             if (!facts && f.path == d.path) facts = &f;
         if (facts) {
             const auto relative = belowDirectory(d.path, installDir);
-            const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
+            const ManifestFile* listed =
+                manifest && !relative.empty() ? findManifestFile(*manifest, relative) : nullptr;
             const FileDecision decision =
-                decideFile({relative ? *relative : d.path, &facts->planned, &facts->found, listed});
+                decideFile({relative.empty() ? d.path : relative, &facts->planned, &facts->found, listed});
             if (decision.verdict == FileVerdict::Kept) {
                 keep(v, d.path, decision, facts->found, &facts->planned);
                 continue;
@@ -138,12 +140,11 @@ public:
 // The files of a copied folder against the manifest alone: the distribution is not at hand.
 void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest& manifest, const std::wstring& copy,
                           const std::wstring& installDir) {
-    const auto folder = belowDirectory(copy, installDir);
-    if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
+    if (belowDirectory(copy, installDir).empty()) return v.add(VerifyOutcome::Missing, copy, L"source folder");
     v.addAsPlanned(copy, L"source", L"the install manifest");
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = joined({installDir, "\\", f.path});
-        if (!belowDirectory(path, copy)) continue;
+        if (belowDirectory(path, copy).empty()) continue;
         const std::optional<FileFacts> found = c.host.fileFacts(path);
         const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
         if (d.verdict == FileVerdict::Missing)
@@ -168,7 +169,7 @@ void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, c
     if (c.manifest.manifest)
         for (const std::wstring& made : c.manifest.manifest->madeFolders) {
             const std::wstring folder = joined({installDir, "\\", made});
-            if (belowDirectory(folder, copy)) list(folder);
+            if (!belowDirectory(folder, copy).empty()) list(folder);
         }
 }
 
