@@ -176,8 +176,6 @@ void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, c
 class CopyFolderItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
-    std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         RuleCopyDecider decider(run.previous ? &*run.previous : nullptr, run.rightsReset);
         HeldCopyResult copy = host.copyFolder(s.path, s.destination, decider);
@@ -226,7 +224,6 @@ public:
 class CopyFileItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         return placedFile(host.copyFile(s.path, s.destination, s.failIfExists), s, run);
     }
@@ -247,28 +244,27 @@ public:
 // The brackets of a shortcut plan: its COM apartment, on the calling thread.
 class ShortcutPlanBracket final : public WorkItem {
 public:
-    explicit constexpr ShortcutPlanBracket(bool opens) : WorkItem(opens ? "begin-plan" : "end-plan"), m_opens(opens) {}
-    bool listed() const override { return false; }
-    RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
-    std::wstring created(const InstallStep&) const override { return {}; }
+    explicit constexpr ShortcutPlanBracket(bool opens)
+        : WorkItem({.kind = opens ? "begin-plan" : "end-plan",
+                    .made = MadePath::None,
+                    .role = opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan}) {}
     StepOutcome perform(const InstallStep&, InstallHost& host, RunState&) const override {
-        m_opens ? host.beginShortcutPlan() : host.endShortcutPlan();
+        opens() ? host.beginShortcutPlan() : host.endShortcutPlan();
         return StepOutcome::Done;
     }
     void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
-        m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
+        opens() ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
     }
     std::wstring name(const InstallStep& s, bool) const override { return s.path; }
     std::wstring line(const InstallStep& s) const override { return s.path; }
 
 private:
-    bool m_opens;
+    bool opens() const { return repairRole() == RepairRole::OpensPlan; }
 };
 
 class ShortcutItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall && !listHolds(run.placed, s.shortcut.target) &&
             !host.isTrustedProgram(s.shortcut.target))
@@ -328,7 +324,6 @@ public:
 class RecordItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    RepairRole repairRole() const override { return RepairRole::OncePerPath; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
         const StepOutcome outcome =
@@ -349,7 +344,6 @@ public:
 class ManifestItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    RepairRole repairRole() const override { return RepairRole::Always; }
     void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
         ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
         if (found.manifest) run.previous = std::move(found.manifest);
@@ -416,8 +410,7 @@ Removal removedIf(bool done) { return done ? Removal::Removed : Removal::Failed;
 
 class RemoveFileItem final : public RemovalItem {
 public:
-    constexpr RemoveFileItem(const char* kind, StepWords words, bool manifest)
-        : RemovalItem(kind, words, true), m_manifest(manifest) {}
+    constexpr RemoveFileItem(const WorkItemTraits& traits, bool manifest) : RemovalItem(traits), m_manifest(manifest) {}
     Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
         return host.removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, notes);
     }
@@ -440,7 +433,6 @@ private:
 class RemoveLinkItem final : public RemovalItem {
 public:
     using RemovalItem::RemovalItem;
-    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
     Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
         return host.removeLink(s.shortcut, notes);
     }
@@ -472,7 +464,6 @@ public:
 class DropRecordsItem final : public RemovalItem {
 public:
     using RemovalItem::RemovalItem;
-    std::wstring created(const InstallStep&) const override { return {}; }
     Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
         return removedIf(host.dropRecords(s.records));
     }
@@ -504,7 +495,6 @@ public:
 class SetupCopyItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    std::wstring created(const InstallStep& s) const override { return s.destination; }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
         if (equalNoCase(s.path, s.destination)) return StepOutcome::Present;
@@ -519,14 +509,10 @@ public:
     }
 };
 
-// Both entry steps name the key alike.
-std::wstring entryKeyPath(const InstallStep& s) { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
-
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
-    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
         const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
@@ -563,7 +549,6 @@ public:
 class RemoveUninstallEntryItem final : public RemovalItem {
 public:
     using RemovalItem::RemovalItem;
-    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
     Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
         return removedIf(host.removeUninstallEntry(s.path));
     }
@@ -579,15 +564,33 @@ public:
 
 }  // namespace
 
+std::wstring WorkItem::created(const InstallStep& s) const {
+    switch (m_traits.made) {
+        case MadePath::Path:
+            break;
+        case MadePath::Destination:
+            return s.destination;
+        case MadePath::Link:
+            return s.shortcut.linkPath();
+        case MadePath::CopiedFolder:
+            return copiedFolderPath(s.path, s.destination);
+        case MadePath::EntryKey:  // both entry steps name the key alike
+            return joined({"HKLM\\", kUninstallKeyRoot, s.path});
+        case MadePath::None:
+            return {};
+    }
+    return s.path;
+}
+
 std::optional<std::wstring> WorkItem::check(const InstallStep& s, DistributionProbe&, bool englishUi) const {
-    if (!m_pathChecked) return std::nullopt;
+    if (!m_traits.pathChecked) return std::nullopt;
     const std::wstring path = created(s);
     return tooLong({&path}, kMaxShellPath, englishUi);
 }
 
 std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
-    return joined(
-        {inUiLanguage(englishUi, m_words.english, m_words.chinese), created(s), englishUi ? m_words.englishAfter : ""});
+    return joined({inUiLanguage(englishUi, m_traits.words.english, m_traits.words.chinese), created(s),
+                   englishUi ? m_traits.words.englishAfter : ""});
 }
 
 std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
@@ -606,24 +609,52 @@ bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& p
 
 namespace {
 
-// Each kind's word, and the words its steps are named by.
-const MakeDirectoryItem makeDirectory("make-dir", {"create the folder ", L"创建文件夹 "}, true);
-const CopyFolderItem copyFolder("copy-folder");
-const CopyFileItem copyFile("copy-file", {"copy the uninstaller to ", L"复制卸载程序到 "});
+// Each kind's word, the words its steps are named by, the path they make exist and their part in a repair.
+const MakeDirectoryItem makeDirectory({.kind = "make-dir",
+                                       .words = {"create the folder ", L"创建文件夹 "},
+                                       .pathChecked = true});
+const CopyFolderItem copyFolder({.kind = "copy-folder",
+                                 .made = MadePath::CopiedFolder,
+                                 .role = RepairRole::CopyWithManifest});
+const CopyFileItem copyFile({.kind = "copy-file",
+                             .words = {"copy the uninstaller to ", L"复制卸载程序到 "},
+                             .made = MadePath::Destination});
 const ShortcutPlanBracket begin(true), end(false);
-const ShortcutItem shortcut("shortcut", {"write the shortcut ", L"创建快捷方式 "});
-const RecordItem record("record", {"record ", L"写入卸载记录 ", " in the uninstall log"});
-const ManifestItem manifest("write-manifest", {"write the install manifest ", L"写入安装清单 "}, true);
-const RemoveFileItem removeFile("remove-file", {"remove the file ", L"删除文件 "}, false);
-const RemoveFileItem removeManifest("remove-manifest", {"remove the install manifest ", L"删除安装清单 "}, true);
-const RemoveLinkItem removeLink("remove-shortcut", {"remove the shortcut ", L"删除快捷方式 "});
-const RemoveFolderItem removeFolder("remove-folder", {"remove the folder ", L"删除空文件夹 ", " once empty"}, true);
-const DropRecordsItem dropRecords("drop-records");
-const SetupCopyItem setupCopy("copy-setup", {"copy the setup program to ", L"复制安装程序到 "}, true);
-const UninstallEntryItem uninstallEntry("uninstall-entry",
-                                        {"register in the list of installed programs: ", L"写入已安装程序列表: "});
-const RemoveUninstallEntryItem removeUninstallEntry("remove-entry", {"remove from the list of installed programs: ",
-                                                                     L"从已安装程序列表中删除: "});
+const ShortcutItem shortcut({.kind = "shortcut",
+                             .words = {"write the shortcut ", L"创建快捷方式 "},
+                             .made = MadePath::Link});
+const RecordItem record({.kind = "record",
+                         .words = {"record ", L"写入卸载记录 ", " in the uninstall log"},
+                         .role = RepairRole::OncePerPath});
+const ManifestItem manifest({.kind = "write-manifest",
+                             .words = {"write the install manifest ", L"写入安装清单 "},
+                             .pathChecked = true,
+                             .role = RepairRole::Always});
+const RemoveFileItem removeFile(
+    {.kind = "remove-file", .words = {"remove the file ", L"删除文件 "}, .pathChecked = true}, false);
+const RemoveFileItem removeManifest({.kind = "remove-manifest",
+                                     .words = {"remove the install manifest ", L"删除安装清单 "},
+                                     .pathChecked = true},
+                                    true);
+const RemoveLinkItem removeLink({.kind = "remove-shortcut",
+                                 .words = {"remove the shortcut ", L"删除快捷方式 "},
+                                 .made = MadePath::Link});
+const RemoveFolderItem removeFolder({.kind = "remove-folder",
+                                     .words = {"remove the folder ", L"删除空文件夹 ", " once empty"},
+                                     .pathChecked = true});
+const DropRecordsItem dropRecords({.kind = "drop-records", .made = MadePath::None});
+const SetupCopyItem setupCopy({.kind = "copy-setup",
+                               .words = {"copy the setup program to ", L"复制安装程序到 "},
+                               .pathChecked = true,
+                               .made = MadePath::Destination});
+const UninstallEntryItem uninstallEntry({.kind = "uninstall-entry",
+                                         .words = {"register in the list of installed programs: ",
+                                                   L"写入已安装程序列表: "},
+                                         .made = MadePath::EntryKey});
+const RemoveUninstallEntryItem removeUninstallEntry({.kind = "remove-entry",
+                                                     .words = {"remove from the list of installed programs: ",
+                                                               L"从已安装程序列表中删除: "},
+                                                     .made = MadePath::EntryKey});
 
 }  // namespace
 

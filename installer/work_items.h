@@ -52,7 +52,7 @@ struct ListedField {
 };
 
 // How a step takes part in a repair.
-enum class RepairRole {
+enum class RepairRole : unsigned char {
     Plain,      // done again when not as planned
     OpensPlan,  // a shortcut plan's bracket, done again with the first of its steps that is
     ClosesPlan,
@@ -69,23 +69,41 @@ struct StepWords {
     const char* englishAfter = "";
 };
 
+// The one path a step makes exist.
+enum class MadePath : unsigned char {
+    Path,
+    Destination,
+    Link,          // the shortcut's link file
+    CopiedFolder,  // the source folder's name in the destination
+    EntryKey,      // the component's key in the list of installed programs
+    None,
+};
+
+// What sets a kind apart besides how it performs and judges.
+struct WorkItemTraits {
+    const char* kind;  // the word every listing gives the kind: "copy-folder"
+    StepWords words = {"", L""};
+    // The install must not start when the path the step makes exist would not fit the shell's limit.
+    bool pathChecked = false;
+    MadePath made = MadePath::Path;
+    RepairRole role = RepairRole::Plain;
+};
+
 class WorkItem {
 protected:
     // Never destroyed through this type: the items are static and live as long as the program.
     ~WorkItem() = default;
 
 public:
-    // `pathChecked`: the install must not start when the path it makes exist would not fit the shell's limit.
-    constexpr WorkItem(const char* kind, StepWords words = {"", L""}, bool pathChecked = false)
-        : m_kind(kind), m_words(words), m_pathChecked(pathChecked) {}
+    constexpr explicit WorkItem(const WorkItemTraits& traits) : m_traits(traits) {}
 
     // The word every listing gives the kind: "copy-folder".
-    const char* kindName() const { return m_kind; }
+    const char* kindName() const { return m_traits.kind; }
     // Plan brackets are how the host works, not something the install does: not listed, never failed.
-    virtual bool listed() const { return true; }
-    virtual RepairRole repairRole() const { return RepairRole::Plain; }
+    bool listed() const { return m_traits.role != RepairRole::OpensPlan && m_traits.role != RepairRole::ClosesPlan; }
+    RepairRole repairRole() const { return m_traits.role; }
     // The one path the step makes exist.
-    virtual std::wstring created(const InstallStep& s) const { return s.path; }
+    std::wstring created(const InstallStep& s) const;
     // Before the first step of a run: what the step needs to know of the machine as the run found it.
     virtual void prepare(const InstallStep&, InstallHost&, RunState&) const {}
     virtual StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
@@ -103,9 +121,7 @@ public:
     virtual std::wstring detail(const InstallStep&) const { return {}; }
 
 private:
-    const char* m_kind;
-    StepWords m_words;
-    bool m_pathChecked;
+    WorkItemTraits m_traits;
 };
 
 const WorkItem& workItem(StepKind kind);
