@@ -288,11 +288,9 @@ public:
         field(L"workingDirectory", found->workingDirectory,
               planned.workingDirectory ? *planned.workingDirectory : unset);
         field(L"description", found->description, planned.description ? *planned.description : unset);
-        if (found->showCommand != kShortcutShowCommand)
-            v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
-                  decimalText(kShortcutShowCommand));
-        if (found->hotkey != kShortcutHotkey)
-            v.add(VerifyOutcome::Differs, link, L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
+        // The numbers compared as they are shown: each text names one number.
+        field(L"showCommand", decimalText(found->showCommand), decimalText(kShortcutShowCommand));
+        field(L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
         const std::wstring link = s.shortcut.linkPath();

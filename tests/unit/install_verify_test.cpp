@@ -53,8 +53,7 @@ std::function<bool(const Call&)> copyTo(const std::wstring& destination) {
 std::vector<std::wstring> notOk(const VerifyReport& report) {
     std::vector<std::wstring> out;
     for (const StepVerdict& v : report.steps)
-        if (v.outcome != VerifyOutcome::Ok)
-            out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+        if (v.outcome != VerifyOutcome::Ok) out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
     return out;
 }
 
@@ -232,6 +231,30 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
         EXPECT_EQ(v.outcome, c.outcome);
         EXPECT_EQ(v.findings, c.findings);
         EXPECT_FALSE(report.asPlanned());
+    }
+}
+
+// The numbers every link carries: each shown as the listings show it, found and planned.
+TEST(InstallVerify, AShortcutsShowCommandAndHotkeyDiffer) {
+    const auto plan = planOf(InstallDvrSystem);
+    const std::wstring link = L"C:\\D\\N.lnk";
+    struct Case {
+        int showCommand;
+        std::uint16_t hotkey;
+        std::vector<VerifyFinding> findings;
+    } const cases[] = {
+        {3, kShortcutHotkey, {{link, L"showCommand", L"3", L"1", 0}}},
+        {kShortcutShowCommand, 0x0441, {{link, L"hotkey", L"0x0441", L"0x027B", 0}}},
+        {7, 0, {{link, L"showCommand", L"7", L"1", 0}, {link, L"hotkey", L"0x0000", L"0x027B", 0}}},
+    };
+    for (const Case& c : cases) {
+        RecordingInstallHost host = installed(plan);
+        host.shortcutShowCommand = c.showCommand;
+        host.shortcutHotkey = c.hotkey;
+        const VerifyReport report = verifyInstall(plan, host);
+        const StepVerdict& v = verdictOf(report, L"shortcut " + link);
+        EXPECT_EQ(v.outcome, VerifyOutcome::Differs);
+        EXPECT_EQ(v.findings, c.findings);
     }
 }
 
