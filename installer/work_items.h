@@ -21,6 +21,7 @@ struct DistributionProbe;
 
 // What one run has done so far that a later step depends on.
 struct RunState {
+    explicit RunState(std::optional<std::string> log) : logBefore(std::move(log)) {}
     std::vector<std::wstring> placed;         // files this run has put in place
     std::optional<std::string> logBefore;     // the uninstall log as the run found it
     std::optional<InstallManifest> previous;  // the trusted manifest an earlier run left
