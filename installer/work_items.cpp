@@ -118,14 +118,6 @@ void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_
     fields.push_back({name, type, std::nullopt, number});
 }
 
-std::vector<ListedField> pathFields(const char* first, const std::wstring& a, const char* second,
-                                    const std::wstring& b) {
-    std::vector<ListedField> fields;
-    listText(fields, first, a);
-    listText(fields, second, b);
-    return fields;
-}
-
 class MakeDirectoryItem final : public WorkItem {
 public:
     using WorkItem::WorkItem;
@@ -214,11 +206,6 @@ public:
                        s.destination});
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
-        listText(fields, "creates", created(s));
-        return fields;
-    }
 };
 
 class CopyFileItem final : public WorkItem {
@@ -233,11 +220,6 @@ public:
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
-        listNumber(fields, "failIfExists", s.failIfExists, ListedField::Type::Flag);
-        return fields;
     }
 };
 
@@ -297,16 +279,6 @@ public:
         const std::wstring none;
         return tooLong({&link, &s.shortcut.target, s.shortcut.workingDirectory ? &*s.shortcut.workingDirectory : &none},
                        kMaxLinkPath, englishUi);
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
-        listText(fields, "fileName", s.shortcut.fileName);
-        listText(fields, "target", s.shortcut.target);
-        listOptionalText(fields, "workingDirectory", s.shortcut.workingDirectory);
-        listOptionalText(fields, "description", s.shortcut.description);
-        listNumber(fields, "hotkey", kShortcutHotkey);
-        listNumber(fields, "showCommand", kShortcutShowCommand);
-        return fields;
     }
     std::wstring detail(const InstallStep& s) const override {
         const auto orNone = [](const std::optional<std::wstring>& value) {
@@ -415,11 +387,6 @@ public:
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.fileFacts(s.path)) v.addStillPresent(s.path, L"file");
     }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("path", s.path, "within", s.destination);
-        if (!m_manifest) listNumber(fields, "kept-if-changed", s.unlessChanged.has_value(), ListedField::Type::Flag);
-        return fields;
-    }
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
     }
@@ -439,9 +406,6 @@ public:
         const auto found = c.host.readShortcut(link);
         if (found && found->target == s.shortcut.target) v.addStillPresent(link, L"shortcut");
     }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("path", s.shortcut.linkPath(), "target", s.shortcut.target);
-    }
     std::wstring detail(const InstallStep& s) const override {
         return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
     }
@@ -454,9 +418,6 @@ public:
         return host.removeFolder(s.path, s.destination, notes);
     }
     void judge(const InstallStep&, JudgeContext&, StepVerdict&) const override {}
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("path", s.path, "within", s.destination);
-    }
 };
 
 class DropRecordsItem final : public RemovalItem {
@@ -475,12 +436,6 @@ public:
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({decimalText(s.records.size()), " records"});
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> listed;
-        listNumber(listed, "count", s.records.size());
-        for (const std::wstring& path : s.records) listText(listed, "record", path);
-        return listed;
     }
     std::wstring detail(const InstallStep& s) const override {
         std::wstring text;
@@ -502,9 +457,6 @@ public:
         judgeFileCopy(s, c, v, equalNoCase(s.path, s.destination) || s.path.empty());
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("source", s.path, "destination", s.destination);
-    }
 };
 
 // The component's entry in the list of installed programs.
@@ -538,9 +490,6 @@ public:
             }
         }
     }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("key", created(s), "installLocation", s.destination);
-    }
 };
 
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
@@ -552,11 +501,6 @@ public:
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.readUninstallEntry(s.path)) v.addStillPresent(created(s), L"entry");
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields;
-        listText(fields, "key", created(s));
-        return fields;
     }
 };
 
@@ -592,8 +536,64 @@ std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
 }
 
 std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
+    static constexpr ListedFrom kPathOnly[] = {{"path", ListedFrom::Path}, {}};
+    using Type = ListedField::Type;
     std::vector<ListedField> fields;
-    listText(fields, "path", s.path);
+    for (const ListedFrom* f = m_traits.fields ? m_traits.fields : kPathOnly; f->name; ++f) {
+        const std::wstring* text = nullptr;
+        std::uint64_t number = 0;
+        Type type = Type::Number;
+        switch (f->value) {
+            case ListedFrom::Path:
+                text = &s.path;
+                break;
+            case ListedFrom::Destination:
+                text = &s.destination;
+                break;
+            case ListedFrom::Made:
+                listText(fields, f->name, created(s));
+                continue;
+            case ListedFrom::LinkFolder:
+                text = &s.shortcut.folder;
+                break;
+            case ListedFrom::LinkFileName:
+                text = &s.shortcut.fileName;
+                break;
+            case ListedFrom::LinkTarget:
+                text = &s.shortcut.target;
+                break;
+            case ListedFrom::LinkWorkingDirectory:
+                listOptionalText(fields, f->name, s.shortcut.workingDirectory);
+                continue;
+            case ListedFrom::LinkDescription:
+                listOptionalText(fields, f->name, s.shortcut.description);
+                continue;
+            case ListedFrom::Hotkey:
+                number = kShortcutHotkey;
+                break;
+            case ListedFrom::ShowCommand:
+                number = kShortcutShowCommand;
+                break;
+            case ListedFrom::FailIfExists:
+                number = s.failIfExists;
+                type = Type::Flag;
+                break;
+            case ListedFrom::KeptIfChanged:
+                number = s.unlessChanged.has_value();
+                type = Type::Flag;
+                break;
+            case ListedFrom::RecordCount:
+                number = s.records.size();
+                break;
+            case ListedFrom::Records:
+                for (const std::wstring& path : s.records) listText(fields, f->name, path);
+                continue;
+        }
+        if (text)
+            listText(fields, f->name, *text);
+        else
+            listNumber(fields, f->name, number, type);
+    }
     return fields;
 }
 
@@ -607,20 +607,51 @@ bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& p
 
 namespace {
 
+// The JSON plan's fields of each kind, in order (the kinds not named here list their path).
+constexpr ListedFrom kCopyFields[] = {
+    {"source", ListedFrom::Path}, {"destination", ListedFrom::Destination}, {"creates", ListedFrom::Made}, {}};
+constexpr ListedFrom kCopyFileFields[] = {{"source", ListedFrom::Path},
+                                          {"destination", ListedFrom::Destination},
+                                          {"failIfExists", ListedFrom::FailIfExists},
+                                          {}};
+constexpr ListedFrom kShortcutFields[] = {{"path", ListedFrom::Made},
+                                          {"folder", ListedFrom::LinkFolder},
+                                          {"fileName", ListedFrom::LinkFileName},
+                                          {"target", ListedFrom::LinkTarget},
+                                          {"workingDirectory", ListedFrom::LinkWorkingDirectory},
+                                          {"description", ListedFrom::LinkDescription},
+                                          {"hotkey", ListedFrom::Hotkey},
+                                          {"showCommand", ListedFrom::ShowCommand},
+                                          {}};
+constexpr ListedFrom kRemoveFileFields[] = {{"path", ListedFrom::Path},
+                                            {"within", ListedFrom::Destination},
+                                            {"kept-if-changed", ListedFrom::KeptIfChanged},
+                                            {}};
+// The manifest's and a folder's removal: no bytes judged.
+constexpr ListedFrom kRemoveFields[] = {{"path", ListedFrom::Path}, {"within", ListedFrom::Destination}, {}};
+constexpr ListedFrom kRemoveLinkFields[] = {{"path", ListedFrom::Made}, {"target", ListedFrom::LinkTarget}, {}};
+constexpr ListedFrom kRecordsFields[] = {{"count", ListedFrom::RecordCount}, {"record", ListedFrom::Records}, {}};
+constexpr ListedFrom kSetupCopyFields[] = {{"source", ListedFrom::Path}, {"destination", ListedFrom::Destination}, {}};
+constexpr ListedFrom kEntryFields[] = {{"key", ListedFrom::Made}, {"installLocation", ListedFrom::Destination}, {}};
+constexpr ListedFrom kRemoveEntryFields[] = {{"key", ListedFrom::Made}, {}};
+
 // Each kind's word, the words its steps are named by, the path they make exist and their part in a repair.
 const MakeDirectoryItem makeDirectory({.kind = "make-dir",
                                        .words = {"create the folder ", L"创建文件夹 "},
                                        .pathChecked = true});
 const CopyFolderItem copyFolder({.kind = "copy-folder",
                                  .made = MadePath::CopiedFolder,
-                                 .role = RepairRole::CopyWithManifest});
+                                 .role = RepairRole::CopyWithManifest,
+                                 .fields = kCopyFields});
 const CopyFileItem copyFile({.kind = "copy-file",
                              .words = {"copy the uninstaller to ", L"复制卸载程序到 "},
-                             .made = MadePath::Destination});
+                             .made = MadePath::Destination,
+                             .fields = kCopyFileFields});
 const ShortcutPlanBracket begin(true), end(false);
 const ShortcutItem shortcut({.kind = "shortcut",
                              .words = {"write the shortcut ", L"创建快捷方式 "},
-                             .made = MadePath::Link});
+                             .made = MadePath::Link,
+                             .fields = kShortcutFields});
 const RecordItem record({.kind = "record",
                          .words = {"record ", L"写入卸载记录 ", " in the uninstall log"},
                          .role = RepairRole::OncePerPath});
@@ -628,31 +659,40 @@ const ManifestItem manifest({.kind = "write-manifest",
                              .words = {"write the install manifest ", L"写入安装清单 "},
                              .pathChecked = true,
                              .role = RepairRole::Always});
-const RemoveFileItem removeFile(
-    {.kind = "remove-file", .words = {"remove the file ", L"删除文件 "}, .pathChecked = true}, false);
+const RemoveFileItem removeFile({.kind = "remove-file",
+                                 .words = {"remove the file ", L"删除文件 "},
+                                 .pathChecked = true,
+                                 .fields = kRemoveFileFields},
+                                false);
 const RemoveFileItem removeManifest({.kind = "remove-manifest",
                                      .words = {"remove the install manifest ", L"删除安装清单 "},
-                                     .pathChecked = true},
+                                     .pathChecked = true,
+                                     .fields = kRemoveFields},
                                     true);
 const RemoveLinkItem removeLink({.kind = "remove-shortcut",
                                  .words = {"remove the shortcut ", L"删除快捷方式 "},
-                                 .made = MadePath::Link});
+                                 .made = MadePath::Link,
+                                 .fields = kRemoveLinkFields});
 const RemoveFolderItem removeFolder({.kind = "remove-folder",
                                      .words = {"remove the folder ", L"删除空文件夹 ", " once empty"},
-                                     .pathChecked = true});
-const DropRecordsItem dropRecords({.kind = "drop-records", .made = MadePath::None});
+                                     .pathChecked = true,
+                                     .fields = kRemoveFields});
+const DropRecordsItem dropRecords({.kind = "drop-records", .made = MadePath::None, .fields = kRecordsFields});
 const SetupCopyItem setupCopy({.kind = "copy-setup",
                                .words = {"copy the setup program to ", L"复制安装程序到 "},
                                .pathChecked = true,
-                               .made = MadePath::Destination});
+                               .made = MadePath::Destination,
+                               .fields = kSetupCopyFields});
 const UninstallEntryItem uninstallEntry({.kind = "uninstall-entry",
                                          .words = {"register in the list of installed programs: ",
                                                    L"写入已安装程序列表: "},
-                                         .made = MadePath::EntryKey});
+                                         .made = MadePath::EntryKey,
+                                         .fields = kEntryFields});
 const RemoveUninstallEntryItem removeUninstallEntry({.kind = "remove-entry",
                                                      .words = {"remove from the list of installed programs: ",
                                                                L"从已安装程序列表中删除: "},
-                                                     .made = MadePath::EntryKey});
+                                                     .made = MadePath::EntryKey,
+                                                     .fields = kRemoveEntryFields});
 
 }  // namespace
 

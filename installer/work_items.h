@@ -80,6 +80,28 @@ enum class MadePath : unsigned char {
     None,
 };
 
+// Where a field of a listed step takes its value from.
+struct ListedFrom {
+    enum Value : unsigned char {
+        Path,
+        Destination,
+        Made,  // the path the step makes exist
+        LinkFolder,
+        LinkFileName,
+        LinkTarget,
+        LinkWorkingDirectory,
+        LinkDescription,
+        Hotkey,
+        ShowCommand,
+        FailIfExists,
+        KeptIfChanged,  // a data file's removal judges its bytes
+        RecordCount,
+        Records,  // a field of this name for each record
+    };
+    const char* name = nullptr;  // ASCII; none ends a kind's list
+    Value value = Path;
+};
+
 // What sets a kind apart besides how it performs and judges.
 struct WorkItemTraits {
     const char* kind;  // the word every listing gives the kind: "copy-folder"
@@ -88,6 +110,7 @@ struct WorkItemTraits {
     bool pathChecked = false;
     MadePath made = MadePath::Path;
     RepairRole role = RepairRole::Plain;
+    const ListedFrom* fields = nullptr;  // the JSON plan's fields; none: the path alone
 };
 
 class WorkItem {
@@ -117,7 +140,7 @@ public:
     // What follows the kind word on the step's line, the same in every language.
     virtual std::wstring line(const InstallStep& s) const { return created(s); }
     // The JSON plan's fields after "step" and "kind".
-    virtual std::vector<ListedField> fields(const InstallStep& s) const;
+    std::vector<ListedField> fields(const InstallStep& s) const;
     // Lines below the step in the text plan, each ending in CRLF.
     virtual std::wstring detail(const InstallStep&) const { return {}; }
 
