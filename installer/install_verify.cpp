@@ -115,12 +115,11 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
 
 RepairReport repairInstall(const std::vector<InstallStep>& plan, InstallHost& host, VerifyHost& questions,
                            RepairObserver* observer) {
-    RepairReport report;
-    report.before = verifyInstall(plan, questions);
-    if (observer) observer->found(report.before);
-    report.repair = runInstallSteps(repairSteps(report.before), host, observer);
-    report.after = verifyInstall(plan, questions);
-    return report;
+    // Each report made in its place: none assigned over an empty one.
+    VerifyReport before = verifyInstall(plan, questions);
+    if (observer) observer->found(before);
+    InstallReport repair = runInstallSteps(repairSteps(before), host, observer);
+    return {std::move(before), std::move(repair), verifyInstall(plan, questions)};
 }
 
 }  // namespace qlx
