@@ -380,7 +380,7 @@ Removal removedIf(bool done) { return done ? Removal::Removed : Removal::Failed;
 
 class RemoveFileItem final : public RemovalItem {
 public:
-    constexpr RemoveFileItem(const WorkItemTraits& traits, bool manifest) : RemovalItem(traits), m_manifest(manifest) {}
+    using RemovalItem::RemovalItem;
     Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
         return host.removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, notes);
     }
@@ -390,9 +390,6 @@ public:
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
     }
-
-private:
-    bool m_manifest;
 };
 
 class RemoveLinkItem final : public RemovalItem {
@@ -662,13 +659,11 @@ const ManifestItem manifest({.kind = "write-manifest",
 const RemoveFileItem removeFile({.kind = "remove-file",
                                  .words = {"remove the file ", L"删除文件 "},
                                  .pathChecked = true,
-                                 .fields = kRemoveFileFields},
-                                false);
+                                 .fields = kRemoveFileFields});
 const RemoveFileItem removeManifest({.kind = "remove-manifest",
                                      .words = {"remove the install manifest ", L"删除安装清单 "},
                                      .pathChecked = true,
-                                     .fields = kRemoveFields},
-                                    true);
+                                     .fields = kRemoveFields});
 const RemoveLinkItem removeLink({.kind = "remove-shortcut",
                                  .words = {"remove the shortcut ", L"删除快捷方式 "},
                                  .made = MadePath::Link,
