@@ -234,6 +234,30 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
     }
 }
 
+// The numbers every link carries: each shown as the listings show it, found and planned.
+TEST(InstallVerify, AShortcutsShowCommandAndHotkeyDiffer) {
+    const auto plan = planOf(InstallDvrSystem);
+    const std::wstring link = L"C:\\D\\N.lnk";
+    struct Case {
+        int showCommand;
+        std::uint16_t hotkey;
+        std::vector<VerifyFinding> findings;
+    } const cases[] = {
+        {3, kShortcutHotkey, {{link, L"showCommand", L"3", L"1", 0}}},
+        {kShortcutShowCommand, 0x0441, {{link, L"hotkey", L"0x0441", L"0x027B", 0}}},
+        {7, 0, {{link, L"showCommand", L"7", L"1", 0}, {link, L"hotkey", L"0x0000", L"0x027B", 0}}},
+    };
+    for (const Case& c : cases) {
+        RecordingInstallHost host = installed(plan);
+        host.shortcutShowCommand = c.showCommand;
+        host.shortcutHotkey = c.hotkey;
+        const VerifyReport report = verifyInstall(plan, host);
+        const StepVerdict& v = verdictOf(report, L"shortcut " + link);
+        EXPECT_EQ(v.outcome, VerifyOutcome::Differs);
+        EXPECT_EQ(v.findings, c.findings);
+    }
+}
+
 TEST(InstallVerify, ARecordIsThereWhenAnyWholeRecordHoldsIt) {
     const auto plan = planOf(InstallDvrSystem);
     RecordingInstallHost host = installed(plan);
