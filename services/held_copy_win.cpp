@@ -298,47 +298,35 @@ private:
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
         unique_file to;
         m_nameTaken = false;
-        if (exact) {
-            staged = *exact;
+        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
+            if (exact) {
+                staged = *exact;
+            } else {
+                wchar_t name[40];
+                wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
+                staged = folder + name;
+            }
             to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!exact) continue;
             if (!to && GetLastError() == ERROR_FILE_EXISTS) {
                 m_nameTaken = true;
                 return false;
             }
-        }
-        for (unsigned attempt = 0; attempt < 100 && !to && !exact; ++attempt) {
-            wchar_t name[40];
-            wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
-            staged = folder + name;
-            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+            break;
         }
         if (!to) return fail({"cannot write in the folder ", folder});
-        bool copied = m_hasher.begin();
-        std::uint64_t total = 0;
-        DWORD headerSize = 0;
-        char header[4096];
-        while (copied) {
-            DWORD got = 0, put = 0;
-            if (!ReadFile(from.get(), m_buffer.data(), kChunk, &got, nullptr)) copied = false;
-            if (!copied || got == 0) break;
-            if (total == 0) CopyMemory(header, m_buffer.data(), headerSize = got < sizeof header ? got : sizeof header);
-            copied = m_hasher.add(m_buffer.data(), got) && WriteFile(to.get(), m_buffer.data(), got, &put, nullptr) &&
-                     put == got;
-            total += got;
-        }
-        const auto hash = copied ? m_hasher.finish() : std::nullopt;
+        FileFacts read;
         LARGE_INTEGER written{};
         // As the shell copy does, the file keeps its last-write time: it was written then, not now.
-        copied = hash && total == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
-                 written.QuadPart == size.QuadPart && SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
+        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) &&
+                      read.size == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
+                      written.QuadPart == size.QuadPart &&
+                      SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
         FILETIME creation{}, access{}, write{};
         if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
         if (copied) {
-            facts.size = total;
-            facts.sha256 = *hash;
-            facts.program = isProgramImage(from.get(), header, headerSize);
+            facts = read;
             facts.lastWrite = fileTimeValue(info.ftLastWriteTime);
             facts.creation = fileTimeValue(info.ftCreationTime);
         }
