@@ -90,10 +90,10 @@ bool differs(const std::wstring& source, const std::wstring& copy, FileDifferenc
     return false;
 }
 
+// Each difference made in its place at the end: one way of adding to the list in the exe, no copy of it.
 void compareFiles(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
                   Chunks& chunks) {
-    FileDifference d;
-    if (differs(source, copy, d, chunks)) out.push_back(d);
+    if (!differs(source, copy, out.emplace_back(), chunks)) out.pop_back();
 }
 
 void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
@@ -105,7 +105,9 @@ void compareTrees(const std::wstring& source, const std::wstring& copy, std::vec
             return WalkStep::Continue;
         }
         if (isDirectory(to)) return WalkStep::Continue;
-        out.push_back({FileDifference::Kind::MissingFolder, to, 0, 0, 0, 0, 0});
+        FileDifference& missing = out.emplace_back();
+        missing.kind = FileDifference::Kind::MissingFolder;
+        missing.path = to;
         return WalkStep::Skip;
     });
 }

@@ -95,6 +95,18 @@ Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY
     return Standing::Plain;
 }
 
+Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) {
+    held = openHeldFolder(path);
+    if (!held) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Standing::Missing : Standing::Unopened;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const Standing standing = standingOf(held.get(), path, true, info);
+    return standing == Standing::Plain && !anyOwner && !hasTrustedOwner(held.get()) ? Standing::UntrustedOwner
+                                                                                    : standing;
+}
+
 // Removes the link at path itself, through a handle that shows it is the link: some systems (wine, measured)
 // open what a link leads to even when asked for the link, and remove that when asked by name.
 bool removeLinkItself(const std::wstring& path) {
@@ -139,34 +151,25 @@ private:
     // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
     // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
     bool holdExisting(const std::wstring& path, unique_file& held, bool mayRemoveLink, bool* missing = nullptr) {
-        held = openHeldFolder(path);
-        if (!held) {
-            const DWORD error = GetLastError();
-            if (missing && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-                *missing = true;
-                return true;
-            }
+        // Plain ifs, not a switch: no table of jumps, with a relocation for each, in the exe.
+        const Standing standing = holdFolder(path, held, false);
+        if (standing == Standing::Plain) return true;
+        if (standing == Standing::Missing && missing) {
+            *missing = true;
+            return true;
+        }
+        if (standing == Standing::Missing || standing == Standing::Unopened)
             return fail({"cannot hold the folder ", path});
-        }
-        BY_HANDLE_FILE_INFORMATION info{};
-        switch (standingOf(held.get(), path, true, info)) {
-            case Standing::Plain:
-                if (!hasTrustedOwner(held.get()))
-                    return fail({"the folder ", path, " has an owner that is not trusted"});
-                return true;
-            case Standing::Link:
-                held.reset();
-                if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
-                if (!removeLinkItself(path))
-                    return fail({"a link stands at ", path, " and cannot be removed by itself"});
-                note({"removed the link ", path, " (not what it led to); the folder made afresh"});
-                *missing = true;
-                return true;
-            case Standing::NotAFolder:
-                return fail({"a file stands where the folder ", path, " goes"});
-            default:
-                return fail({"cannot read the folder ", path});
-        }
+        if (standing == Standing::UntrustedOwner)
+            return fail({"the folder ", path, " has an owner that is not trusted"});
+        if (standing == Standing::NotAFolder) return fail({"a file stands where the folder ", path, " goes"});
+        if (standing != Standing::Link) return fail({"cannot read the folder ", path});
+        held.reset();
+        if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
+        if (!removeLinkItself(path)) return fail({"a link stands at ", path, " and cannot be removed by itself"});
+        note({"removed the link ", path, " (not what it led to); the folder made afresh"});
+        *missing = true;
+        return true;
     }
 
     // The rights of a folder that stood before: reset when users may write in it only through what it inherits
