@@ -173,9 +173,10 @@ private:
     }
 
     // The rights of a folder that stood before: reset when users may write in it only through what it inherits
-    // (unless that is a site's grant further up), kept and reported when the site granted it.
+    // (unless that is a site's grant further up), kept and reported when the site granted it. `file`: a file kept
+    // in a folder whose rights were reset, judged as a folder is and given a program file's.
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
-                FolderRights& verdict) {
+                FolderRights& verdict, bool file = false) {
         const auto rights = m_rights.read(held);
         if (!rights) return fail({"cannot read the rights of ", path});
         verdict = *rights;
@@ -185,20 +186,13 @@ private:
             verdict = FolderRights::SiteGrant;
             return true;
         }
-        if (!m_rights.reset(held, kProgramFolderSddl)) return fail({"cannot set the rights of ", path});
-        m_result.rightsReset = true;
-        m_decider.distrust();  // what a user could write there before is the user's, not the install's
-        note({"rights reset to a program folder's: ", path});
-        return true;
-    }
-
-    bool settleKept(HANDLE file, const std::wstring& path, const std::wstring& relative) {
-        const auto rights = m_rights.read(file);
-        if (!rights) return fail({"cannot read the rights of ", path});
-        if (*rights == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
-        if (*rights != FolderRights::Reset) return true;
-        if (!m_rights.reset(file, kProgramFileSddl)) return fail({"cannot set the rights of ", path});
-        note({"rights reset to a program file's: ", path});
+        if (!m_rights.reset(held, file ? kProgramFileSddl : kProgramFolderSddl))
+            return fail({"cannot set the rights of ", path});
+        if (!file) {
+            m_result.rightsReset = true;
+            m_decider.distrust();  // what a user could write there before is the user's, not the install's
+        }
+        note({file ? "rights reset to a program file's: " : "rights reset to a program folder's: ", path});
         return true;
     }
 
@@ -347,66 +341,57 @@ private:
     // `freshFolder`: its folder was made by this copy, so nothing stands at target: it is written there at once.
     bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
                   bool resetRights, bool freshFolder) {
+        FileFacts distribution, now;
+        const CopiedFile::Outcome outcome =
+            place(source, target, relative, resetRights, freshFolder, distribution, now);
+        record(outcome, relative, now, distribution);
+        return outcome != CopiedFile::Outcome::Failed;
+    }
+
+    // What copyFile came to; `now` gets the facts of what is at target then (of a kept file whose rights could
+    // not be set, too), nothing for another failure.
+    CopiedFile::Outcome place(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
+                              bool resetRights, bool freshFolder, FileFacts& distribution, FileFacts& now) {
+        using Outcome = CopiedFile::Outcome;
         const std::wstring folder = target.substr(0, target.rfind(L'\\'));
-        FileFacts distribution;
         std::wstring staged;
-        if (freshFolder) {
-            if (stage(source, folder, staged, distribution, &target)) {
-                if (m_decider.decide(relative, distribution, std::nullopt) == FileAction::Write) {
-                    FileFacts now = distribution;
-                    now.creation = m_stagedCreation;
-                    record(CopiedFile::Outcome::Written, relative, now, distribution);
-                    return true;
-                }
-                DeleteFileW(staged.c_str());
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail({"nothing to leave at ", target});
-            }
-            if (!m_nameTaken) {
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return false;
-            }
-        }
         unique_file machine;
         std::optional<FileFacts> onMachine;
         bool readOnly = false;
-        if (!inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
-            !stage(source, folder, staged, distribution)) {
-            record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-            return false;
-        }
+        // Something put at the name meanwhile in a folder this copy made is inspected as anywhere else.
+        const bool atTarget = freshFolder && stage(source, folder, staged, distribution, &target);
+        if (!atTarget &&
+            ((freshFolder && !m_nameTaken) || !inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
+             !stage(source, folder, staged, distribution)))
+            return Outcome::Failed;
         if (m_decider.decide(relative, distribution, onMachine) == FileAction::Leave) {
             DeleteFileW(staged.c_str());
             if (!onMachine) {
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail({"nothing to leave at ", target});
+                fail({"nothing to leave at ", target});
+                return Outcome::Failed;
             }
+            now = *onMachine;
             // Windows carries the folder's reset down to what inherits; a kept file is judged as a folder is.
-            if (resetRights && !settleKept(machine.get(), target, relative)) {
-                record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
-                return false;
+            FolderRights rights;
+            return resetRights && !settle(machine.get(), target, relative, false, rights, true) ? Outcome::Failed
+                                                                                                : Outcome::Left;
+        }
+        Placement placed = Placement::Placed;
+        if (!atTarget) {
+            machine.reset();
+            if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+            placed = placeStagedFile(staged, target, false);
+            if (placed == Placement::Failed) {
+                DeleteFileW(staged.c_str());
+                fail({"cannot put the file in place: ", target});
+                return Outcome::Failed;
             }
-            record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
-            return true;
         }
-        machine.reset();
-        if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        FileFacts now = distribution;
+        now = distribution;
         now.creation = m_stagedCreation;
-        switch (placeStagedFile(staged, target, false)) {
-            case Placement::Placed:
-                record(CopiedFile::Outcome::Written, relative, now, distribution);
-                return true;
-            case Placement::PendingRestart:
-                note({"in use: ", relative, " is replaced at the next start"});
-                record(CopiedFile::Outcome::PendingRestart, relative, now, distribution);
-                return true;
-            case Placement::Failed:
-                break;
-        }
-        DeleteFileW(staged.c_str());
-        record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-        return fail({"cannot put the file in place: ", target});
+        if (placed == Placement::Placed) return Outcome::Written;
+        note({"in use: ", relative, " is replaced at the next start"});
+        return Outcome::PendingRestart;
     }
 
     CopyDecider& m_decider;
