@@ -38,7 +38,10 @@ bool removeThroughHandle(HANDLE handle) {
 // leads to. A handle with attribute access only takes no part in sharing (on Windows as under wine,
 // measured): the listing access makes the missing delete sharing count. WRITE_DAC for a reset of its rights.
 unique_file openHeldFolder(const std::wstring& path) {
-    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC | SYNCHRONIZE;
+    return openHeldName(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC | SYNCHRONIZE);
+}
+
+unique_file openHeldName(const std::wstring& path, DWORD access) {
     return unique_file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -107,12 +110,16 @@ Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) 
                                                                                     : standing;
 }
 
+unique_file openToRemove(const std::wstring& path) {
+    return unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
 // Removes the link at path itself, through a handle that shows it is the link: some systems (wine, measured)
 // open what a link leads to even when asked for the link, and remove that when asked by name.
 bool removeLinkItself(const std::wstring& path) {
-    const unique_file link(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const unique_file link = openToRemove(path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!link || !queryHandle(link.get(), info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
@@ -244,10 +251,7 @@ private:
     // decision is made; a link or second name is removed first.
     bool inspect(const std::wstring& target, const std::wstring& relative, bool resetRights, unique_file& held,
                  std::optional<FileFacts>& facts, bool& readOnly) {
-        const DWORD access = GENERIC_READ | (resetRights ? WRITE_DAC : 0);
-        held =
-            unique_file(CreateFileW(target.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        held = openHeldName(target, GENERIC_READ | (resetRights ? WRITE_DAC : 0));
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
@@ -407,9 +411,7 @@ InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& re
                                 std::vector<char>& buffer) {
     InstalledFile file;
     file.relative = relative;
-    const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                       nullptr));
+    const unique_file held = openHeldName(path, GENERIC_READ);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!held) return file;
     switch (standingOf(held.get(), path, false, info)) {

@@ -35,15 +35,17 @@ enum class Hold { Held, Absent, Refused };
 class HeldLevels {
 public:
     Hold hold(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
-        const std::wstring root(bare(base));
+        const std::wstring_view root = bare(base);
         if (equalNoCase(bare(path), root)) return Hold::Held;
-        const std::wstring prefix = root.back() == L'\\' ? root : joined({root, "\\"});
-        if (path.size() <= prefix.size() || !equalNoCase(std::wstring_view(path).substr(0, prefix.size()), prefix)) {
+        // Below root: root and a backslash (a drive root's own) begin the path.
+        const std::size_t below = root.size() + (root.back() == L'\\' ? 0 : 1);
+        if (path.size() <= below || path[below - 1] != L'\\' ||
+            !equalNoCase(std::wstring_view(path).substr(0, root.size()), root)) {
             note(notes, {"not removed, it lies outside ", root, ": ", path});
             return Hold::Refused;
         }
-        std::wstring level = root;
-        for (std::size_t at = prefix.size();;) {
+        std::wstring level(root);
+        for (std::size_t at = below;;) {
             const Hold held = holdLevel(level, notes);
             if (held != Hold::Held) return held;
             const std::size_t next = path.find(L'\\', at);
@@ -84,9 +86,7 @@ bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERR
 // Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
 // (or runs from it) makes it in use.
 unique_file openForRemoval(const std::wstring& path, DWORD& error) {
-    unique_file file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    unique_file file = openToRemove(path);
     error = file ? ERROR_SUCCESS : GetLastError();
     return file;
 }
@@ -108,15 +108,17 @@ bool leadsElsewhere(HANDLE file, const std::wstring& path) {
     const auto finalPath = reinterpret_cast<FinalPath>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
     if (!finalPath) return false;  // before Vista no file link is anything but a reparse point
-    std::wstring final(1024, L'\0');
-    const DWORD n = finalPath(file, final.data(), static_cast<DWORD>(final.size()), 0);
-    if (n == 0 || n >= final.size()) return true;  // it cannot be told: not taken as the same
-    final.resize(n);
-    if (final.starts_with(L"\\\\?\\UNC\\"))
-        final = joined({"\\", final.substr(7)});
-    else if (final.starts_with(L"\\\\?\\"))
-        final = final.substr(4);
-    return !equalNoCase(final, path);
+    wchar_t final[1024];
+    const DWORD n = finalPath(file, final, 1024, 0);
+    if (n == 0 || n >= 1024) return true;  // it cannot be told: not taken as the same
+    std::wstring_view seen(final, n);
+    if (seen.starts_with(L"\\\\?\\UNC\\")) {
+        final[6] = L'\\';  // "\\?\UNC\server\share" is "\\server\share"
+        seen.remove_prefix(6);
+    } else if (seen.starts_with(L"\\\\?\\")) {
+        seen.remove_prefix(4);
+    }
+    return !equalNoCase(seen, path);
 }
 
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
@@ -310,9 +312,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
         return Removal::Kept;
     }
     self.reset();
-    const unique_file removing(CreateFileW(folder.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const unique_file removing = openHeldName(folder, DELETE | FILE_READ_ATTRIBUTES);
     if (!removing || standingOf(removing.get(), folder, true, info) != Standing::Plain ||
         !removeThroughHandle(removing.get())) {
         note(notes, {"cannot remove the folder ", folder, " (", decimalText(GetLastError()), ")"});
