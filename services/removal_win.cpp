@@ -203,8 +203,7 @@ Removal removeNamedFile(const std::wstring& path, std::vector<std::wstring>& not
         return Removal::Kept;
     }
     // Read before the delete handle is open: the shell's reader shares no delete.
-    std::optional<ShortcutFields> fields;
-    if (shortcutTarget) fields = readShortcut(path);
+    const std::optional<ShortcutFields> fields = shortcutTarget ? readShortcut(path) : std::nullopt;
     DWORD error = ERROR_SUCCESS;
     // A file judged by its bytes is read through the handle that removes it, with nobody writing meanwhile.
     unique_file file =
