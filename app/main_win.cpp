@@ -70,43 +70,6 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-// The runtime's start-up patches data that the exe imports from DLLs without an import slot of
-// its own (pseudo-relocations); the linker made none for this exe. Its relocator, the section
-// walk behind it and its error printer are 3.5 KB; should a later change bring such an import in,
-// the program ends at once instead of running with the data unpatched.
-extern "C" {
-extern const char __RUNTIME_PSEUDO_RELOC_LIST__;
-extern const char __RUNTIME_PSEUDO_RELOC_LIST_END__;
-void _pei386_runtime_relocator() {
-    if (&__RUNTIME_PSEUDO_RELOC_LIST__ != &__RUNTIME_PSEUDO_RELOC_LIST_END__) std::abort();
-}
-
-// The runtime's handler of errors in the floating-point functions prints them to the standard
-// error and brings fprintf in; the program calls none of those functions, so none is installed.
-struct _exception;
-int _matherr(_exception*) { return 0; }
-void __mingw_setusermatherr(int (*)(_exception*)) {}
-
-// The runtime's filter of unhandled exceptions turns them into the C library's signals; the
-// program installs no signal handler, so with every signal at its default the filter only passes
-// the exception on to the one that was there before, as this one does, without signal() in the exe.
-LPTOP_LEVEL_EXCEPTION_FILTER __mingw_oldexcpt_handler = nullptr;
-LONG WINAPI _gnu_exception_handler(EXCEPTION_POINTERS* exception) {
-    return __mingw_oldexcpt_handler ? __mingw_oldexcpt_handler(exception) : EXCEPTION_CONTINUE_SEARCH;
-}
-
-// The runtime's thread-local support: a TLS directory whose callback runs the destructors of
-// thread keys and resets the floating-point unit of each new thread. Nothing here has thread
-// keys or thread-local data, nor does any floating-point arithmetic. Without the callback a key's
-// destructor would never run: the program ends at once instead, should one be registered.
-int __mingw_initltsdrot_force = 0;
-int __mingw_initltsdyn_force = 0;
-int __mingw_initltssuo_force = 0;
-extern const PIMAGE_TLS_CALLBACK __dyn_tls_init_callback = nullptr;
-int ___w64_mingwthr_add_key_dtor(DWORD, void (*)(void*)) { std::abort(); }
-int ___w64_mingwthr_remove_key_dtor(DWORD) { std::abort(); }
-}
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qlx::hardenDllSearch();
     // With arguments the program is run by a deployment tool: no main menu, an exit code.

@@ -18,6 +18,7 @@ function short(path) {
 function group(path) {
   if (path == "dll stuff") return "linker"
   if (path !~ /^\// || path ~ /\.ltrans[0-9]*\.ltrans\.o$/) return "product"
+  if (path ~ /\/libqlx_[a-z_]+\.a\(/) return "product"  # the process entry, linked by its full path
   if (path ~ /libstdc\+\+\.a/) return "libstdc++"
   if (path ~ /libgcc(_eh)?\.a/) return "libgcc"
   if (path ~ /libmingw(32|ex)\.a|crt2u?\.o|crtbegin|crtend/) return "mingw-crt"

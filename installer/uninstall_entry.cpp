@@ -113,34 +113,34 @@ std::uint32_t estimatedSizeKb(std::uint64_t bytes) {
     return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kb);
 }
 
-namespace {
-
-// Each value made in its place: a list of values built first would be copied whole into the vector.
-void addValue(RegistryValues& values, const char* name, std::wstring text, bool number = false,
-              std::uint32_t value = 0) {
-    values.push_back({toWide(name), number, std::move(text), value});
-}
-
-}  // namespace
-
 RegistryValues uninstallEntryValues(const EntryFacts& f) {
     const std::wstring dir = withoutTrailingBackslashes(f.installDir);
     const std::wstring uninstall =
         joined({"\"", setupCopyPath(dir), "\" /UNINSTALL /COMPONENT=", switchName(f.component)});
     std::wstring name = defaultShortcutName(f.component, f.englishUi);
     while (!name.empty() && name.back() == L' ') name.pop_back();  // the shortcut names keep a trailing blank
+    // The values in their order, each made in its place by one loop: a text, or a number (the size in KB, else 1).
+    static constexpr const char* kNames[] = {"DisplayName",          "DisplayVersion", "Publisher",   "InstallLocation",
+                                             "InstallDate",          "EstimatedSize",  "DisplayIcon", "UninstallString",
+                                             "QuietUninstallString", "NoModify",       "NoRepair"};
+    enum { kSize = 5, kNoModify = 9 };
+    const std::wstring texts[] = {name,
+                                  f.version.version ? versionText(*f.version.version) : std::wstring(),
+                                  f.version.publisher,
+                                  dir,
+                                  f.installDate,
+                                  {},
+                                  mainProgramPath(f.component, dir),
+                                  uninstall,
+                                  joined({uninstall, " /S"}),
+                                  {},
+                                  {}};
+    static_assert(std::size(texts) == std::size(kNames));
     RegistryValues values;
-    addValue(values, "DisplayName", name);
-    addValue(values, "DisplayVersion", f.version.version ? versionText(*f.version.version) : std::wstring());
-    addValue(values, "Publisher", f.version.publisher);
-    addValue(values, "InstallLocation", dir);
-    addValue(values, "InstallDate", f.installDate);
-    addValue(values, "EstimatedSize", {}, true, estimatedSizeKb(f.bytes));
-    addValue(values, "DisplayIcon", mainProgramPath(f.component, dir));
-    addValue(values, "UninstallString", uninstall);
-    addValue(values, "QuietUninstallString", joined({uninstall, " /S"}));
-    addValue(values, "NoModify", {}, true, 1);
-    addValue(values, "NoRepair", {}, true, 1);
+    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i) {
+        const bool number = i == kSize || i >= kNoModify;
+        values.push_back({toWide(kNames[i]), number, texts[i], i == kSize ? estimatedSizeKb(f.bytes) : number});
+    }
     return values;
 }
 

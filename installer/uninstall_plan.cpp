@@ -41,14 +41,11 @@ bool namedByOthers(const std::vector<InstallManifest>& others, std::wstring_view
         };
         for (const ManifestFile& f : m.files)
             if (inside(f.path)) return true;
-        for (const std::wstring& f : m.madeFolders)
-            if (inside(f)) return true;
         for (const ManifestShortcut& s : m.shortcuts)
             if (samePath(s.link, path)) return true;
-        for (const std::wstring& named : m.records)
-            if (samePath(named, path)) return true;
-        for (const std::wstring& named : m.shortcutFolders)
-            if (samePath(named, path)) return true;
+        for (const ManifestPathList& list : kManifestPathLists)
+            for (const std::wstring& named : m.*list.paths)
+                if (list.full ? samePath(named, path) : inside(named)) return true;
     }
     return false;
 }
@@ -66,35 +63,33 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
     std::vector<InstallStep> plan;
     const std::wstring& dir = manifest.directory;
     const bool last = others.empty();
-    const auto ownFolder = [&](const std::wstring& folder) {
+    const auto ownFolder = [&](std::wstring_view folder) {
         for (const std::wstring& f : manifest.shortcutFolders)
             if (samePath(f, folder)) return true;
         return false;
     };
 
-    // Links first, while what they start is still there to tell them by.
-    std::vector<InstallStep> links;
-    for (const ManifestShortcut& s : manifest.shortcuts) {
+    // Links first, while what they start is still there to tell them by; the plan's brackets only around some.
+    addStep(plan, StepKind::BeginShortcutPlan, kRemoveShortcutsPlan);
+    for (std::size_t i = 0; i < manifest.shortcuts.size(); ++i) {
+        const ManifestShortcut& s = manifest.shortcuts[i];
         const auto cut = s.link.rfind(L'\\');
         if (cut == std::wstring::npos || namedByOthers(others, s.link, false)) continue;
-        ShortcutEntry link;
+        // A link elsewhere than the folders the install wrote into is not the plan's to remove.
+        if (!ownFolder(std::wstring_view(s.link).substr(0, cut)) && !below(s.link, dir)) continue;
+        // The same link listed twice goes once: whether it goes depends on nothing but the link.
+        bool twice = false;
+        for (std::size_t j = 0; j < i; ++j) twice = twice || manifest.shortcuts[j] == s;
+        if (twice) continue;
+        ShortcutEntry& link = addStep(plan, StepKind::RemoveLink, {}).shortcut;
         link.folder = s.link.substr(0, cut);
         link.fileName = s.link.substr(cut + 1);
         link.target = s.target;
-        // A link elsewhere than the folders the install wrote into is not the plan's to remove.
-        if (!ownFolder(link.folder) && !below(s.link, dir)) continue;
-        InstallStep remove;
-        remove.kind = StepKind::RemoveLink;
-        remove.shortcut = std::move(link);
-        bool twice = false;
-        for (const InstallStep& earlier : links) twice = twice || earlier == remove;
-        if (!twice) links.push_back(std::move(remove));
     }
-    if (!links.empty()) {
-        addStep(plan, StepKind::BeginShortcutPlan, kRemoveShortcutsPlan);
-        for (InstallStep& link : links) plan.push_back(std::move(link));
+    if (plan.size() == 1)
+        plan.pop_back();
+    else
         addStep(plan, StepKind::EndShortcutPlan, kRemoveShortcutsPlan);
-    }
 
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = inDirectory(manifest, f.path);
@@ -121,11 +116,11 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             addStep(plan, StepKind::RemoveFolder, f, f);
 
-    InstallStep drop;
-    drop.kind = StepKind::DropRecords;
+    // Made in its place and taken back when it would drop nothing: no step built and moved in.
+    std::vector<std::wstring>& records = addStep(plan, StepKind::DropRecords, {}).records;
     for (const std::wstring& r : manifest.records)
-        if (!namedByOthers(others, r, false) && !listHolds(drop.records, r)) drop.records.push_back(r);
-    if (!drop.records.empty()) plan.push_back(std::move(drop));
+        if (!namedByOthers(others, r, false) && !listHolds(records, r)) records.push_back(r);
+    if (records.empty()) plan.pop_back();
 
     if (last)
         addStep(plan, StepKind::RemoveFile, uninstallerCopyPath(environment.driveLetter),

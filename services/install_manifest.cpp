@@ -68,21 +68,21 @@ int hexValue(char c) {
 
 // Strict UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF), escapes only where the
 // writer puts them.
-std::optional<std::wstring> readField(std::string_view bytes) {
-    std::wstring out;
+bool readField(std::string_view bytes, std::wstring& out) {
+    out.clear();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b == '%') {
-            if (i + 2 >= bytes.size()) return std::nullopt;
+            if (i + 2 >= bytes.size()) return false;
             const int high = hexValue(bytes[i + 1]), low = hexValue(bytes[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
+            if (high < 0 || low < 0) return false;
             const int c = high * 16 + low;
-            if (!(c < 0x20 || c == 0x7F || c == '%')) return std::nullopt;
+            if (!(c < 0x20 || c == 0x7F || c == '%')) return false;
             out += static_cast<wchar_t>(c);
             i += 3;
             continue;
         }
-        if (b < 0x20 || b == 0x7F) return std::nullopt;
+        if (b < 0x20 || b == 0x7F) return false;
         if (b < 0x80) {
             out += static_cast<wchar_t>(b);
             ++i;
@@ -97,19 +97,19 @@ std::optional<std::wstring> readField(std::string_view bytes) {
         } else if ((b & 0xF8) == 0xF0) {
             extra = 3, c = b & 0x07, least = 0x10000;
         } else {
-            return std::nullopt;
+            return false;
         }
-        if (i + extra >= bytes.size()) return std::nullopt;
+        if (i + extra >= bytes.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
+            if ((next & 0xC0) != 0x80) return false;
             c = (c << 6) | (next & 0x3F);
         }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
         appendCodePoint(out, c);
         i += extra + 1;
     }
-    return out;
+    return true;
 }
 
 std::optional<std::uint64_t> readNumber(std::string_view digits) {
@@ -179,17 +179,6 @@ std::wstring_view withoutTrailingBackslashes(std::wstring_view directory) {
     return directory;
 }
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', at);
-        fields.push_back(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
-        if (tab == std::string_view::npos) return fields;
-        at = tab + 1;
-    }
-}
-
 }  // namespace
 
 int comparePaths(std::wstring_view a, std::wstring_view b) {
@@ -245,10 +234,15 @@ std::optional<std::size_t> FileLookup::duplicate() const {
     return std::nullopt;
 }
 
-std::wstring componentName(ManifestComponent component) {
-    static constexpr const wchar_t* kNames[] = {L"dvr", L"cms", L"player"};
-    return kNames[static_cast<int>(component)];
-}
+namespace {
+
+constexpr const char* kComponentWords[] = {"dvr", "cms", "player"};
+
+}  // namespace
+
+const char* componentWord(ManifestComponent component) { return kComponentWords[static_cast<int>(component)]; }
+
+std::wstring componentName(ManifestComponent component) { return toWide(componentWord(component)); }
 
 const char* manifestFaultName(ManifestFault fault) {
     static constexpr const char* kNames[] = {"none",      "missing",       "unreadable",    "not-a-file",  "untrusted",
@@ -283,7 +277,7 @@ bool isPlainFullPath(std::wstring_view path) {
 std::wstring manifestPath(const std::wstring& installDirectory, ManifestComponent component) {
     std::wstring_view directory = installDirectory;
     while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-    return joined({directory, "\\qlx-", componentName(component), ".manifest"});
+    return joined({directory, "\\qlx-", componentWord(component), ".manifest"});
 }
 
 bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, std::wstring_view directory) {
@@ -294,45 +288,89 @@ bool isManifestOf(const InstallManifest& manifest, ManifestComponent component, 
 std::optional<std::string> serializeManifest(const InstallManifest& m) {
     std::string out = kManifestSchema;
     bool encoded = true;
-    auto line = [&](const char* kind, std::initializer_list<std::wstring_view> fields) {
+    // Each line's kind, then each field behind a tab: a text encoded, a word or a number as it is.
+    const auto kind = [&](const char* name) {
         out += '\n';
-        out += kind;
-        for (const std::wstring_view field : fields) {
-            out += '\t';
-            encoded &= appendUtf8(out, field);
-        }
+        out += name;
     };
-    line("component", {componentName(m.component)});
-    line("directory", {m.directory, m.madeDirectory ? L"made" : L"found"});
-    line("name", {m.shortcutName});
-    line("setup", {versionText(m.setupVersion)});
+    const auto text = [&](std::wstring_view field) {
+        out += '\t';
+        encoded &= appendUtf8(out, field);
+    };
+    const auto word = [&](const char* field) {
+        out += '\t';
+        out += field;
+    };
+    const auto ascii = [&](const std::wstring& field) {
+        out += '\t';
+        appendAscii(out, field);
+    };
+    const auto number = [&](std::uint64_t value) {
+        out += '\t';
+        appendNumber(out, value);
+    };
+    kind("component");
+    word(componentWord(m.component));
+    kind("directory");
+    text(m.directory);
+    word(m.madeDirectory ? "made" : "found");
+    kind("name");
+    text(m.shortcutName);
+    kind("setup");
+    ascii(versionText(m.setupVersion));
     for (const ManifestFile& f : m.files) {
-        line("file", {f.path});
-        out += '\t';
-        appendNumber(out, f.size);
-        out += '\t';
-        appendAscii(out, sha256Hex(f.sha256));
-        out += '\t';
+        kind("file");
+        text(f.path);
+        number(f.size);
+        ascii(sha256Hex(f.sha256));
         if (f.version)
-            appendAscii(out, versionText(*f.version));
+            ascii(versionText(*f.version));
         else
-            out += '-';
-        out += '\t';
-        appendNumber(out, f.lastWrite);
-        out += f.program ? "\tprogram" : "\tdata";
+            word("-");
+        number(f.lastWrite);
+        word(f.program ? "program" : "data");
     }
-    for (const ManifestShortcut& s : m.shortcuts) line("shortcut", {s.link, s.target});
-    for (const std::wstring& r : m.records) line("record", {r});
-    for (const std::wstring& f : m.shortcutFolders) line("shortcut-folder", {f});
-    for (const std::wstring& f : m.madeFolders) line("folder", {f});
-    out += "\nend\t";
-    appendNumber(
-        out, m.files.size() + m.shortcuts.size() + m.records.size() + m.shortcutFolders.size() + m.madeFolders.size());
+    for (const ManifestShortcut& s : m.shortcuts) {
+        kind("shortcut");
+        text(s.link);
+        text(s.target);
+    }
+    std::size_t entries = m.files.size() + m.shortcuts.size();
+    for (const ManifestPathList& list : kManifestPathLists) {
+        for (const std::wstring& path : m.*list.paths) {
+            kind(list.kind);
+            text(path);
+        }
+        entries += (m.*list.paths).size();
+    }
+    kind("end");
+    number(entries);
     out += '\n';
     // Nothing is written that would not read back as it is.
     if (!encoded || parseManifest(out).manifest != m) return std::nullopt;
     return out;
 }
+
+namespace {
+
+// The kinds of line, each with its number of fields: the header's four in their order, then the end and the
+// entries.
+enum LineKind { Component, Directory, Name, Setup, End, File, Shortcut, PathLists, Unknown = PathLists + 3 };
+constexpr struct {
+    const char* name;
+    std::size_t fields;
+} kLineKinds[] = {{"component", 1}, {"directory", 2}, {"name", 1},   {"setup", 1},           {"end", 1},
+                  {"file", 6},      {"shortcut", 2},  {"record", 1}, {"shortcut-folder", 1}, {"folder", 1}};
+static_assert(std::size(kLineKinds) == Unknown);
+
+// The index of `field` among `count` words, or `count`.
+int wordIndex(std::string_view field, const char* const* words, int count) {
+    int at = 0;
+    while (at < count && field != words[at]) ++at;
+    return at;
+}
+
+}  // namespace
 
 ManifestParse parseManifest(std::string_view text) {
     ManifestParse result;
@@ -345,7 +383,10 @@ ManifestParse parseManifest(std::string_view text) {
         result.line = lineNumber;
         return result;
     };
-    static constexpr const char* kHeader[] = {"component", "directory", "name", "setup"};
+    // No kind has more fields than a file: a line of more is none of them.
+    constexpr std::size_t kMostFields = 6;
+    std::string_view raw[kMostFields + 1];  // the kind and the fields as they stand
+    std::wstring fields[kMostFields];       // the fields read
     while (at < text.size()) {
         const std::size_t newline = text.find('\n', at);
         ++lineNumber;
@@ -357,84 +398,96 @@ ManifestParse parseManifest(std::string_view text) {
             if (line != kManifestSchema) return refuse(ManifestFault::Schema);
             continue;
         }
-        const std::vector<std::string_view> raw = splitFields(line);
-        const std::string_view kind = raw[0];
-        std::vector<std::wstring> fields;
-        for (std::size_t i = 1; i < raw.size(); ++i) {
-            std::optional<std::wstring> field = readField(raw[i]);
-            if (!field) return refuse(ManifestFault::Malformed);
-            fields.push_back(std::move(*field));
+        std::size_t count = 0;  // fields
+        for (std::size_t from = 0;; ++count) {
+            const std::size_t tab = line.find('\t', from);
+            if (count > kMostFields) return refuse(ManifestFault::Malformed);
+            raw[count] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+            if (count > 0 && !readField(raw[count], fields[count - 1])) return refuse(ManifestFault::Malformed);
+            if (tab == std::string_view::npos) break;
+            from = tab + 1;
         }
-        auto shape = [&](const char* name, std::size_t count) { return kind == name && fields.size() == count; };
+        int kind = 0;
+        while (kind < Unknown && !(raw[0] == kLineKinds[kind].name && count == kLineKinds[kind].fields)) ++kind;
         // The header, in its order, before any entry.
-        if (lineNumber <= 5) {
-            if (kind != kHeader[lineNumber - 2]) return refuse(ManifestFault::Malformed);
-            if (shape("component", 1)) {
-                int named = 0;
-                while (named < 3 && fields[0] != componentName(static_cast<ManifestComponent>(named))) ++named;
+        if (lineNumber <= 5 ? kind != static_cast<int>(lineNumber) - 2 : kind < End)
+            return refuse(ManifestFault::Malformed);
+        if (kind > End) ++entries;
+        switch (kind) {
+            case Component: {
+                const int named = wordIndex(raw[1], kComponentWords, 3);
                 if (named == 3) return refuse(ManifestFault::Malformed);
                 m.component = static_cast<ManifestComponent>(named);
-            } else if (shape("directory", 2)) {
-                if (fields[1] != L"made" && fields[1] != L"found") return refuse(ManifestFault::Malformed);
+                break;
+            }
+            case Directory: {
+                static constexpr const char* kWhose[] = {"made", "found"};
+                const int whose = wordIndex(raw[2], kWhose, 2);
+                if (whose == 2) return refuse(ManifestFault::Malformed);
                 if (!isPlainFullPath(fields[0])) return refuse(ManifestFault::BadPath);
-                m.directory = fields[0];
-                m.madeDirectory = fields[1] == L"made";
-            } else if (shape("name", 1) && !fields[0].empty()) {
-                m.shortcutName = fields[0];
-            } else if (shape("setup", 1)) {
+                m.directory = std::move(fields[0]);
+                m.madeDirectory = whose == 0;
+                break;
+            }
+            case Name:
+                if (fields[0].empty()) return refuse(ManifestFault::Malformed);
+                m.shortcutName = std::move(fields[0]);
+                break;
+            case Setup: {
                 const std::optional<FileVersion> version = versionFromText(fields[0]);
                 if (!version) return refuse(ManifestFault::Malformed);
                 m.setupVersion = *version;
-            } else {
+                break;
+            }
+            case End: {
+                const std::optional<std::uint64_t> number = readNumber(raw[1]);
+                if (!number) return refuse(ManifestFault::Malformed);
+                if (*number != entries) return refuse(ManifestFault::Truncated);
+                ended = true;
+                break;
+            }
+            case File: {
+                ManifestFile f;
+                if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
+                const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
+                const std::optional<Sha256> hash = sha256FromHex(fields[2]);
+                // The digits as the writer puts them: lower-case, so that one hash has one text.
+                if (!size || !lastWrite || !hash || fields[2] != sha256Hex(*hash))
+                    return refuse(ManifestFault::Malformed);
+                if (raw[4] != "-") {
+                    f.version = versionFromText(fields[3]);
+                    if (!f.version) return refuse(ManifestFault::Malformed);
+                }
+                static constexpr const char* kFileKinds[] = {"program", "data"};
+                const int fileKind = wordIndex(raw[6], kFileKinds, 2);
+                if (fileKind == 2) return refuse(ManifestFault::Malformed);
+                f.path = std::move(fields[0]);
+                f.size = *size;
+                f.sha256 = *hash;
+                f.lastWrite = *lastWrite;
+                f.program = fileKind == 0;
+                m.files.push_back(std::move(f));
+                fileLines.push_back(lineNumber);
+                break;
+            }
+            case Shortcut:
+                if (!isPlainFullPath(fields[0]) || !isPlainFullPath(fields[1])) return refuse(ManifestFault::BadPath);
+                if (findBy(m.shortcuts, fields[0],
+                           [](const ManifestShortcut& s) -> std::wstring_view { return s.link; }))
+                    return refuse(ManifestFault::Duplicate);
+                m.shortcuts.push_back({std::move(fields[0]), std::move(fields[1])});
+                break;
+            case Unknown:
                 return refuse(ManifestFault::Malformed);
+            default: {
+                const ManifestPathList& list = kManifestPathLists[kind - PathLists];
+                std::vector<std::wstring>& paths = m.*list.paths;
+                if (!(list.full ? isPlainFullPath(fields[0]) : isPlainRelativePath(fields[0])))
+                    return refuse(ManifestFault::BadPath);
+                if (containsPath(paths, fields[0])) return refuse(ManifestFault::Duplicate);
+                paths.push_back(std::move(fields[0]));
+                break;
             }
-            continue;
-        }
-        if (shape("end", 1)) {
-            const std::optional<std::uint64_t> count = readNumber(raw[1]);
-            if (!count) return refuse(ManifestFault::Malformed);
-            if (*count != entries) return refuse(ManifestFault::Truncated);
-            ended = true;
-            continue;
-        }
-        ++entries;
-        if (shape("file", 6)) {
-            ManifestFile f;
-            if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
-            f.path = fields[0];
-            const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
-            const std::optional<Sha256> hash = sha256FromHex(fields[2]);
-            // The digits as the writer puts them: lower-case, so that one hash has one text.
-            std::string digits;
-            if (hash) appendAscii(digits, sha256Hex(*hash));
-            if (!size || !lastWrite || !hash || raw[3] != digits) return refuse(ManifestFault::Malformed);
-            if (fields[3] != L"-") {
-                f.version = versionFromText(fields[3]);
-                if (!f.version) return refuse(ManifestFault::Malformed);
-            }
-            if (fields[5] != L"program" && fields[5] != L"data") return refuse(ManifestFault::Malformed);
-            f.size = *size;
-            f.sha256 = *hash;
-            f.lastWrite = *lastWrite;
-            f.program = fields[5] == L"program";
-            m.files.push_back(std::move(f));
-            fileLines.push_back(lineNumber);
-        } else if (shape("shortcut", 2)) {
-            if (!isPlainFullPath(fields[0]) || !isPlainFullPath(fields[1])) return refuse(ManifestFault::BadPath);
-            if (findBy(m.shortcuts, fields[0], [](const ManifestShortcut& s) -> std::wstring_view { return s.link; }))
-                return refuse(ManifestFault::Duplicate);
-            m.shortcuts.push_back({fields[0], fields[1]});
-        } else if (shape("record", 1) || shape("shortcut-folder", 1)) {
-            std::vector<std::wstring>& list = kind == "record" ? m.records : m.shortcutFolders;
-            if (!isPlainFullPath(fields[0])) return refuse(ManifestFault::BadPath);
-            if (containsPath(list, fields[0])) return refuse(ManifestFault::Duplicate);
-            list.push_back(fields[0]);
-        } else if (shape("folder", 1)) {
-            if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
-            if (containsPath(m.madeFolders, fields[0])) return refuse(ManifestFault::Duplicate);
-            m.madeFolders.push_back(fields[0]);
-        } else {
-            return refuse(ManifestFault::Malformed);
         }
     }
     if (!ended) return refuse(ManifestFault::Truncated);
@@ -449,16 +502,16 @@ ManifestParse parseManifest(std::string_view text) {
 InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
                               const std::vector<CopiedFile>& copied) {
     InstallManifest merged = current;
-    merged.files.clear();
     merged.directory = withoutTrailingBackslashes(merged.directory);
-    const bool samePlace = previous && isManifestOf(*previous, current.component, current.directory);
-    if (samePlace) {
-        merged.files = previous->files;
-        merged.madeDirectory |= previous->madeDirectory;
-    }
+    // What the last run left here, or nothing.
+    const InstallManifest none;
+    const InstallManifest& earlier =
+        previous && isManifestOf(*previous, current.component, current.directory) ? *previous : none;
+    // A list made and moved in: no element-wise assignment of files instantiated.
+    merged.files = std::vector<ManifestFile>(earlier.files);
+    merged.madeDirectory |= earlier.madeDirectory;
     // The copy lists each file once; what it brings anew is added behind what was listed.
-    const std::vector<ManifestFile> noFiles;
-    const FileLookup listedBefore(samePlace ? previous->files : noFiles);
+    const FileLookup listedBefore(earlier.files);
     for (const CopiedFile& file : copied) {
         const std::optional<std::size_t> at = listedBefore.find(file.relative);
         ManifestFile* listed = at ? &merged.files[*at] : nullptr;
@@ -474,8 +527,6 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
             merged.files.push_back(std::move(entry));
     }
     // Each path once: a plan may record the same path more than once.
-    const InstallManifest none;
-    const InstallManifest& earlier = samePlace ? *previous : none;
     auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
         std::vector<std::wstring> all;
         auto add = [&all](const std::vector<std::wstring>& paths) {
@@ -486,19 +537,17 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         add(into);
         into = std::move(all);
     };
-    unite(merged.records, earlier.records);
-    unite(merged.shortcutFolders, earlier.shortcutFolders);
-    unite(merged.madeFolders, earlier.madeFolders);
-    std::vector<ManifestShortcut> shortcuts = earlier.shortcuts;
+    for (const ManifestPathList& list : kManifestPathLists) unite(merged.*list.paths, earlier.*list.paths);
+    std::vector<ManifestShortcut> shortcuts(earlier.shortcuts);
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
             findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
         if (listed)
             listed->target = s.target;
         else
-            shortcuts.push_back(s);
+            shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
     }
-    merged.shortcuts = std::move(shortcuts);
+    merged.shortcuts.swap(shortcuts);
     return merged;
 }
 

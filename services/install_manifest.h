@@ -21,6 +21,8 @@ enum class ManifestComponent { Dvr, Cms, Player };
 
 // "dvr", "cms", "player"
 std::wstring componentName(ManifestComponent component);
+// The same name, one byte a character.
+const char* componentWord(ManifestComponent component);
 
 struct ManifestFile {
     std::wstring path;  // relative to the install directory: "server\data\qlx.ini"
@@ -50,6 +52,19 @@ struct InstallManifest {
     std::vector<std::wstring> shortcutFolders;  // full paths
     std::vector<std::wstring> madeFolders;      // relative to the install directory
     bool operator==(const InstallManifest&) const = default;
+};
+
+// The lists of paths written one line each, in the order they are written: each line's kind, the list, and
+// whether its paths are full ones (otherwise they lie below the install directory).
+struct ManifestPathList {
+    const char* kind;
+    std::vector<std::wstring> InstallManifest::*paths;
+    bool full;
+};
+inline constexpr ManifestPathList kManifestPathLists[] = {
+    {"record", &InstallManifest::records, true},
+    {"shortcut-folder", &InstallManifest::shortcutFolders, true},
+    {"folder", &InstallManifest::madeFolders, false},
 };
 
 // Why a manifest is not used. Any of them refuses the whole manifest.

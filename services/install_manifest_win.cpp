@@ -14,14 +14,14 @@ namespace {
 // Far more than any component's files need; a bigger file is no manifest of ours.
 constexpr std::uint64_t kLargestManifest = 32u << 20;
 
-FileRights rightsOf(HANDLE file) {
-    FileRights rights;
+// Read into the file's own rights: no rights built and moved over.
+void readRights(HANDLE file, FileRights& rights) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                         &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-        return rights;
+        return;
     rights.readable = true;
     rights.owner = sidText(owner);
     rights.runningAccount = runningAccountSid();
@@ -52,7 +52,6 @@ FileRights rightsOf(HANDLE file) {
         rights.dacl.push_back(std::move(entry));
     }
     LocalFree(descriptor);
-    return rights;
 }
 
 bool isPlainFile(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -107,7 +106,7 @@ ManifestFileRead readManifestFile(const std::wstring& path) {
     } else if (static_cast<std::uint64_t>(size.QuadPart) > kLargestManifest) {
         read.fault = ManifestFault::TooLarge;
     } else {
-        read.rights = rightsOf(file);
+        readRights(file, read.rights);
         read.bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
         // One byte more than its size: a file that grew meanwhile is not read whole.

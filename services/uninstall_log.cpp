@@ -1,6 +1,5 @@
 #include "services/uninstall_log.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "services/removal.h"
@@ -56,17 +55,20 @@ bool takeAppendLock(AppendLockAttempts& attempts, std::uint32_t waitMs) {
 
 std::optional<std::string> logWithout(const std::string& log, const std::vector<std::wstring>& paths) {
     if (log.size() % kUninstallRecordSize != 0) return std::nullopt;
-    std::vector<UninstallRecord> dropped;
+    // The records to drop one after the other: no list of records instantiated.
+    std::string dropped;
     for (const std::wstring& path : paths)
-        if (const auto record = makeUninstallRecord(path)) dropped.push_back(*record);
+        if (const auto record = makeUninstallRecord(path))
+            dropped.append(reinterpret_cast<const char*>(record->data()), kUninstallRecordSize);
     std::string kept;
     kept.reserve(log.size());
     for (std::size_t at = 0; at < log.size(); at += kUninstallRecordSize) {
         const char* record = log.data() + at;
-        if (std::none_of(dropped.begin(), dropped.end(), [&](const UninstallRecord& r) {
-                return std::memcmp(record, r.data(), kUninstallRecordSize) == 0;
-            }))
-            kept.append(record, kUninstallRecordSize);
+        // A plain loop: std::none_of's is unrolled four times over.
+        bool drop = false;
+        for (std::size_t r = 0; r < dropped.size(); r += kUninstallRecordSize)
+            drop = drop || std::memcmp(record, dropped.data() + r, kUninstallRecordSize) == 0;
+        if (!drop) kept.append(record, kUninstallRecordSize);
     }
     return kept;
 }

@@ -204,6 +204,69 @@ TEST(UninstallPlan, WhatAnotherNamesOrNoOwnFolderHoldsStays) {
     EXPECT_TRUE(has(p.files, L"C:\\qlxdvr\\cms\\client.exe"));
 }
 
+// Each link once, in the manifest's order, between the shortcut plan's brackets at the plan's start; no
+// brackets when no link goes.
+TEST(UninstallPlan, EachLinkOnceBetweenBracketsOnlyWhenOneGoes) {
+    const ManifestShortcut a{L"C:\\P\\qlx\\N.lnk", L"C:\\qlxdvr\\cms\\client.exe"};
+    const ManifestShortcut b{L"C:\\qlxdvr\\b.lnk", L"C:\\qlxdvr\\cms\\client.exe"};
+    const ManifestShortcut aToAnother{a.link, L"C:\\qlxdvr\\cms\\other.exe"};
+    const ManifestShortcut outside{L"C:\\Windows\\evil.lnk", L"C:\\qlxdvr\\cms\\client.exe"};
+    const auto text = [](const ManifestShortcut& s) { return s.link + L" -> " + s.target; };
+    const struct {
+        const char* name;
+        std::vector<ManifestShortcut> shortcuts;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {"none", {}, {}},
+        {"only one outside its folders", {outside}, {}},
+        {"one twice", {a, a}, {L"begin", text(a), L"end"}},
+        {"one twice around another and one outside", {a, outside, b, a}, {L"begin", text(a), text(b), L"end"}},
+        {"one link to two targets", {a, aToAnother}, {L"begin", text(a), text(aToAnother), L"end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallManifest m = cms();
+        m.shortcuts = c.shortcuts;
+        const std::vector<InstallStep> plan = buildUninstallPlan(m, {}, kRemoval);
+        std::vector<std::wstring> links;
+        for (const InstallStep& s : plan) {
+            if (s.kind == StepKind::BeginShortcutPlan) links.push_back(L"begin");
+            if (s.kind == StepKind::EndShortcutPlan) links.push_back(L"end");
+            if (s.kind == StepKind::RemoveLink) links.push_back(s.shortcut.linkPath() + L" -> " + s.shortcut.target);
+        }
+        EXPECT_EQ(links, c.expected);
+        ASSERT_FALSE(plan.empty());
+        EXPECT_EQ(plan[0].kind == StepKind::BeginShortcutPlan, !c.expected.empty());
+    }
+}
+
+// One step drops the records, each once, those another component names left out; none when nothing is dropped.
+TEST(UninstallPlan, RecordsDroppedOnceByOneStepOnlyWhenThereAreSome) {
+    const std::wstring a = L"C:\\qlxdvr\\CMS\\", b = L"C:\\D\\N.lnk";
+    InstallManifest namingA = player();
+    namingA.records = {a};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> records;
+        std::vector<InstallManifest> others;
+        std::vector<std::vector<std::wstring>> expected;  // the records of each step that drops some
+    } cases[] = {
+        {"one twice", {a, b, a}, {}, {{a, b}}},
+        {"one another names", {a, b}, {namingA}, {{b}}},
+        {"only what another names", {a, a}, {namingA}, {}},
+        {"none", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallManifest m = cms();
+        m.records = c.records;
+        std::vector<std::vector<std::wstring>> dropped;
+        for (const InstallStep& s : buildUninstallPlan(m, c.others, kRemoval))
+            if (s.kind == StepKind::DropRecords) dropped.push_back(s.records);
+        EXPECT_EQ(dropped, c.expected);
+    }
+}
+
 // Performed: a file in use waits for the next start, a folder not empty stays, a failed removal is named,
 // and a host without the removal role fails every removal rather than report it done.
 TEST(UninstallPlan, OutcomesOfTheRun) {
