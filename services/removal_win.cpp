@@ -121,6 +121,12 @@ bool leadsElsewhere(HANDLE file, const std::wstring& path) {
     return !equalNoCase(seen, path);
 }
 
+// A file of ours at name, removed through its handle once that shows it is the name itself.
+bool removeOurs(const std::wstring& name) {
+    const unique_file ours = openToRemove(name);
+    return ours && !leadsElsewhere(ours.get(), name) && removeThroughHandle(ours.get());
+}
+
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
 // name itself, never what it led to), and then goes through its own handle.
 Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
@@ -135,15 +141,11 @@ Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& n
     if (!made) return Removal::Failed;
     made.reset();
     if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DWORD error = ERROR_SUCCESS;
-        const unique_file ours = openForRemoval(staged, error);
-        if (ours && !leadsElsewhere(ours.get(), staged)) removeThroughHandle(ours.get());
+        removeOurs(staged);
         note(notes, {"cannot take the name of the link ", path});
         return Removal::Failed;
     }
-    DWORD error = ERROR_SUCCESS;
-    const unique_file ours = openForRemoval(path, error);
-    if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
+    if (!removeOurs(path)) return Removal::Failed;
     note(notes, {"removed the link ", path, " itself (not what it led to)"});
     return Removal::Removed;
 }
