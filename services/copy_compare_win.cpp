@@ -41,14 +41,10 @@ struct FileReader {
     DWORD error;
 };
 
-bool isDirectory(const std::wstring& path) {
+// Something of that kind stands at path: a folder, or anything else.
+bool isKind(const std::wstring& path, bool folder) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool isFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
 }
 
 // True when the copy differs from the source, with what differs in `d`.
@@ -104,7 +100,7 @@ void compareTrees(const std::wstring& source, const std::wstring& copy, std::vec
             compareFiles(from, to, out, chunks);
             return WalkStep::Continue;
         }
-        if (isDirectory(to)) return WalkStep::Continue;
+        if (isKind(to, true)) return WalkStep::Continue;
         FileDifference& missing = out.emplace_back();
         missing.kind = FileDifference::Kind::MissingFolder;
         missing.path = to;
@@ -123,26 +119,30 @@ void addFacts(CopyComparison& c, const std::wstring& source, const std::wstring&
     }
 }
 
-}  // namespace
-
-CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
+// A folder's copy or a file's: one comparison, the same steps for both.
+CopyComparison compareCopy(const std::wstring& source, const std::wstring& copy, bool folder) {
     CopyComparison c;
-    c.sourceFound = isDirectory(source);
-    c.copyFound = isDirectory(copy);
+    c.sourceFound = isKind(source, folder);
+    c.copyFound = isKind(copy, folder);
     Chunks chunks;
-    if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks);
+    if (c.sourceFound && c.copyFound) {
+        if (folder)
+            compareTrees(source, copy, c.differences, chunks);
+        else
+            compareFiles(source, copy, c.differences, chunks);
+    }
     addFacts(c, source, copy);
     return c;
 }
 
+}  // namespace
+
+CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
+    return compareCopy(source, copy, true);
+}
+
 CopyComparison compareFileCopy(const std::wstring& source, const std::wstring& copy) {
-    CopyComparison c;
-    c.sourceFound = isFile(source);
-    c.copyFound = isFile(copy);
-    Chunks chunks;
-    if (c.sourceFound && c.copyFound) compareFiles(source, copy, c.differences, chunks);
-    addFacts(c, source, copy);
-    return c;
+    return compareCopy(source, copy, false);
 }
 
 }  // namespace qlx
