@@ -158,7 +158,6 @@ private:
     // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
     // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
     bool holdExisting(const std::wstring& path, unique_file& held, bool mayRemoveLink, bool* missing = nullptr) {
-        // Plain ifs, not a switch: no table of jumps, with a relocation for each, in the exe.
         const Standing standing = holdFolder(path, held, false);
         if (standing == Standing::Plain) return true;
         if (standing == Standing::Missing && missing) {
