@@ -13,7 +13,7 @@ bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
 // `b` is ASCII.
-bool sameIgnoringCase(const std::wstring& a, const char* b) {
+bool sameIgnoringCase(std::wstring_view a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
         if (upper(a[i]) != upper(static_cast<wchar_t>(b[i]))) return false;
@@ -49,15 +49,16 @@ constexpr struct {
                              {"NAME", Takes::Value},        {"LOG", Takes::Value},         {"SOURCE", Takes::Value},
                              {"ALLUSERS", Takes::Nothing},  {"NORESTART", Takes::Nothing}, {"MSI", Takes::Nothing}};
 
-// The argument by reference, and none by a function of its own: no string built at each call.
-CommandLineOptions usageError(UsageError error) {
+// The argument by reference, and none by a function of its own: no string built at each call. Never inlined:
+// made at a dozen places, each would make the options in its own code.
+[[gnu::noinline]] CommandLineOptions usageError(UsageError error) {
     CommandLineOptions options;
     options.mode = RunMode::Usage;
     options.error = error;
     return options;
 }
 
-CommandLineOptions usageError(UsageError error, const std::wstring& argument) {
+[[gnu::noinline]] CommandLineOptions usageError(UsageError error, const std::wstring& argument) {
     CommandLineOptions options = usageError(error);
     options.faultyArgument = argument;
     return options;
@@ -126,7 +127,7 @@ const char* componentSwitchName(InstallType type) {
 CommandLineOptions parseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options = parseArguments(arguments);
     for (const std::wstring& argument : arguments) {
-        const std::wstring name = argument.substr(0, argument.find(L'='));
+        const std::wstring_view name = std::wstring_view(argument).substr(0, argument.find(L'='));
         for (const char* mode : {"/S", "/PLAN", "/VERIFY", "/REPAIR"})
             if (sameIgnoringCase(name, mode)) options.silentAsked = true;
     }
@@ -142,87 +143,64 @@ namespace {
 CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
     CommandLineOptions options;
     if (arguments.empty()) return options;
-    bool silent = false, plan = false, verify = false, repair = false, driver = false, installOption = false;
-    bool uninstall = false;
-    std::vector<std::wstring> seen;
+    // A bit a switch given: the switches without a value are read from it, and a second one is refused.
+    unsigned given = 0;
     for (const std::wstring& argument : arguments) {
         if (argument.size() < 2 || argument[0] != L'/') return usageError(UsageError::UnknownArgument, argument);
-        const auto equals = argument.find(L'=');
-        const std::wstring name = argument.substr(1, equals == std::wstring::npos ? std::wstring::npos : equals - 1);
-        const std::optional<std::wstring> value =
-            equals == std::wstring::npos ? std::nullopt : std::optional<std::wstring>(argument.substr(equals + 1));
-        std::wstring key;
-        for (const wchar_t c : name) key += upper(c);
-        for (const std::wstring& earlier : seen)
-            if (earlier == key) return usageError(UsageError::GivenTwice, argument);
-        seen.push_back(key);
-
+        const std::wstring_view whole(argument);
+        const auto equals = whole.find(L'=');
+        const bool hasValue = equals != std::wstring_view::npos;
+        const std::wstring_view value = hasValue ? whole.substr(equals + 1) : std::wstring_view();
+        const std::wstring_view name = whole.substr(1, hasValue ? equals - 1 : std::wstring_view::npos);
         int which = 0;
-        while (which < kSwitchCount && !sameIgnoringCase(key, kSwitches[which].name)) ++which;
+        while (which < kSwitchCount && !sameIgnoringCase(name, kSwitches[which].name)) ++which;
+        if (which < kSwitchCount && (given >> which & 1)) return usageError(UsageError::GivenTwice, argument);
+        given |= 1u << which;
         const Takes takes = which < kSwitchCount ? kSwitches[which].takes : Takes::Nothing;
-        if (which == kSwitchCount || (takes == Takes::Nothing && value) || (takes == Takes::Value && !value) ||
-            (which == kLog && value->empty()))
+        if (which == kSwitchCount || (takes == Takes::Nothing && hasValue) || (takes == Takes::Value && !hasValue) ||
+            (which == kLog && value.empty()))
             return usageError(UsageError::UnknownArgument, argument);
         switch (which) {
-            case kHelp: {
-                CommandLineOptions help;
-                help.mode = RunMode::Usage;
-                return help;
-            }
-            case kSilent:
-                silent = true;
-                break;
+            case kHelp:
+                return usageError(UsageError::None);  // the usage text asked for
             case kPlan:
             case kVerify:
-                (which == kPlan ? plan : verify) = true;
-                if (value && sameIgnoringCase(*value, "json")) {
+                if (hasValue && sameIgnoringCase(value, "json")) {
                     options.planFormat = PlanFormat::Json;
-                } else if (value && !sameIgnoringCase(*value, "text")) {
+                } else if (hasValue && !sameIgnoringCase(value, "text")) {
                     return usageError(UsageError::BadPlanFormat, argument);
                 }
                 break;
-            case kRepair:
-                repair = true;
-                break;
-            case kDriver:
-                driver = true;
-                break;
-            case kUninstall:
-                uninstall = true;
-                break;
             case kComponent:
                 for (const InstallType type : {InstallDvrSystem, InstallCmsClient, InstallPlayer})
-                    if (sameIgnoringCase(*value, componentSwitchName(type))) options.component = type;
+                    if (sameIgnoringCase(value, componentSwitchName(type))) options.component = type;
                 if (!options.component) return usageError(UsageError::BadComponent, argument);
                 break;
             case kDir:
-                options.installDir = value;
-                break;
             case kName:
-                options.shortcutName = value;
-                break;
             case kLog:
-                options.logFile = value;
+                options.*(which == kDir    ? &CommandLineOptions::installDir
+                          : which == kName ? &CommandLineOptions::shortcutName
+                                           : &CommandLineOptions::logFile) = std::wstring(value);
                 break;
-            case kSource:
+            case kSource: {
                 // The package's copy runs in C:\, where any user may make a "server" folder: never relative.
-                if (!isFullInstallDirectory(*value) || directoryFault(*value, true))
+                std::wstring source(value);
+                if (!isFullInstallDirectory(source) || directoryFault(source, true))
                     return usageError(UsageError::BadSource, argument);
-                options.sourceFolder = value->back() == L'\\' ? *value : *value + L'\\';
+                if (source.back() != L'\\') source += L'\\';
+                options.sourceFolder = std::move(source);
                 break;
-            case kAllUsers:
-                options.allUsers = true;
-                break;
-            case kNoRestart:
-                options.noRestart = true;
-                break;
-            case kMsi:
-                options.underPackage = true;
-                break;
+            }
         }
     }
-    installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
-    if (driver) {
+    const auto has = [given](Switch s) { return (given >> s & 1) != 0; };
+    const bool silent = has(kSilent), plan = has(kPlan), verify = has(kVerify), repair = has(kRepair);
+    options.allUsers = has(kAllUsers);
+    options.noRestart = has(kNoRestart);
+    options.underPackage = has(kMsi);
+    const bool installOption = options.component || options.installDir || options.shortcutName || options.allUsers;
+    if (has(kDriver)) {
         // The driver's programs are started from beside the setup program, never from /SOURCE's folder.
         if (verify || repair || installOption || options.sourceFolder || options.planFormat == PlanFormat::Json ||
             (silent && plan))
@@ -232,7 +210,7 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
         options.driverPlanOnly = plan;
         return options;
     }
-    if (uninstall) {
+    if (has(kUninstall)) {
         if (verify || repair || options.shortcutName || options.allUsers)
             return usageError(UsageError::UninstallWithOthers);
         if (silent && plan) return usageError(UsageError::TwoModes);
@@ -254,47 +232,35 @@ CommandLineOptions parseArguments(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 std::wstring usageErrorText(const CommandLineOptions& o, bool englishUi) {
+    // In the order of UsageError after None; `named`: the argument at fault follows.
+    static constexpr struct {
+        const char* english;
+        const wchar_t* chinese;
+        bool named;
+    } kTexts[] = {
+        {"Unknown or malformed argument: ", L"无法识别或格式错误的参数: ", true},
+        {"Given more than once: ", L"参数重复: ", true},
+        {nullptr, nullptr, true},  // BadPlanFormat: the switch's own name first
+        {"/COMPONENT takes dvr, cms or player: ", L"/COMPONENT 只能取 dvr、cms 或 player: ", true},
+        {"Give only one of /S, /PLAN, /VERIFY and /REPAIR.", L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。",
+         false},
+        {"Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
+         L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。", false},
+        {"/COMPONENT is required.", L"必须指定 /COMPONENT。", false},
+        {"/LOG goes with /S, /REPAIR or /DRIVER only.", L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。", false},
+        {"/SOURCE takes the full path of the distribution's root folder: ",
+         L"/SOURCE 必须是安装文件根文件夹的完整路径: ", true},
+        {"/DRIVER goes with /S, /PLAN or /LOG only.", L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。", false},
+        {"/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
+         L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。", false},
+    };
     const std::wstring& a = o.faultyArgument;
-    switch (o.error) {
-        case UsageError::None:
-            return {};
-        case UsageError::UnknownArgument:
-            return joined(
-                {inUiLanguage(englishUi, "Unknown or malformed argument: ", L"无法识别或格式错误的参数: "), a});
-        case UsageError::GivenTwice:
-            return joined({inUiLanguage(englishUi, "Given more than once: ", L"参数重复: "), a});
-        case UsageError::BadPlanFormat:
-            return joined({std::wstring_view(a).substr(0, a.find(L'=')),
-                           englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
-        case UsageError::BadComponent:
-            return joined({inUiLanguage(englishUi, "/COMPONENT takes dvr, cms or player: ",
-                                        L"/COMPONENT 只能取 dvr、cms 或 player: "),
-                           a});
-        case UsageError::TwoModes:
-            return joined({inUiLanguage(englishUi, "Give only one of /S, /PLAN, /VERIFY and /REPAIR.",
-                                        L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。")});
-        case UsageError::NothingToDo:
-            return joined({inUiLanguage(
-                englishUi, "Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
-                L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。")});
-        case UsageError::NoComponent:
-            return joined({inUiLanguage(englishUi, "/COMPONENT is required.", L"必须指定 /COMPONENT。")});
-        case UsageError::LogWithoutSilent:
-            return joined({inUiLanguage(englishUi, "/LOG goes with /S, /REPAIR or /DRIVER only.",
-                                        L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。")});
-        case UsageError::DriverWithOthers:
-            return joined({inUiLanguage(englishUi, "/DRIVER goes with /S, /PLAN or /LOG only.",
-                                        L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。")});
-        case UsageError::BadSource:
-            return joined({inUiLanguage(englishUi, "/SOURCE takes the full path of the distribution's root folder: ",
-                                        L"/SOURCE 必须是安装文件根文件夹的完整路径: "),
-                           a});
-        case UsageError::UninstallWithOthers:
-            return joined(
-                {inUiLanguage(englishUi, "/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
-                              L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。")});
-    }
-    return {};
+    if (o.error == UsageError::None) return {};
+    if (o.error == UsageError::BadPlanFormat)
+        return joined({std::wstring_view(a).substr(0, a.find(L'=')),
+                       englishUi ? TextPart(" takes text or json: ") : TextPart(L" 只能取 text 或 json: "), a});
+    const auto& t = kTexts[static_cast<int>(o.error) - 1];
+    return joined({inUiLanguage(englishUi, t.english, t.chinese), t.named ? TextPart(a) : TextPart("")});
 }
 
 std::wstring usageText(bool englishUi) {

@@ -15,7 +15,7 @@ namespace {
 // Each line is written at once, so a killed run keeps the lines of what it did.
 class Win32LogFile final : public LineSink {
 public:
-    Win32LogFile(HANDLE file, std::vector<ui::unique_handle> folders) : m_file(file), m_folders(std::move(folders)) {}
+    Win32LogFile(HANDLE file, std::vector<unique_file> folders) : m_file(file), m_folders(std::move(folders)) {}
     bool heldFolders() const { return !m_folders.empty(); }
     bool writeLine(const std::wstring& line) override {
         const std::string bytes = utf8(line + L"\r\n");
@@ -26,7 +26,7 @@ public:
 
 private:
     ui::unique_handle m_file;
-    std::vector<ui::unique_handle> m_folders;  // the folders on its way, held as long as the file
+    std::vector<unique_file> m_folders;  // the folders on its way, held as long as the file
 };
 
 }  // namespace
@@ -112,7 +112,7 @@ std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, 
     // Each folder on the way, held until the run ends: without delete sharing nobody can rename it and put
     // a link in its place once it has been checked. A link is opened as itself, and some systems show it
     // only in the attributes of its name.
-    std::vector<ui::unique_handle> folders;
+    std::vector<unique_file> folders;
     BY_HANDLE_FILE_INFORMATION folderInfo{};
     for (const std::wstring& level : folderLevels(full.substr(0, slash + 1))) {
         const HANDLE folder =
@@ -120,7 +120,7 @@ std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, 
                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         const DWORD named = GetFileAttributesW(level.c_str());
         const bool opened = folder != INVALID_HANDLE_VALUE;
-        if (opened) folders.emplace_back(folder);
+        if (opened) folders.push_back(unique_file(folder));
         if (!opened || !GetFileInformationByHandle(folder, &folderInfo)) {
             if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 facts.linkedFolder = level;

@@ -74,16 +74,18 @@ void jsonStepHead(std::wstring& json, std::size_t before, const InstallStep& s) 
                   workItem(s).kindName(), "\""});
 }
 
-std::wstring shown(const std::wstring& value) { return value.empty() ? L"(none)" : value; }
+TextPart shown(const std::wstring& value) { return value.empty() ? TextPart("(none)") : TextPart(value); }
 
 std::wstring jsonOrNull(const std::wstring& value) { return value.empty() ? L"null" : jsonString(value); }
 
+// The uninstall log's verdict, as the text and the JSON give it.
+const char* logWord(const LogVerdict& log) { return !log.present ? "missing" : log.whole() ? "ok" : "differs"; }
+
 std::wstring logLine(const LogVerdict& log, const std::wstring& path) {
-    if (!log.present) return joined({"missing uninstall log ", path});
-    if (!log.whole())
-        return joined(
-            {"differs uninstall log ", path, ": ", decimalText(log.size), " bytes, not whole 256-byte records"});
-    return joined({"ok uninstall log ", path, ": ", decimalText(log.size / kUninstallRecordSize), " records"});
+    std::wstring line = joined({logWord(log), " uninstall log ", path});
+    if (!log.present) return line;
+    return append(line, {": ", decimalText(log.whole() ? log.size / kUninstallRecordSize : log.size),
+                         log.whole() ? " records" : " bytes, not whole 256-byte records"});
 }
 
 }  // namespace
@@ -109,9 +111,7 @@ std::wstring resultLine(const StepResult& r, std::size_t n) {
     return joined({outcomeWord(r), " ", decimalText(n), ". ", stepLine(r.step)});
 }
 
-std::wstring planText(const InstallRequest& request, const InstallReport& planned,
-                      const std::optional<std::wstring>& refusal) {
-    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
+void appendListedSteps(std::wstring& text, const InstallReport& planned) {
     std::size_t n = 0;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
@@ -121,6 +121,12 @@ std::wstring planText(const InstallRequest& request, const InstallReport& planne
                 s.folderUnknown ? " (not done: the system gives no such folder)" : "", "\r\n", workItem(s).detail(s),
                 r.outcome == StepOutcome::Present ? "    present: the uninstall log holds it already\r\n" : ""});
     }
+}
+
+std::wstring planText(const InstallRequest& request, const InstallReport& planned,
+                      const std::optional<std::wstring>& refusal) {
+    std::wstring text = joined({requestLine("Install ", request), "\r\n"});
+    appendListedSteps(text, planned);
     if (refusal) append(text, {"Refused: ", *refusal, "\r\n"});
     return text;
 }
@@ -132,16 +138,17 @@ std::wstring planJson(const InstallRequest& request, bool englishUi, ShortcutSco
     if (scope != ShortcutScope::CurrentUser) append(json, {"  \"shortcutFolders\": \"", scopeName(scope), "\",\n"});
     append(json, {"  \"steps\": ["});
     std::size_t n = 0;
-    std::wstring plan;
+    // The path of the shortcut plan a step is in, in the report's own step: no copy.
+    const std::wstring* plan = nullptr;
     for (const StepResult& r : planned.steps) {
         const InstallStep& s = r.step;
-        if (s.kind == StepKind::BeginShortcutPlan) plan = s.path;
-        if (s.kind == StepKind::EndShortcutPlan) plan.clear();
+        if (s.kind == StepKind::BeginShortcutPlan) plan = &s.path;
+        if (s.kind == StepKind::EndShortcutPlan) plan = nullptr;
         if (!listedStep(s)) continue;
         jsonStepHead(json, n++, s);
         for (const ListedField& f : workItem(s).fields(s)) json += jsonField(f);
         append(json, {", \"failureReported\": ", stepCanFail(s) ? "true" : "false"});
-        if (!plan.empty()) append(json, {", \"plan\": ", jsonString(plan)});
+        if (plan && !plan->empty()) append(json, {", \"plan\": ", jsonString(*plan)});
         if (s.folderUnknown) append(json, {", \"folderUnknown\": true"});
         if (r.outcome == StepOutcome::Present) append(json, {", \"present\": true"});
         append(json, {"}"});
@@ -167,8 +174,8 @@ std::wstring findingLine(const VerifyFinding& f) {
     if (!f.counts) {
         for (const auto& a : kAsPlanned)
             if (f.field == a.field) return joined({f.item, a.text});
-        if (f.planned.empty()) return joined({f.item, ": kept, ", f.found, " (counts as planned)"});
-        return joined({f.item, ": kept, ", f.found, ", distribution ", f.planned, " (counts as planned)"});
+        return joined({f.item, ": kept, ", f.found, f.planned.empty() ? "" : ", distribution ", f.planned,
+                       " (counts as planned)"});
     }
     if (f.missing()) return joined({f.field, " missing: ", f.item});
     std::wstring line = joined({f.item, ": ", f.field, " ", shown(f.found)});
@@ -216,10 +223,7 @@ std::wstring verifyJson(const InstallRequest& request, bool englishUi, const Ver
     if (refusal)
         json += L"null";
     else
-        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"",
-                      !log.present  ? "missing"
-                      : log.whole() ? "ok"
-                                    : "differs",
+        append(json, {"{\"path\": ", jsonString(logPath), ", \"outcome\": \"", logWord(log),
                       "\", \"size\": ", decimalText(log.size), "}"});
     append(json, {",\n  \"steps\": ["});
     std::size_t n = 0;

@@ -21,7 +21,9 @@ const char* outcomeWord(const StepResult& result);
 // "<outcome word> <n>. <step line>": a step performed, as the log and the output list it.
 std::wstring resultLine(const StepResult& result, std::size_t n);
 
-// The listed steps, numbered from 1, each with its fields; then the refusal when there is one.
+// The listed steps, numbered from 1, each with its fields below it: the install's plan and the uninstall's.
+void appendListedSteps(std::wstring& text, const InstallReport& planned);
+// The request, the listed steps, then the refusal when there is one.
 std::wstring planText(const InstallRequest& request, const InstallReport& planned,
                       const std::optional<std::wstring>& refusal);
 

@@ -29,15 +29,11 @@ struct LogObserver final : StepObserver {
     std::size_t n = 0;
 };
 
-// Each line to the output and, when there is one, to the log.
-struct RepairLines {
-    std::wstring output;
-    LineSink* log;
+// Lines as the repair adds them: without the line ends a listing closes with, none for an empty listing.
+struct RepairLines : RunLines {
     void add(std::wstring text) {
         while (text.ends_with(L"\r\n")) text.resize(text.size() - 2);
-        if (text.empty()) return;
-        append(output, {text, "\r\n"});
-        if (log) log->writeLine(text);
+        if (!text.empty()) RunLines::add(text);
     }
 };
 
@@ -73,15 +69,15 @@ std::wstring logNotAFileText(bool englishUi, const std::wstring& path) {
 }  // namespace
 
 std::optional<std::wstring> logPathFault(const std::wstring& path, bool englishUi) {
-    if (path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':')
-        return logNotAFileText(englishUi, path);
-    for (std::size_t begin = 0; begin < path.size();) {
+    bool fault = path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':';
+    for (std::size_t begin = 0; !fault && begin < path.size();) {
         const auto end = std::min(path.find_first_of(L"\\/", begin), path.size());
         // "COM1:" is the port as well; a drive's "C:" leaves a name no device has.
-        const std::wstring part = path.substr(begin, std::min(path.find(L':', begin), end) - begin);
-        if (isReservedDeviceName(part)) return logNotAFileText(englishUi, path);
+        fault =
+            isReservedDeviceName(std::wstring_view(path).substr(begin, std::min(path.find(L':', begin), end) - begin));
         begin = end + 1;
     }
+    if (fault) return logNotAFileText(englishUi, path);
     return std::nullopt;
 }
 
@@ -110,6 +106,11 @@ std::optional<std::wstring> logFileFault(const std::wstring& path, const LogFile
                           L"打开的日志文件不是该路径所指的文件 (打开时路径已改变): "),
              path});
     return std::nullopt;
+}
+
+void RunLines::add(const std::wstring& line) {
+    append(output, {line, "\r\n"});
+    if (log) log->writeLine(line);
 }
 
 ReportGoes whereReportGoes(const CommandLineOptions& options, bool hasOutput, bool seenDesktop) {
@@ -229,8 +230,8 @@ UnattendedOutcome installSilently(const CommandLineOptions& options, const Insta
         log->writeLine(
             outcome.exitCode == kExitStepsFailed
                 ? joined({"installed with ", decimalText(report.failureCount()), " failed steps (exit code 3)"})
-            : outcome.exitCode == kExitRestartNeeded ? toWide("installed; a restart completes it (exit code 3010)")
-                                                     : toWide("installed, every step done (exit code 0)"));
+                : toWide(outcome.exitCode == kExitRestartNeeded ? "installed; a restart completes it (exit code 3010)"
+                                                                : "installed, every step done (exit code 0)"));
     return outcome;
 }
 
@@ -253,7 +254,8 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const Planned p = planFor(options, environment, distribution);
     const std::vector<InstallStep>& plan = p.plan;
     const std::wstring logPath = uninstallLogPath(environment.driveLetter);
-    RepairLines lines{{}, log};
+    RepairLines lines;
+    lines.log = log;
     lines.add(requestLine("repair ", p.request));
     UnattendedOutcome outcome;
     if (const auto& refusal = p.refusal) {
@@ -267,13 +269,14 @@ UnattendedOutcome repairSilently(const CommandLineOptions& options, const Instal
     const VerifyReport& before = report.before;
     const VerifyReport& after = report.after;
     lines.add(verdictLines(after, logPath, false, L"still "));
-    const bool restart = after.asPlanned() && (report.repair.restartPending() || after.restartPending());
-    outcome.exitCode = !after.asPlanned() ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
-    lines.add(!after.asPlanned()
+    const bool asPlanned = after.asPlanned();
+    const bool restart = asPlanned && (report.repair.restartPending() || after.restartPending());
+    outcome.exitCode = !asPlanned ? kExitStepsFailed : restart ? kExitRestartNeeded : kExitInstalled;
+    lines.add(!asPlanned
                   ? joined({"not repaired: ", decimalText(after.notOkCount()), " steps still not ok (exit code 3)"})
-              : restart            ? toWide("repaired; a restart completes it (exit code 3010)")
-              : before.asPlanned() ? toWide("nothing to repair, every step as planned (exit code 0)")
-                                   : toWide("repaired, every step as planned (exit code 0)"));
+                  : toWide(restart              ? "repaired; a restart completes it (exit code 3010)"
+                           : before.asPlanned() ? "nothing to repair, every step as planned (exit code 0)"
+                                                : "repaired, every step as planned (exit code 0)"));
     outcome.output = std::move(lines.output);
     return outcome;
 }

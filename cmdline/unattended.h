@@ -42,6 +42,13 @@ struct UnattendedOutcome {
     std::wstring output;  // for the console; nothing is shown without one under /S
 };
 
+// A run's lines: each to the output and, when there is one, to the log.
+struct RunLines {
+    std::wstring output;
+    LineSink* log = nullptr;
+    void add(const std::wstring& line);
+};
+
 // Where a run's text goes. A deployment tool reads the exit code and may give no output at all: a box
 // there would wait for a click nobody makes, and a tool that ends it reads the wrong code.
 enum class ReportGoes { Output, Box, Nowhere };  // Box: a message box

@@ -6,11 +6,7 @@ namespace qlx {
 
 UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramStarter* starter, Prompter* prompter,
                                       LineSink* log) {
-    UnattendedOutcome outcome;
-    const auto add = [&](std::wstring line) {
-        append(outcome.output, {line, "\r\n"});
-        if (log) log->writeLine(line);
-    };
+    RunLines lines{{}, log};
     // Each program waited for, its code after its line; true when it ended with 0.
     const auto run = [&](const char* kind, const ProgramLaunch& launch, const std::wstring& shown) {
         std::wstring line = joined({kind, shown});
@@ -23,24 +19,22 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
             else
                 append(line, {": not started"});
         }
-        add(std::move(line));
+        lines.add(line);
         return endedWith0;
     };
     if (launches.warning) {
-        add(joined({"warning: ", launches.warning}));
+        lines.add(joined({"warning: ", launches.warning}));
         if (prompter) prompter->warn(launches.warning);
     }
     if (launches.refusal) {
-        add(joined({"refused (exit code 2): ", launches.refusal}));
-        outcome.exitCode = kExitRefused;
-        return outcome;
+        lines.add(joined({"refused (exit code 2): ", launches.refusal}));
+        return {kExitRefused, std::move(lines.output)};
     }
     if (launches.batch) run("run-batch ", *launches.batch, launches.batch->commandLine);
     const bool installed = run("run-installer ", launches.installer, launches.installer.application);
-    if (!starter) return outcome;
-    outcome.exitCode = installed ? kExitInstalled : kExitStepsFailed;
-    add(toWide(installed ? "driver installed (exit code 0)" : "driver not installed (exit code 3)"));
-    return outcome;
+    if (!starter) return {kExitInstalled, std::move(lines.output)};
+    lines.add(toWide(installed ? "driver installed (exit code 0)" : "driver not installed (exit code 3)"));
+    return {installed ? kExitInstalled : kExitStepsFailed, std::move(lines.output)};
 }
 
 }  // namespace qlx

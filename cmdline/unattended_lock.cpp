@@ -6,28 +6,16 @@ namespace qlx {
 
 namespace {
 
-// The log's line for what the run found; "" when it took the lock at once.
-std::wstring outcomeLine(LockOutcome outcome) {
-    const char* refused = nullptr;
-    switch (outcome) {
-        case LockOutcome::Taken:
-            return {};
-        case LockOutcome::Waited:
-            return toWide("the other install has ended");
-        case LockOutcome::Abandoned:
-            return toWide("install lock left by a program that ended during its install: taken over");
-        case LockOutcome::Busy:
-            refused = "another install still running";
-            break;
-        case LockOutcome::ForeignOwner:
-            refused = "install lock owned by neither SYSTEM nor Administrators";
-            break;
-        case LockOutcome::Unavailable:
-            refused = "install lock cannot be made";
-            break;
-    }
-    return joined({refused, ": nothing done (exit code 1618)"});
-}
+// The log's line for what the run found, in the order of LockOutcome; none when it took the lock at once. A
+// refusal's line ends with what the run did.
+constexpr const char* kOutcomeLines[] = {
+    nullptr,
+    "the other install has ended",
+    "install lock left by a program that ended during its install: taken over",
+    "another install still running",
+    "install lock owned by neither SYSTEM nor Administrators",
+    "install lock cannot be made",
+};
 
 struct LogNotice final : LockWaitNotice {
     explicit LogNotice(LineSink* log) : log(log) {}
@@ -45,8 +33,10 @@ struct LogNotice final : LockWaitNotice {
 std::optional<UnattendedOutcome> lockForRun(InstallLock& lock, std::uint32_t waitMs, bool englishUi, LineSink* log) {
     LogNotice notice(log);
     const LockOutcome outcome = acquireInstallLock(lock, waitMs, &notice);
-    if (const std::wstring line = outcomeLine(outcome); log && !line.empty()) log->writeLine(line);
-    if (lockHeld(outcome)) return std::nullopt;
+    const bool held = lockHeld(outcome);
+    if (const char* line = kOutcomeLines[static_cast<int>(outcome)]; log && line)
+        log->writeLine(joined({line, held ? "" : ": nothing done (exit code 1618)"}));
+    if (held) return std::nullopt;
     UnattendedOutcome refused;
     refused.exitCode = kExitAnotherInstall;
     refused.output = joined({lockRefusalText(outcome, englishUi), "\r\n"});

@@ -12,23 +12,14 @@ namespace qlx {
 
 namespace {
 
-struct Lines {
-    std::wstring output;
-    LineSink* log;
-    void add(const std::wstring& text) {
-        append(output, {text, "\r\n"});
-        if (log) log->writeLine(text);
-    }
-};
-
 struct LineObserver final : StepObserver {
-    explicit LineObserver(Lines& lines) : lines(lines) {}
+    explicit LineObserver(RunLines& lines) : lines(lines) {}
     void stepPerformed(const StepResult& r) override {
         if (!listedStep(r.step)) return;
         lines.add(resultLine(r, ++n));
         for (const std::wstring& note : r.notes) lines.add(joined({"    ", note}));
     }
-    Lines& lines;
+    RunLines& lines;
     std::size_t n = 0;
 };
 
@@ -42,6 +33,25 @@ std::wstring nameOf(InstallType type, bool englishUi) {
     std::wstring name = defaultShortcutName(type, englishUi);
     while (!name.empty() && name.back() == L' ') name.pop_back();
     return name;
+}
+
+// The text with "%1" and "%2" replaced by the values: the sentences whose values stand in another order in each
+// language, one text each, not a join for each language. The texts hold no other "%".
+template <typename Char>
+std::wstring withValues(const Char* text, const std::wstring& first, const std::wstring& second) {
+    std::wstring out;
+    for (; *text; ++text) {
+        if (text[0] == '%' && (text[1] == '1' || text[1] == '2'))
+            out += *++text == '1' ? first : second;
+        else
+            out += static_cast<wchar_t>(*text);
+    }
+    return out;
+}
+
+std::wstring sentence(bool englishUi, const char* english, const wchar_t* chinese, const std::wstring& first,
+                      const std::wstring& second) {
+    return englishUi ? withValues(english, first, second) : withValues(chinese, first, second);
 }
 
 std::wstring failedText(const InstallReport& report, bool englishUi) {
@@ -61,16 +71,15 @@ std::wstring uninstallDirectory(const CommandLineOptions& options, const std::ws
 
 std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, bool englishUi) {
     const std::wstring name = nameOf(type, englishUi);
-    return englishUi ? joined({"Remove ", name, " from ", directory,
-                               "?\r\nFiles the install did not bring (recordings, settings you added) stay."})
-                     : joined({L"确定要从 ", directory, L" 卸载 ", name,
-                               L" 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。"});
+    return sentence(englishUi,
+                    "Remove %1 from %2?\r\nFiles the install did not bring (recordings, settings you added) stay.",
+                    L"确定要从 %2 卸载 %1 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。", name, directory);
 }
 
 UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
                                      const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
                                      VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log) {
-    Lines lines{{}, log};
+    RunLines lines{{}, log};
     const std::wstring name = nameOf(type, englishUi);
     const ManifestComponent component = manifestComponentOf(type);
     lines.add(joined({"uninstall ", componentSwitchName(type), " from \"", directory, "\""}));
@@ -86,9 +95,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                 append(found, {found.empty() ? "" : ", ", folder});
         }
         if (found.empty()) {
-            lines.add(englishUi ? joined({"not installed: nothing to remove (", name, " has no install manifest in ",
-                                          directory, ")"})
-                                : joined({L"未安装: 无需删除 (", directory, L" 中没有 ", name, L" 的安装清单)"}));
+            lines.add(sentence(englishUi, "not installed: nothing to remove (%1 has no install manifest in %2)",
+                               L"未安装: 无需删除 (%2 中没有 %1 的安装清单)", name, directory));
             return {kExitInstalled, lines.output};
         }
         lines.add(
@@ -112,22 +120,24 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                     inUiLanguage(englishUi, "): nothing removed (exit code 3)", L"): 未删除任何文件 (退出代码 3)")}));
         return {kExitStepsFailed, lines.output};
     }
-    std::vector<InstallManifest> others;
+    // Two other components at most: made in place, the ones not found dropped, no growing list instantiated.
+    std::vector<InstallManifest> others(2);
+    std::size_t found = 0;
     for (const ManifestComponent other : {ManifestComponent::Dvr, ManifestComponent::Cms, ManifestComponent::Player}) {
         if (other == component) continue;
         ManifestRead theirs = host.readManifest(directory, other);
         if (theirs.manifest) {
-            others.push_back(std::move(*theirs.manifest));
+            others[found++] = std::move(*theirs.manifest);
         } else if (theirs.fault != ManifestFault::Missing) {
             // What it might name cannot be told: nothing shared goes.
-            InstallManifest unknown;
+            InstallManifest& unknown = others[found++];
             unknown.directory = directory;
             unknown.madeFolders.push_back(L"*");
-            others.push_back(std::move(unknown));
             lines.add(joined(
                 {"the manifest of ", componentName(other), " is not accepted: what the components share stays"}));
         }
     }
+    while (others.size() > found) others.pop_back();
     const std::vector<InstallStep> plan = buildUninstallPlan(*read.manifest, others, environment);
     if (listOnly) {
         ListingInstallHost listing;
@@ -135,11 +145,8 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
         const InstallRequest request{type, directory, read.manifest->shortcutName};
         if (format == PlanFormat::Json)
             return {kExitInstalled, planJson(request, englishUi, ShortcutScope::CurrentUser, planned, std::nullopt)};
-        std::size_t n = 0;
-        for (const StepResult& r : planned.steps)
-            if (listedStep(r.step))
-                lines.output +=
-                    joined({decimalText(++n), ". ", stepLine(r.step), "\r\n", workItem(r.step).detail(r.step)});
+        // A removal is never a folder the system does not give, nor present already: listed as the plan is.
+        appendListedSteps(lines.output, planned);
         return {kExitInstalled, lines.output};
     }
     LineObserver observer(lines);
@@ -147,10 +154,10 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
     outcome.exitCode = runExitCode(report);
     lines.add(outcome.exitCode == kExitStepsFailed ? failedText(report, englishUi)
               : outcome.exitCode == kExitRestartNeeded
-                  ? (englishUi ? joined({name, " removed; files in use go at the next start (exit code 3010)."})
-                               : joined({L"已卸载 ", name, L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"}))
-                  : (englishUi ? joined({name, " removed from ", directory, " (exit code 0)."})
-                               : joined({L"已从 ", directory, L" 卸载 ", name, L" (退出代码 0)。"})));
+                  ? sentence(englishUi, "%1 removed; files in use go at the next start (exit code 3010).",
+                             L"已卸载 %1; 正在使用的文件将在下次启动时删除 (退出代码 3010)。", name, directory)
+                  : sentence(englishUi, "%1 removed from %2 (exit code 0).", L"已从 %2 卸载 %1 (退出代码 0)。", name,
+                             directory));
     outcome.output = std::move(lines.output);
     return outcome;
 }

@@ -2,15 +2,15 @@
 
 #include "cmdline/command_line.h"
 #include "cmdline/uninstall_win.h"
+#include "services/paths.h"
+#include "services/strings.h"
 #include "ui/handles.h"
 
 namespace qlx {
 
 std::optional<int> runFromTemporaryCopy(const std::wstring& directory, bool directoryGiven) {
-    std::wstring self(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-    if (length == 0 || length >= self.size()) return std::nullopt;
-    self.resize(length);
+    const std::wstring self = setupProgramPath();
+    if (self.empty()) return std::nullopt;
     wchar_t folder[MAX_PATH + 1];
     wchar_t temporary[MAX_PATH + 1];
     const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
@@ -28,8 +28,8 @@ std::optional<int> runFromTemporaryCopy(const std::wstring& directory, bool dire
         DeleteFileW(temporary);
         return std::nullopt;
     }
-    std::wstring command = L"\"" + std::wstring(temporary) + L"\"" + argumentsText(GetCommandLineW());
-    if (!directoryGiven) command += L" \"/DIR=" + directory + L"\"";
+    std::wstring command = joined({"\"", temporary, "\"", argumentsText(GetCommandLineW())});
+    if (!directoryGiven) append(command, {" \"/DIR=", directory, "\""});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -22,19 +22,18 @@ std::size_t InstallReport::failureCount() const {
 
 InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost& host, StepObserver* observer) {
     InstallReport report;
-    report.steps.reserve(plan.size());
-    RunState run;
-    run.logBefore = host.readUninstallLog();
+    RunState run(host.readUninstallLog());
     // Records behind a cut one are read shifted: nothing counts as present there, and the appends refuse it.
     if (run.logBefore && run.logBefore->size() % kUninstallRecordSize != 0) run.logBefore.reset();
     for (const InstallStep& s : plan)
         if (!s.folderUnknown) workItem(s).prepare(s, host, run);
     for (const InstallStep& s : plan) {
-        report.steps.push_back({s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run), {}});
-        report.steps.back().notes = std::move(run.notes);
-        run.stepFailed = run.stepFailed || report.steps.back().failed();
-        run.notes.clear();
-        if (observer) observer->stepPerformed(report.steps.back());
+        // The step's notes moved over once it is performed (the list's elements in order); moved out, the run's
+        // list is empty for the next step.
+        const StepResult& r = report.steps.emplace_back(StepResult{
+            s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run), std::move(run.notes)});
+        run.stepFailed = run.stepFailed || r.failed();
+        if (observer) observer->stepPerformed(r);
     }
     return report;
 }

@@ -20,7 +20,6 @@ namespace qlx {
 // What the runner asks of the platform to uninstall. `base` is a folder the path lies in: every level from
 // there down is held and checked while the path goes. Lines for the log go to `notes`.
 struct RemovalHost {
-    virtual ~RemovalHost() = default;
     // With `unlessChanged`, a data file the site changed since its install stays (Kept).
     virtual Removal removeFile(const std::wstring& path, const std::wstring& base, const ListedBytes* unlessChanged,
                                std::vector<std::wstring>& notes) = 0;
@@ -32,6 +31,9 @@ struct RemovalHost {
     virtual bool dropRecords(const std::vector<std::wstring>& records) = 0;
     // The component's key out of the list of installed programs; true when it is not there (any more).
     virtual bool removeUninstallEntry(const std::wstring& key) = 0;
+
+protected:
+    ~RemovalHost() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // What the runner asks of the platform to install; each call reports whether it was done.
@@ -71,7 +73,6 @@ struct InstallHost {
 
 // What a verify asks of the platform; none of it changes anything.
 struct VerifyHost {
-    virtual ~VerifyHost() = default;
     // The COM apartment of one shortcut plan, for reading its links.
     virtual void beginShortcutPlan() = 0;
     virtual void endShortcutPlan() = 0;
@@ -94,6 +95,9 @@ struct VerifyHost {
     virtual std::optional<std::string> readUninstallLog() = 0;
     // The values of the component's key in the list of installed programs; nothing without the key.
     virtual std::optional<RegistryValues> readUninstallEntry(const std::wstring& key) = 0;
+
+protected:
+    ~VerifyHost() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 enum class StepOutcome {
@@ -121,8 +125,10 @@ struct InstallReport {
 
 // Told of each step as soon as it has been performed.
 struct StepObserver {
-    virtual ~StepObserver() = default;
     virtual void stepPerformed(const StepResult& result) = 0;
+
+protected:
+    ~StepObserver() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Performs every step in order; a failed step never stops the ones after it.

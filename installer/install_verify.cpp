@@ -43,7 +43,6 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     const std::optional<std::string> log = host.readUninstallLog();
     report.log.present = log.has_value();
     report.log.size = log ? log->size() : 0;
-    report.steps.reserve(plan.size());
     ManifestRead manifest;
     for (const InstallStep& s : plan)
         if (s.kind == StepKind::WriteManifest)
@@ -116,12 +115,11 @@ std::vector<InstallStep> repairSteps(const VerifyReport& found) {
 
 RepairReport repairInstall(const std::vector<InstallStep>& plan, InstallHost& host, VerifyHost& questions,
                            RepairObserver* observer) {
-    RepairReport report;
-    report.before = verifyInstall(plan, questions);
-    if (observer) observer->found(report.before);
-    report.repair = runInstallSteps(repairSteps(report.before), host, observer);
-    report.after = verifyInstall(plan, questions);
-    return report;
+    // Each report made in its place: none assigned over an empty one.
+    VerifyReport before = verifyInstall(plan, questions);
+    if (observer) observer->found(before);
+    InstallReport repair = runInstallSteps(repairSteps(before), host, observer);
+    return {std::move(before), std::move(repair), verifyInstall(plan, questions)};
 }
 
 }  // namespace qlx

@@ -79,6 +79,9 @@ struct RepairReport {
 // Told what the first verify found before anything is done, then of each step as it is done.
 struct RepairObserver : StepObserver {
     virtual void found(const VerifyReport& before) = 0;
+
+protected:
+    ~RepairObserver() = default;
 };
 
 // Verify, the repair steps through the runner, verify again.

@@ -29,12 +29,13 @@ std::optional<std::wstring> tooLong(std::initializer_list<const std::wstring*> p
     return std::nullopt;
 }
 
-// The path below the install directory, or nothing when it is not below it.
-std::optional<std::wstring> belowDirectory(const std::wstring& path, const std::wstring& directory) {
-    if (path.size() <= directory.size() + 1 || path[directory.size()] != L'\\' ||
-        !equalNoCase(path.substr(0, directory.size()), directory))
-        return std::nullopt;
-    return path.substr(directory.size() + 1);
+// The path below the directory, or empty when it is not below it: a view of `path`, no copy.
+std::wstring_view belowDirectory(const std::wstring& path, const std::wstring& directory) {
+    const std::wstring_view whole(path);
+    if (whole.size() <= directory.size() + 1 || whole[directory.size()] != L'\\' ||
+        !equalNoCase(whole.substr(0, directory.size()), directory))
+        return {};
+    return whole.substr(directory.size() + 1);
 }
 
 // A file that is not the distribution's but stays: listed, and counted as planned.
@@ -62,9 +63,10 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
             if (!facts && f.path == d.path) facts = &f;
         if (facts) {
             const auto relative = belowDirectory(d.path, installDir);
-            const ManifestFile* listed = manifest && relative ? findManifestFile(*manifest, *relative) : nullptr;
+            const ManifestFile* listed =
+                manifest && !relative.empty() ? findManifestFile(*manifest, relative) : nullptr;
             const FileDecision decision =
-                decideFile({relative ? *relative : d.path, &facts->planned, &facts->found, listed});
+                decideFile({relative.empty() ? d.path : relative, &facts->planned, &facts->found, listed});
             if (decision.verdict == FileVerdict::Kept) {
                 keep(v, d.path, decision, facts->found, &facts->planned);
                 continue;
@@ -87,6 +89,20 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
     }
 }
 
+// A single file's copy: compared with its source, or only there when nothing is at hand to compare it with.
+void judgeFileCopy(const InstallStep& s, JudgeContext& c, StepVerdict& v, bool presenceOnly) {
+    if (!presenceOnly)
+        return judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, {});
+    if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
+}
+
+// A single file put in place: the run knows it is its own.
+StepOutcome placedFile(Placement placed, const InstallStep& s, RunState& run) {
+    if (placed == Placement::Failed) return StepOutcome::Failed;
+    run.placed.push_back(s.destination);
+    return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+}
+
 // Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
 // The text by reference: no optional copy built at each call.
 void listText(std::vector<ListedField>& fields, const char* name, const std::wstring& text) {
@@ -102,40 +118,25 @@ void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_
     fields.push_back({name, type, std::nullopt, number});
 }
 
-std::vector<ListedField> pathFields(const char* first, const std::wstring& a, const char* second,
-                                    const std::wstring& b) {
-    std::vector<ListedField> fields;
-    listText(fields, first, a);
-    listText(fields, second, b);
-    return fields;
-}
-
 class MakeDirectoryItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "make-dir"; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
         return done(host.makeDirectoryTree(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.host.directoryExists(s.path)) v.add(VerifyOutcome::Missing, s.path, L"folder");
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "create the folder ", L"创建文件夹 "), s.path});
-    }
 };
 
 // The files of a copied folder against the manifest alone: the distribution is not at hand.
 void judgeAgainstManifest(StepVerdict& v, JudgeContext& c, const InstallManifest& manifest, const std::wstring& copy,
                           const std::wstring& installDir) {
-    const auto folder = belowDirectory(copy, installDir);
-    if (!folder) return v.add(VerifyOutcome::Missing, copy, L"source folder");
+    if (belowDirectory(copy, installDir).empty()) return v.add(VerifyOutcome::Missing, copy, L"source folder");
     v.addAsPlanned(copy, L"source", L"the install manifest");
     for (const ManifestFile& f : manifest.files) {
         const std::wstring path = joined({installDir, "\\", f.path});
-        if (!belowDirectory(path, copy)) continue;
+        if (belowDirectory(path, copy).empty()) continue;
         const std::optional<FileFacts> found = c.host.fileFacts(path);
         const FileDecision d = decideFile({f.path, nullptr, found ? &*found : nullptr, &f});
         if (d.verdict == FileVerdict::Missing)
@@ -160,15 +161,13 @@ void listSiteGrants(StepVerdict& v, JudgeContext& c, const std::wstring& copy, c
     if (c.manifest.manifest)
         for (const std::wstring& made : c.manifest.manifest->madeFolders) {
             const std::wstring folder = joined({installDir, "\\", made});
-            if (belowDirectory(folder, copy)) list(folder);
+            if (!belowDirectory(folder, copy).empty()) list(folder);
         }
 }
 
 class CopyFolderItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-folder"; }
-    RepairRole repairRole() const override { return RepairRole::CopyWithManifest; }
-    std::wstring created(const InstallStep& s) const override { return copiedFolderPath(s.path, s.destination); }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         RuleCopyDecider decider(run.previous ? &*run.previous : nullptr, run.rightsReset);
         HeldCopyResult copy = host.copyFolder(s.path, s.destination, decider);
@@ -207,75 +206,47 @@ public:
                        s.destination});
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " into ", s.destination}); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
-        listText(fields, "creates", created(s));
-        return fields;
-    }
 };
 
 class CopyFileItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-file"; }
-    std::wstring created(const InstallStep& s) const override { return s.destination; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        const Placement placed = host.copyFile(s.path, s.destination, s.failIfExists);
-        if (placed == Placement::Failed) return StepOutcome::Failed;
-        run.placed.push_back(s.destination);
-        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+        return placedFile(host.copyFile(s.path, s.destination, s.failIfExists), s, run);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         // Without the distribution there is nothing to compare the uninstaller with: that it is there is all.
-        if (c.againstManifest) {
-            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
-            return;
-        }
-        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
-    }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "copy the uninstaller to ", L"复制卸载程序到 "), s.destination});
+        judgeFileCopy(s, c, v, c.againstManifest);
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({s.path, " to ", s.destination, s.failIfExists ? " unless it exists" : " overwriting"});
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("source", s.path, "destination", s.destination);
-        listNumber(fields, "failIfExists", s.failIfExists, ListedField::Type::Flag);
-        return fields;
     }
 };
 
 // The brackets of a shortcut plan: its COM apartment, on the calling thread.
 class ShortcutPlanBracket final : public WorkItem {
 public:
-    explicit constexpr ShortcutPlanBracket(bool opens) : m_opens(opens) {}
-    const char* kindName() const override { return m_opens ? "begin-plan" : "end-plan"; }
-    bool listed() const override { return false; }
-    RepairRole repairRole() const override { return m_opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan; }
-    std::wstring created(const InstallStep&) const override { return {}; }
+    explicit constexpr ShortcutPlanBracket(bool opens)
+        : WorkItem({.kind = opens ? "begin-plan" : "end-plan",
+                    .made = MadePath::None,
+                    .role = opens ? RepairRole::OpensPlan : RepairRole::ClosesPlan}) {}
     StepOutcome perform(const InstallStep&, InstallHost& host, RunState&) const override {
-        m_opens ? host.beginShortcutPlan() : host.endShortcutPlan();
+        opens() ? host.beginShortcutPlan() : host.endShortcutPlan();
         return StepOutcome::Done;
     }
     void judge(const InstallStep&, JudgeContext& c, StepVerdict&) const override {
-        m_opens ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
-    }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
+        opens() ? c.host.beginShortcutPlan() : c.host.endShortcutPlan();
     }
     std::wstring name(const InstallStep& s, bool) const override { return s.path; }
+    std::wstring line(const InstallStep& s) const override { return s.path; }
 
 private:
-    bool m_opens;
+    bool opens() const { return repairRole() == RepairRole::OpensPlan; }
 };
 
 class ShortcutItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "shortcut"; }
-    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         if (s.targetOutsideInstall && !listHolds(run.placed, s.shortcut.target) &&
             !host.isTrustedProgram(s.shortcut.target))
@@ -292,14 +263,16 @@ public:
         const auto field = [&](const wchar_t* name, const std::wstring& value, const std::wstring& planned) {
             if (value != planned) v.add(VerifyOutcome::Differs, link, name, value, planned);
         };
-        field(L"target", found->target, s.shortcut.target);
-        field(L"workingDirectory", found->workingDirectory, s.shortcut.workingDirectory.value_or(L""));
-        field(L"description", found->description, s.shortcut.description.value_or(L""));
-        if (found->showCommand != kShortcutShowCommand)
-            v.add(VerifyOutcome::Differs, link, L"showCommand", decimalText(found->showCommand),
-                  decimalText(kShortcutShowCommand));
-        if (found->hotkey != kShortcutHotkey)
-            v.add(VerifyOutcome::Differs, link, L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
+        // What the plan leaves unset reads back empty.
+        const std::wstring unset;
+        const auto& planned = s.shortcut;
+        field(L"target", found->target, planned.target);
+        field(L"workingDirectory", found->workingDirectory,
+              planned.workingDirectory ? *planned.workingDirectory : unset);
+        field(L"description", found->description, planned.description ? *planned.description : unset);
+        // The numbers compared as they are shown: each text names one number.
+        field(L"showCommand", decimalText(found->showCommand), decimalText(kShortcutShowCommand));
+        field(L"hotkey", hexText(found->hotkey, 4), hexText(kShortcutHotkey, 4));
     }
     std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
         const std::wstring link = s.shortcut.linkPath();
@@ -307,22 +280,10 @@ public:
         return tooLong({&link, &s.shortcut.target, s.shortcut.workingDirectory ? &*s.shortcut.workingDirectory : &none},
                        kMaxLinkPath, englishUi);
     }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "write the shortcut ", L"创建快捷方式 "), s.shortcut.linkPath()});
-    }
-    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields = pathFields("path", s.shortcut.linkPath(), "folder", s.shortcut.folder);
-        listText(fields, "fileName", s.shortcut.fileName);
-        listText(fields, "target", s.shortcut.target);
-        listOptionalText(fields, "workingDirectory", s.shortcut.workingDirectory);
-        listOptionalText(fields, "description", s.shortcut.description);
-        listNumber(fields, "hotkey", kShortcutHotkey);
-        listNumber(fields, "showCommand", kShortcutShowCommand);
-        return fields;
-    }
     std::wstring detail(const InstallStep& s) const override {
-        const auto orNone = [](const std::optional<std::wstring>& value) { return value ? *value : L"(none)"; };
+        const auto orNone = [](const std::optional<std::wstring>& value) {
+            return value ? TextPart(*value) : "(none)";
+        };
         return joined({"    target: ", s.shortcut.target,
                        "\r\n    working directory: ", orNone(s.shortcut.workingDirectory),
                        "\r\n    description: ", orNone(s.shortcut.description), "\r\n    hotkey: Ctrl+F12 (",
@@ -332,8 +293,7 @@ public:
 
 class RecordItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "record"; }
-    RepairRole repairRole() const override { return RepairRole::OncePerPath; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Reinstalls and repairs never grow the log; within one run the plan's records stay as they are.
         const StepOutcome outcome =
@@ -348,16 +308,12 @@ public:
         if (makeUninstallRecord(s.path)) return std::nullopt;
         return pathTooLongText(englishUi, s.path, pathUnits(s.path), kUninstallRecordUnits);
     }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"record ", s.path, " in the uninstall log"}) : joined({L"写入卸载记录 ", s.path});
-    }
 };
 
 // What the install left, for the next repair and the uninstall; written last.
 class ManifestItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "write-manifest"; }
-    RepairRole repairRole() const override { return RepairRole::Always; }
+    using WorkItem::WorkItem;
     void prepare(const InstallStep& s, InstallHost& host, RunState& run) const override {
         ManifestRead found = host.readManifest(s.destination, manifestComponentOf(s.component));
         if (found.manifest) run.previous = std::move(found.manifest);
@@ -377,8 +333,9 @@ public:
             if (!listHolds(current.shortcutFolders, folder)) current.shortcutFolders.push_back(folder);
         }
         // Nothing an earlier run listed is trusted once a user could have written where it lies.
-        const std::optional<InstallManifest> previous = run.rightsReset ? std::nullopt : run.previous;
-        return done(host.writeManifest(s.path, mergeManifest(previous, current, run.copied)));
+        const std::optional<InstallManifest> none;
+        return done(
+            host.writeManifest(s.path, mergeManifest(run.rightsReset ? none : run.previous, current, run.copied)));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (!c.manifest.manifest)
@@ -387,133 +344,88 @@ public:
                       ? std::wstring()
                       : toWide(manifestFaultName(c.manifest.fault)));
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "write the install manifest ", L"写入安装清单 "), s.path});
-    }
 };
 
 // The removals: each through the host's removal role, each path held from its base down while it goes.
-StepOutcome removed(Removal r) {
-    switch (r) {
-        case Removal::Removed:
-        case Removal::Absent:
-        case Removal::Kept:
-            return StepOutcome::Done;
-        case Removal::PendingRestart:
-            return StepOutcome::PendingRestart;
-        case Removal::Failed:
-            break;
-    }
-    return StepOutcome::Failed;
-}
-
-// What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
-bool keptForRetry(const InstallStep& s, RunState& run) {
-    if (!s.onlyAfterSuccess || !run.stepFailed) return false;
-    run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
-    return true;
-}
-
-class RemoveFileItem final : public WorkItem {
+class RemovalItem : public WorkItem {
 public:
-    explicit constexpr RemoveFileItem(bool manifest) : m_manifest(manifest) {}
-    const char* kindName() const override { return m_manifest ? "remove-manifest" : "remove-file"; }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
+    using WorkItem::WorkItem;
+    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const final {
+        // What a second uninstall needs (the manifest, the setup copy the entry starts) outlives a failed removal.
+        if (s.onlyAfterSuccess && run.stepFailed) {
+            run.notes.push_back(joined({"kept ", s.path, " for a second uninstall: a step before it failed"}));
+            return StepOutcome::Failed;
+        }
         RemovalHost* r = host.removal();
-        return r ? removed(
-                       r->removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, run.notes))
-                 : StepOutcome::Failed;
+        switch (r ? remove(s, *r, run.notes) : Removal::Failed) {
+            case Removal::Removed:
+            case Removal::Absent:
+            case Removal::Kept:
+                return StepOutcome::Done;
+            case Removal::PendingRestart:
+                return StepOutcome::PendingRestart;
+            case Removal::Failed:
+                break;
+        }
+        return StepOutcome::Failed;
+    }
+
+protected:
+    ~RemovalItem() = default;
+    virtual Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const = 0;
+};
+
+// A removal the host answers done or not.
+Removal removedIf(bool done) { return done ? Removal::Removed : Removal::Failed; }
+
+class RemoveFileItem final : public RemovalItem {
+public:
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeFile(s.path, s.destination, s.unlessChanged ? &*s.unlessChanged : nullptr, notes);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.fileFacts(s.path)) v.addStillPresent(s.path, L"file");
     }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        if (m_manifest) return (englishUi ? L"remove the install manifest " : L"删除安装清单 ") + s.path;
-        return (englishUi ? L"remove the file " : L"删除文件 ") + s.path;
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        if (m_manifest) return {{"path", {}, s.path}, {"within", {}, s.destination}};
-        return {{"path", {}, s.path},
-                {"within", {}, s.destination},
-                {"kept-if-changed", ListedField::Type::Flag, {}, s.unlessChanged ? 1u : 0u}};
-    }
     std::wstring detail(const InstallStep& s) const override {
         return s.unlessChanged ? L"    kept if changed on this machine since its install\r\n" : std::wstring();
     }
-
-private:
-    bool m_manifest;
 };
 
-class RemoveLinkItem final : public WorkItem {
+class RemoveLinkItem final : public RemovalItem {
 public:
-    const char* kindName() const override { return "remove-shortcut"; }
-    std::wstring created(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        RemovalHost* r = host.removal();
-        return r ? removed(r->removeLink(s.shortcut, run.notes)) : StepOutcome::Failed;
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeLink(s.shortcut, notes);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         const std::wstring link = s.shortcut.linkPath();
         const auto found = c.host.readShortcut(link);
         if (found && found->target == s.shortcut.target) v.addStillPresent(link, L"shortcut");
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "remove the shortcut ", L"删除快捷方式 "), s.shortcut.linkPath()});
-    }
-    std::wstring line(const InstallStep& s) const override { return s.shortcut.linkPath(); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("path", s.shortcut.linkPath(), "target", s.shortcut.target);
-    }
     std::wstring detail(const InstallStep& s) const override {
         return joined({"    while it points at: ", s.shortcut.target, "\r\n"});
     }
 };
 
-class RemoveFolderItem final : public WorkItem {
+class RemoveFolderItem final : public RemovalItem {
 public:
-    const char* kindName() const override { return "remove-folder"; }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
-        RemovalHost* r = host.removal();
-        return r ? removed(r->removeFolder(s.path, s.destination, run.notes)) : StepOutcome::Failed;
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>& notes) const override {
+        return host.removeFolder(s.path, s.destination, notes);
     }
     void judge(const InstallStep&, JudgeContext&, StepVerdict&) const override {}
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.path}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return englishUi ? joined({"remove the folder ", s.path, " once empty"}) : joined({L"删除空文件夹 ", s.path});
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("path", s.path, "within", s.destination);
-    }
 };
 
-class DropRecordsItem final : public WorkItem {
+class DropRecordsItem final : public RemovalItem {
 public:
-    const char* kindName() const override { return "drop-records"; }
-    std::wstring created(const InstallStep&) const override { return {}; }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState&) const override {
-        RemovalHost* r = host.removal();
-        return r && r->dropRecords(s.records) ? StepOutcome::Done : StepOutcome::Failed;
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
+        return removedIf(host.dropRecords(s.records));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         for (const std::wstring& path : s.records)
             if (logHoldsRecord(c.log, path)) v.addStillPresent(path, L"record");
-    }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
     }
     std::wstring name(const InstallStep& s, bool englishUi) const override {
         return joined({inUiLanguage(englishUi, "remove ", L"从卸载日志删除 "), decimalText(s.records.size()),
@@ -521,12 +433,6 @@ public:
     }
     std::wstring line(const InstallStep& s) const override {
         return joined({decimalText(s.records.size()), " records"});
-    }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> listed;
-        listNumber(listed, "count", s.records.size());
-        for (const std::wstring& path : s.records) listText(listed, "record", path);
-        return listed;
     }
     std::wstring detail(const InstallStep& s) const override {
         std::wstring text;
@@ -538,43 +444,22 @@ public:
 // The running setup program, kept in the install directory for the entry's uninstall commands.
 class SetupCopyItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "copy-setup"; }
-    std::wstring created(const InstallStep& s) const override { return s.destination; }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         // Started as that copy: it is in place already.
         if (equalNoCase(s.path, s.destination)) return StepOutcome::Present;
-        const Placement placed = host.copySetupProgram(s.path, s.destination);
-        if (placed == Placement::Failed) return StepOutcome::Failed;
-        run.placed.push_back(s.destination);
-        return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
+        return placedFile(host.copySetupProgram(s.path, s.destination), s, run);
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
-        if (equalNoCase(s.path, s.destination) || s.path.empty()) {
-            if (!c.host.fileFacts(s.destination)) v.add(VerifyOutcome::Missing, s.destination, L"file");
-            return;
-        }
-        judgeCopy(v, c.host.compareFile(s.path, s.destination), s.path, s.destination, false, c, std::wstring());
-    }
-    std::optional<std::wstring> check(const InstallStep& s, DistributionProbe&, bool englishUi) const override {
-        return tooLong({&s.destination}, kMaxShellPath, englishUi);
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "copy the setup program to ", L"复制安装程序到 "), s.destination});
+        judgeFileCopy(s, c, v, equalNoCase(s.path, s.destination) || s.path.empty());
     }
     std::wstring line(const InstallStep& s) const override { return joined({s.path, " to ", s.destination}); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("source", s.path, "destination", s.destination);
-    }
 };
-
-// Both entry steps name the key alike.
-std::wstring entryKeyPath(const InstallStep& s) { return joined({"HKLM\\", kUninstallKeyRoot, s.path}); }
 
 // The component's entry in the list of installed programs.
 class UninstallEntryItem final : public WorkItem {
 public:
-    const char* kindName() const override { return "uninstall-entry"; }
-    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
+    using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
         const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
@@ -602,49 +487,112 @@ public:
             }
         }
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined({inUiLanguage(englishUi, "register in the list of installed programs: ", L"写入已安装程序列表: "),
-                       created(s)});
-    }
-    std::wstring line(const InstallStep& s) const override { return created(s); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        return pathFields("key", created(s), "installLocation", s.destination);
-    }
 };
 
 // The component's entry out of the list; it stays with the setup copy for a second uninstall.
-class RemoveUninstallEntryItem final : public WorkItem {
+class RemoveUninstallEntryItem final : public RemovalItem {
 public:
-    const char* kindName() const override { return "remove-entry"; }
-    std::wstring created(const InstallStep& s) const override { return entryKeyPath(s); }
-    StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
-        if (keptForRetry(s, run)) return StepOutcome::Failed;
-        RemovalHost* r = host.removal();
-        return r ? done(r->removeUninstallEntry(s.path)) : StepOutcome::Failed;
+    using RemovalItem::RemovalItem;
+    Removal remove(const InstallStep& s, RemovalHost& host, std::vector<std::wstring>&) const override {
+        return removedIf(host.removeUninstallEntry(s.path));
     }
     void judge(const InstallStep& s, JudgeContext& c, StepVerdict& v) const override {
         if (c.host.readUninstallEntry(s.path)) v.addStillPresent(created(s), L"entry");
     }
-    std::optional<std::wstring> check(const InstallStep&, DistributionProbe&, bool) const override {
-        return std::nullopt;
-    }
-    std::wstring name(const InstallStep& s, bool englishUi) const override {
-        return joined(
-            {inUiLanguage(englishUi, "remove from the list of installed programs: ", L"从已安装程序列表中删除: "),
-             created(s)});
-    }
-    std::wstring line(const InstallStep& s) const override { return created(s); }
-    std::vector<ListedField> fields(const InstallStep& s) const override {
-        std::vector<ListedField> fields;
-        listText(fields, "key", created(s));
-        return fields;
-    }
 };
 
 }  // namespace
+
+std::wstring WorkItem::created(const InstallStep& s) const {
+    switch (m_traits.made) {
+        case MadePath::Path:
+            break;
+        case MadePath::Destination:
+            return s.destination;
+        case MadePath::Link:
+            return s.shortcut.linkPath();
+        case MadePath::CopiedFolder:
+            return copiedFolderPath(s.path, s.destination);
+        case MadePath::EntryKey:  // both entry steps name the key alike
+            return joined({"HKLM\\", kUninstallKeyRoot, s.path});
+        case MadePath::None:
+            return {};
+    }
+    return s.path;
+}
+
+std::optional<std::wstring> WorkItem::check(const InstallStep& s, DistributionProbe&, bool englishUi) const {
+    if (!m_traits.pathChecked) return std::nullopt;
+    const std::wstring path = created(s);
+    return tooLong({&path}, kMaxShellPath, englishUi);
+}
+
+std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
+    return joined({inUiLanguage(englishUi, m_traits.words.english, m_traits.words.chinese), created(s),
+                   englishUi ? m_traits.words.englishAfter : ""});
+}
+
+std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
+    static constexpr ListedFrom kPathOnly[] = {{"path", ListedFrom::Path}, {}};
+    using Type = ListedField::Type;
+    std::vector<ListedField> fields;
+    for (const ListedFrom* f = m_traits.fields ? m_traits.fields : kPathOnly; f->name; ++f) {
+        const std::wstring* text = nullptr;
+        std::uint64_t number = 0;
+        Type type = Type::Number;
+        switch (f->value) {
+            case ListedFrom::Path:
+                text = &s.path;
+                break;
+            case ListedFrom::Destination:
+                text = &s.destination;
+                break;
+            case ListedFrom::Made:
+                listText(fields, f->name, created(s));
+                continue;
+            case ListedFrom::LinkFolder:
+                text = &s.shortcut.folder;
+                break;
+            case ListedFrom::LinkFileName:
+                text = &s.shortcut.fileName;
+                break;
+            case ListedFrom::LinkTarget:
+                text = &s.shortcut.target;
+                break;
+            case ListedFrom::LinkWorkingDirectory:
+                listOptionalText(fields, f->name, s.shortcut.workingDirectory);
+                continue;
+            case ListedFrom::LinkDescription:
+                listOptionalText(fields, f->name, s.shortcut.description);
+                continue;
+            case ListedFrom::Hotkey:
+                number = kShortcutHotkey;
+                break;
+            case ListedFrom::ShowCommand:
+                number = kShortcutShowCommand;
+                break;
+            case ListedFrom::FailIfExists:
+                number = s.failIfExists;
+                type = Type::Flag;
+                break;
+            case ListedFrom::KeptIfChanged:
+                number = s.unlessChanged.has_value();
+                type = Type::Flag;
+                break;
+            case ListedFrom::RecordCount:
+                number = s.records.size();
+                break;
+            case ListedFrom::Records:
+                for (const std::wstring& path : s.records) listText(fields, f->name, path);
+                continue;
+        }
+        if (text)
+            listText(fields, f->name, *text);
+        else
+            listNumber(fields, f->name, number, type);
+    }
+    return fields;
+}
 
 bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& path) {
     const auto record = makeUninstallRecord(path);
@@ -656,20 +604,90 @@ bool logHoldsRecord(const std::optional<std::string>& log, const std::wstring& p
 
 namespace {
 
-const MakeDirectoryItem makeDirectory;
-const CopyFolderItem copyFolder;
-const CopyFileItem copyFile;
+// The JSON plan's fields of each kind, in order (the kinds not named here list their path).
+constexpr ListedFrom kCopyFields[] = {
+    {"source", ListedFrom::Path}, {"destination", ListedFrom::Destination}, {"creates", ListedFrom::Made}, {}};
+constexpr ListedFrom kCopyFileFields[] = {{"source", ListedFrom::Path},
+                                          {"destination", ListedFrom::Destination},
+                                          {"failIfExists", ListedFrom::FailIfExists},
+                                          {}};
+constexpr ListedFrom kShortcutFields[] = {{"path", ListedFrom::Made},
+                                          {"folder", ListedFrom::LinkFolder},
+                                          {"fileName", ListedFrom::LinkFileName},
+                                          {"target", ListedFrom::LinkTarget},
+                                          {"workingDirectory", ListedFrom::LinkWorkingDirectory},
+                                          {"description", ListedFrom::LinkDescription},
+                                          {"hotkey", ListedFrom::Hotkey},
+                                          {"showCommand", ListedFrom::ShowCommand},
+                                          {}};
+constexpr ListedFrom kRemoveFileFields[] = {{"path", ListedFrom::Path},
+                                            {"within", ListedFrom::Destination},
+                                            {"kept-if-changed", ListedFrom::KeptIfChanged},
+                                            {}};
+// The manifest's and a folder's removal: no bytes judged.
+constexpr ListedFrom kRemoveFields[] = {{"path", ListedFrom::Path}, {"within", ListedFrom::Destination}, {}};
+constexpr ListedFrom kRemoveLinkFields[] = {{"path", ListedFrom::Made}, {"target", ListedFrom::LinkTarget}, {}};
+constexpr ListedFrom kRecordsFields[] = {{"count", ListedFrom::RecordCount}, {"record", ListedFrom::Records}, {}};
+constexpr ListedFrom kSetupCopyFields[] = {{"source", ListedFrom::Path}, {"destination", ListedFrom::Destination}, {}};
+constexpr ListedFrom kEntryFields[] = {{"key", ListedFrom::Made}, {"installLocation", ListedFrom::Destination}, {}};
+constexpr ListedFrom kRemoveEntryFields[] = {{"key", ListedFrom::Made}, {}};
+
+// Each kind's word, the words its steps are named by, the path they make exist and their part in a repair.
+const MakeDirectoryItem makeDirectory({.kind = "make-dir",
+                                       .words = {"create the folder ", L"创建文件夹 "},
+                                       .pathChecked = true});
+const CopyFolderItem copyFolder({.kind = "copy-folder",
+                                 .made = MadePath::CopiedFolder,
+                                 .role = RepairRole::CopyWithManifest,
+                                 .fields = kCopyFields});
+const CopyFileItem copyFile({.kind = "copy-file",
+                             .words = {"copy the uninstaller to ", L"复制卸载程序到 "},
+                             .made = MadePath::Destination,
+                             .fields = kCopyFileFields});
 const ShortcutPlanBracket begin(true), end(false);
-const ShortcutItem shortcut;
-const RecordItem record;
-const ManifestItem manifest;
-const RemoveFileItem removeFile(false), removeManifest(true);
-const RemoveLinkItem removeLink;
-const RemoveFolderItem removeFolder;
-const DropRecordsItem dropRecords;
-const SetupCopyItem setupCopy;
-const UninstallEntryItem uninstallEntry;
-const RemoveUninstallEntryItem removeUninstallEntry;
+const ShortcutItem shortcut({.kind = "shortcut",
+                             .words = {"write the shortcut ", L"创建快捷方式 "},
+                             .made = MadePath::Link,
+                             .fields = kShortcutFields});
+const RecordItem record({.kind = "record",
+                         .words = {"record ", L"写入卸载记录 ", " in the uninstall log"},
+                         .role = RepairRole::OncePerPath});
+const ManifestItem manifest({.kind = "write-manifest",
+                             .words = {"write the install manifest ", L"写入安装清单 "},
+                             .pathChecked = true,
+                             .role = RepairRole::Always});
+const RemoveFileItem removeFile({.kind = "remove-file",
+                                 .words = {"remove the file ", L"删除文件 "},
+                                 .pathChecked = true,
+                                 .fields = kRemoveFileFields});
+const RemoveFileItem removeManifest({.kind = "remove-manifest",
+                                     .words = {"remove the install manifest ", L"删除安装清单 "},
+                                     .pathChecked = true,
+                                     .fields = kRemoveFields});
+const RemoveLinkItem removeLink({.kind = "remove-shortcut",
+                                 .words = {"remove the shortcut ", L"删除快捷方式 "},
+                                 .made = MadePath::Link,
+                                 .fields = kRemoveLinkFields});
+const RemoveFolderItem removeFolder({.kind = "remove-folder",
+                                     .words = {"remove the folder ", L"删除空文件夹 ", " once empty"},
+                                     .pathChecked = true,
+                                     .fields = kRemoveFields});
+const DropRecordsItem dropRecords({.kind = "drop-records", .made = MadePath::None, .fields = kRecordsFields});
+const SetupCopyItem setupCopy({.kind = "copy-setup",
+                               .words = {"copy the setup program to ", L"复制安装程序到 "},
+                               .pathChecked = true,
+                               .made = MadePath::Destination,
+                               .fields = kSetupCopyFields});
+const UninstallEntryItem uninstallEntry({.kind = "uninstall-entry",
+                                         .words = {"register in the list of installed programs: ",
+                                                   L"写入已安装程序列表: "},
+                                         .made = MadePath::EntryKey,
+                                         .fields = kEntryFields});
+const RemoveUninstallEntryItem removeUninstallEntry({.kind = "remove-entry",
+                                                     .words = {"remove from the list of installed programs: ",
+                                                               L"从已安装程序列表中删除: "},
+                                                     .made = MadePath::EntryKey,
+                                                     .fields = kRemoveEntryFields});
 
 }  // namespace
 

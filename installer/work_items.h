@@ -21,6 +21,7 @@ struct DistributionProbe;
 
 // What one run has done so far that a later step depends on.
 struct RunState {
+    explicit RunState(std::optional<std::string> log) : logBefore(std::move(log)) {}
     std::vector<std::wstring> placed;         // files this run has put in place
     std::optional<std::string> logBefore;     // the uninstall log as the run found it
     std::optional<InstallManifest> previous;  // the trusted manifest an earlier run left
@@ -52,7 +53,7 @@ struct ListedField {
 };
 
 // How a step takes part in a repair.
-enum class RepairRole {
+enum class RepairRole : unsigned char {
     Plain,      // done again when not as planned
     OpensPlan,  // a shortcut plan's bracket, done again with the first of its steps that is
     ClosesPlan,
@@ -61,34 +62,90 @@ enum class RepairRole {
     CopyWithManifest,  // a folder copy: done again also when the manifest is not as planned, to list its files
 };
 
+// How a report names a step: these words before the path it makes exist, in the UI language; in English
+// some words after it too.
+struct StepWords {
+    const char* english;  // ASCII
+    const wchar_t* chinese;
+    const char* englishAfter = "";
+};
+
+// The one path a step makes exist.
+enum class MadePath : unsigned char {
+    Path,
+    Destination,
+    Link,          // the shortcut's link file
+    CopiedFolder,  // the source folder's name in the destination
+    EntryKey,      // the component's key in the list of installed programs
+    None,
+};
+
+// Where a field of a listed step takes its value from.
+struct ListedFrom {
+    enum Value : unsigned char {
+        Path,
+        Destination,
+        Made,  // the path the step makes exist
+        LinkFolder,
+        LinkFileName,
+        LinkTarget,
+        LinkWorkingDirectory,
+        LinkDescription,
+        Hotkey,
+        ShowCommand,
+        FailIfExists,
+        KeptIfChanged,  // a data file's removal judges its bytes
+        RecordCount,
+        Records,  // a field of this name for each record
+    };
+    const char* name = nullptr;  // ASCII; none ends a kind's list
+    Value value = Path;
+};
+
+// What sets a kind apart besides how it performs and judges.
+struct WorkItemTraits {
+    const char* kind;  // the word every listing gives the kind: "copy-folder"
+    StepWords words = {"", L""};
+    // The install must not start when the path the step makes exist would not fit the shell's limit.
+    bool pathChecked = false;
+    MadePath made = MadePath::Path;
+    RepairRole role = RepairRole::Plain;
+    const ListedFrom* fields = nullptr;  // the JSON plan's fields; none: the path alone
+};
+
 class WorkItem {
 protected:
     // Never destroyed through this type: the items are static and live as long as the program.
     ~WorkItem() = default;
 
 public:
+    constexpr explicit WorkItem(const WorkItemTraits& traits) : m_traits(traits) {}
+
     // The word every listing gives the kind: "copy-folder".
-    virtual const char* kindName() const = 0;
+    const char* kindName() const { return m_traits.kind; }
     // Plan brackets are how the host works, not something the install does: not listed, never failed.
-    virtual bool listed() const { return true; }
-    virtual RepairRole repairRole() const { return RepairRole::Plain; }
+    bool listed() const { return m_traits.role != RepairRole::OpensPlan && m_traits.role != RepairRole::ClosesPlan; }
+    RepairRole repairRole() const { return m_traits.role; }
     // The one path the step makes exist.
-    virtual std::wstring created(const InstallStep& s) const { return s.path; }
+    std::wstring created(const InstallStep& s) const;
     // Before the first step of a run: what the step needs to know of the machine as the run found it.
     virtual void prepare(const InstallStep&, InstallHost&, RunState&) const {}
     virtual StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const = 0;
     virtual void judge(const InstallStep& s, JudgeContext& context, StepVerdict& verdict) const = 0;
     // Why the install must not start because of this step (a path that would not fit); nothing when it may.
     virtual std::optional<std::wstring> check(const InstallStep& s, DistributionProbe& distribution,
-                                              bool englishUi) const = 0;
+                                              bool englishUi) const;
     // The step as a report names it, in the UI language.
-    virtual std::wstring name(const InstallStep& s, bool englishUi) const = 0;
+    virtual std::wstring name(const InstallStep& s, bool englishUi) const;
     // What follows the kind word on the step's line, the same in every language.
-    virtual std::wstring line(const InstallStep& s) const { return s.path; }
+    virtual std::wstring line(const InstallStep& s) const { return created(s); }
     // The JSON plan's fields after "step" and "kind".
-    virtual std::vector<ListedField> fields(const InstallStep& s) const { return {{"path", {}, s.path}}; }
+    std::vector<ListedField> fields(const InstallStep& s) const;
     // Lines below the step in the text plan, each ending in CRLF.
     virtual std::wstring detail(const InstallStep&) const { return {}; }
+
+private:
+    WorkItemTraits m_traits;
 };
 
 const WorkItem& workItem(StepKind kind);

@@ -128,7 +128,7 @@ std::optional<ShortcutFields> RecordingInstallHost::readShortcut(const std::wstr
     const Call* c = lastMaking(linkPath);
     if (!c || c->kind != StepKind::WriteShortcut) return std::nullopt;
     return ShortcutFields{c->shortcut.target, c->shortcut.workingDirectory.value_or(L""),
-                          c->shortcut.description.value_or(L""), kShortcutShowCommand, kShortcutHotkey};
+                          c->shortcut.description.value_or(L""), shortcutShowCommand, shortcutHotkey};
 }
 
 std::optional<std::string> RecordingInstallHost::readUninstallLog() {

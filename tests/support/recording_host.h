@@ -33,6 +33,9 @@ public:
     std::vector<std::wstring> missingSources;     // what a compare finds missing in the distribution
     std::vector<FileDifference> differences;      // of the copies; a successful copy over them clears them
     std::size_t logTail = 0;                      // bytes behind the last whole record of the log
+    // What every link reads back with besides its call's fields.
+    int shortcutShowCommand = kShortcutShowCommand;
+    std::uint16_t shortcutHotkey = kShortcutHotkey;
 
     // Files, for the copy's decisions: the distribution's, by the folder copied from and the path below the
     // install directory, and the machine's, by full path. A copy asks its decider of each and writes

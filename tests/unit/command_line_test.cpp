@@ -288,6 +288,58 @@ TEST(CommandLine, BadCommandLines) {
     EXPECT_FALSE(parseCommandLine({L"/SILENT", L"/PLANS"}).silentAsked) << "only the modes' own names";
 }
 
+// Each refusal word for word in both languages, the argument at fault after those that name one.
+TEST(CommandLine, EveryUsageErrorInBothLanguages) {
+    struct Case {
+        Args arguments;
+        UsageError error;
+        const wchar_t* english;
+        const wchar_t* chinese;
+    } const cases[] = {
+        {{L"/X"}, UsageError::UnknownArgument, L"Unknown or malformed argument: /X", L"无法识别或格式错误的参数: /X"},
+        {{L"/S", L"/s"}, UsageError::GivenTwice, L"Given more than once: /s", L"参数重复: /s"},
+        {{L"/PLAN=xml"},
+         UsageError::BadPlanFormat,
+         L"/PLAN takes text or json: /PLAN=xml",
+         L"/PLAN 只能取 text 或 json: /PLAN=xml"},
+        {{L"/S", L"/COMPONENT=x"},
+         UsageError::BadComponent,
+         L"/COMPONENT takes dvr, cms or player: /COMPONENT=x",
+         L"/COMPONENT 只能取 dvr、cms 或 player: /COMPONENT=x"},
+        {{L"/S", L"/REPAIR"},
+         UsageError::TwoModes,
+         L"Give only one of /S, /PLAN, /VERIFY and /REPAIR.",
+         L"/S、/PLAN、/VERIFY 和 /REPAIR 只能使用其中一个。"},
+        {{L"/NORESTART"},
+         UsageError::NothingToDo,
+         L"Give /S to install, /PLAN to print the plan, /VERIFY to check or /REPAIR to mend.",
+         L"请指定 /S (安装)、/PLAN (列出计划)、/VERIFY (检查) 或 /REPAIR (修复)。"},
+        {{L"/VERIFY"}, UsageError::NoComponent, L"/COMPONENT is required.", L"必须指定 /COMPONENT。"},
+        {{L"/VERIFY", L"/COMPONENT=cms", L"/LOG=a"},
+         UsageError::LogWithoutSilent,
+         L"/LOG goes with /S, /REPAIR or /DRIVER only.",
+         L"/LOG 只能与 /S、/REPAIR 或 /DRIVER 一起使用。"},
+        {{L"/S", L"/SOURCE=x"},
+         UsageError::BadSource,
+         L"/SOURCE takes the full path of the distribution's root folder: /SOURCE=x",
+         L"/SOURCE 必须是安装文件根文件夹的完整路径: /SOURCE=x"},
+        {{L"/DRIVER", L"/REPAIR"},
+         UsageError::DriverWithOthers,
+         L"/DRIVER goes with /S, /PLAN or /LOG only.",
+         L"/DRIVER 只能与 /S、/PLAN 或 /LOG 一起使用。"},
+        {{L"/UNINSTALL", L"/ALLUSERS"},
+         UsageError::UninstallWithOthers,
+         L"/UNINSTALL goes with /COMPONENT, /DIR, /S, /PLAN, /LOG and /NORESTART only.",
+         L"/UNINSTALL 只能与 /COMPONENT、/DIR、/S、/PLAN、/LOG 和 /NORESTART 一起使用。"},
+    };
+    for (const Case& c : cases) {
+        const auto o = parseCommandLine(c.arguments);
+        EXPECT_EQ(o.error, c.error) << static_cast<int>(c.error);
+        EXPECT_EQ(usageErrorText(o, true), c.english) << static_cast<int>(c.error);
+        EXPECT_EQ(usageErrorText(o, false), c.chinese) << static_cast<int>(c.error);
+    }
+}
+
 TEST(CommandLine, MessagesInTheUiLanguage) {
     const auto o = parseCommandLine({L"/S", L"/COMPONENT=client"});
     EXPECT_EQ(usageErrorText(o, true), L"/COMPONENT takes dvr, cms or player: /COMPONENT=client");

@@ -78,6 +78,30 @@ TEST(InstallRunner, StepNamesInBothLanguages) {
     }
 }
 
+// A step's log lines are its own: none carried over from the step before, none lost to the one after.
+TEST(InstallRunner, EachStepKeepsItsOwnNotes) {
+    const auto removal = [](StepKind kind, const wchar_t* path, bool onlyAfterSuccess) {
+        InstallStep s;
+        s.kind = kind;
+        s.path = path;
+        s.destination = L"C:\\qlxdvr";
+        s.onlyAfterSuccess = onlyAfterSuccess;
+        return s;
+    };
+    const std::vector<InstallStep> plan = {removal(StepKind::RemoveFile, L"C:\\qlxdvr\\a.exe", false),
+                                           removal(StepKind::RemoveManifest, L"C:\\qlxdvr\\m", true),
+                                           removal(StepKind::RemoveFolder, L"C:\\qlxdvr", true)};
+    RecordingInstallHost host;
+    host.failAt = {0};
+    const InstallReport report = runInstallSteps(plan, host);
+    ASSERT_EQ(report.steps.size(), 3u);
+    EXPECT_EQ(report.steps[0].notes, std::vector<std::wstring>{});
+    EXPECT_EQ(report.steps[1].notes,
+              std::vector<std::wstring>{L"kept C:\\qlxdvr\\m for a second uninstall: a step before it failed"});
+    EXPECT_EQ(report.steps[2].notes,
+              std::vector<std::wstring>{L"kept C:\\qlxdvr for a second uninstall: a step before it failed"});
+}
+
 // The uninstall's removal of records, which no install plan holds: its count in both languages.
 TEST(InstallRunner, DropRecordsStepNamedInBothLanguages) {
     InstallStep drop;

@@ -53,8 +53,7 @@ std::function<bool(const Call&)> copyTo(const std::wstring& destination) {
 std::vector<std::wstring> notOk(const VerifyReport& report) {
     std::vector<std::wstring> out;
     for (const StepVerdict& v : report.steps)
-        if (v.outcome != VerifyOutcome::Ok)
-            out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
+        if (v.outcome != VerifyOutcome::Ok) out.push_back(toWide(verdictWord(v.outcome)) + L" " + stepLine(*v.step));
     return out;
 }
 
@@ -235,6 +234,30 @@ TEST(InstallVerify, EachKindAndOutcomeWithItsFindings) {
     }
 }
 
+// The numbers every link carries: each shown as the listings show it, found and planned.
+TEST(InstallVerify, AShortcutsShowCommandAndHotkeyDiffer) {
+    const auto plan = planOf(InstallDvrSystem);
+    const std::wstring link = L"C:\\D\\N.lnk";
+    struct Case {
+        int showCommand;
+        std::uint16_t hotkey;
+        std::vector<VerifyFinding> findings;
+    } const cases[] = {
+        {3, kShortcutHotkey, {{link, L"showCommand", L"3", L"1", 0}}},
+        {kShortcutShowCommand, 0x0441, {{link, L"hotkey", L"0x0441", L"0x027B", 0}}},
+        {7, 0, {{link, L"showCommand", L"7", L"1", 0}, {link, L"hotkey", L"0x0000", L"0x027B", 0}}},
+    };
+    for (const Case& c : cases) {
+        RecordingInstallHost host = installed(plan);
+        host.shortcutShowCommand = c.showCommand;
+        host.shortcutHotkey = c.hotkey;
+        const VerifyReport report = verifyInstall(plan, host);
+        const StepVerdict& v = verdictOf(report, L"shortcut " + link);
+        EXPECT_EQ(v.outcome, VerifyOutcome::Differs);
+        EXPECT_EQ(v.findings, c.findings);
+    }
+}
+
 TEST(InstallVerify, ARecordIsThereWhenAnyWholeRecordHoldsIt) {
     const auto plan = planOf(InstallDvrSystem);
     RecordingInstallHost host = installed(plan);
@@ -248,6 +271,34 @@ TEST(InstallVerify, ARecordIsThereWhenAnyWholeRecordHoldsIt) {
     EXPECT_EQ(cut.notOkCount(), 0u);
     EXPECT_FALSE(cut.log.whole());
     EXPECT_FALSE(cut.asPlanned());
+}
+
+// The uninstall log's own verdict word for word, in the text (after the lead, shown when every step is listed or
+// the log is not as planned) and in the JSON.
+TEST(InstallVerify, TheUninstallLogsVerdictListed) {
+    struct Case {
+        bool present;
+        std::uint64_t size;
+        const wchar_t* line;
+        const wchar_t* json;
+    } const cases[] = {
+        {false, 0, L"missing uninstall log C:\\u.log", L"\"outcome\": \"missing\", \"size\": 0}"},
+        {true, 0, L"ok uninstall log C:\\u.log: 0 records", L"\"outcome\": \"ok\", \"size\": 0}"},
+        {true, 768, L"ok uninstall log C:\\u.log: 3 records", L"\"outcome\": \"ok\", \"size\": 768}"},
+        {true, 300, L"differs uninstall log C:\\u.log: 300 bytes, not whole 256-byte records",
+         L"\"outcome\": \"differs\", \"size\": 300}"},
+    };
+    for (const Case& c : cases) {
+        VerifyReport report;
+        report.log = {c.present, c.size};
+        EXPECT_EQ(verdictLines(report, L"C:\\u.log", true, L"> "), joined({L"> ", c.line, "\r\n"})) << c.size;
+        EXPECT_EQ(verdictLines(report, L"C:\\u.log", false, L""),
+                  c.present && c.size % 256 == 0 ? std::wstring() : joined({c.line, "\r\n"}))
+            << c.size;
+        const std::wstring json = verifyJson({InstallPlayer, L"C:\\p", L"P"}, true, report, L"C:\\u.log", std::nullopt);
+        EXPECT_NE(json.find(joined({L"\"uninstallLog\": {\"path\": \"C:\\\\u.log\", ", c.json})), std::wstring::npos)
+            << c.size;
+    }
 }
 
 TEST(InstallVerify, SpecialFoldersTheSystemDoesNotGiveAreMissing) {

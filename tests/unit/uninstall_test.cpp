@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cmdline/uninstall.h"
+#include "services/strings.h"
 #include "tests/support/recording_host.h"
 
 namespace qlx {
@@ -88,6 +89,79 @@ TEST(Uninstall, ManifestsNotAcceptedRemoveNothingOrNothingShared) {
         EXPECT_FALSE(removed(L"C:\\qlxdvr\\QLX_DVR_SETUP.exe"));
         EXPECT_FALSE(removed(L"C:\\qlxdvr"));
     }
+}
+
+// /PLAN /UNINSTALL as text: the request, then each removal numbered with what it keeps or checks below it. The
+// other components' manifests read as another install's here: what the components share is not listed.
+TEST(Uninstall, TheRemovalListedAsText) {
+    RecordingInstallHost host;
+    InstallManifest cms;
+    cms.component = ManifestComponent::Cms;
+    cms.directory = L"C:\\qlxdvr";
+    cms.files.push_back({L"CMS\\cms_qlx.exe", 10, {}, std::nullopt, 0, true});
+    cms.files.push_back({L"CMS\\site.ini", 5, {}, std::nullopt, 0, false});
+    cms.madeFolders.push_back(L"CMS");
+    cms.records.push_back(L"C:\\qlxdvr\\CMS\\");
+    cms.shortcuts.push_back({L"C:\\qlxdvr\\N.lnk", L"C:\\qlxdvr\\CMS\\cms_qlx.exe"});
+    host.manifest = cms;
+    const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, true, host, host,
+                                                         true, PlanFormat::Text, nullptr);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output,
+              L"uninstall cms from \"C:\\qlxdvr\"\r\n"
+              L"the manifest of dvr is not accepted: what the components share stays\r\n"
+              L"the manifest of player is not accepted: what the components share stays\r\n"
+              L"1. remove-shortcut C:\\qlxdvr\\N.lnk\r\n"
+              L"    while it points at: C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+              L"2. remove-file C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+              L"3. remove-file C:\\qlxdvr\\CMS\\site.ini\r\n"
+              L"    kept if changed on this machine since its install\r\n"
+              L"4. remove-folder C:\\qlxdvr\\CMS\r\n"
+              L"5. drop-records 1 records\r\n"
+              L"    record: C:\\qlxdvr\\CMS\\\r\n"
+              L"6. remove-entry HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms\r\n"
+              L"7. remove-manifest C:\\qlxdvr\\qlx-cms.manifest\r\n");
+    EXPECT_TRUE(host.calls.empty()) << "listed, nothing done";
+}
+
+// The question and the results whose values stand in another order in each language, word for word in both.
+TEST(Uninstall, QuestionAndResultsInBothLanguages) {
+    InstallManifest cms;
+    cms.component = ManifestComponent::Cms;
+    cms.directory = L"C:\\qlxdvr";
+    cms.files.push_back({L"CMS\\cms_qlx.exe", 10, {}, std::nullopt, 0, true});
+    struct Case {
+        bool english;
+        bool manifest;
+        bool inUse;
+        int exitCode;
+        const wchar_t* lastLine;
+    } const cases[] = {
+        {true, false, false, 0,
+         L"not installed: nothing to remove (Integrated network management clients has no install manifest in "
+         L"C:\\qlxdvr)"},
+        {false, false, false, 0, L"未安装: 无需删除 (C:\\qlxdvr 中没有 网络集成管理客户端 的安装清单)"},
+        {true, true, false, 0, L"Integrated network management clients removed from C:\\qlxdvr (exit code 0)."},
+        {false, true, false, 0, L"已从 C:\\qlxdvr 卸载 网络集成管理客户端 (退出代码 0)。"},
+        {true, true, true, 3010,
+         L"Integrated network management clients removed; files in use go at the next start (exit code 3010)."},
+        {false, true, true, 3010, L"已卸载 网络集成管理客户端; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        RecordingInstallHost host;
+        if (c.manifest) host.manifest = cms;
+        if (c.inUse) host.inUse.push_back(L"C:\\qlxdvr\\CMS\\cms_qlx.exe");
+        const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, c.english, host,
+                                                             host, false, PlanFormat::Text, nullptr);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.output.ends_with(joined({"\r\n", c.lastLine, "\r\n"}))) << outcome.output.size();
+    }
+    EXPECT_EQ(uninstallQuestion(InstallCmsClient, L"C:\\qlxdvr", true),
+              L"Remove Integrated network management clients from C:\\qlxdvr?\r\nFiles the install did not bring "
+              L"(recordings, settings you added) stay.");
+    EXPECT_EQ(uninstallQuestion(InstallCmsClient, L"C:\\qlxdvr", false),
+              L"确定要从 C:\\qlxdvr 卸载 网络集成管理客户端 吗?\r\n不是安装带来的文件 (录像、您添加的设置) 将保留。");
 }
 
 }  // namespace
