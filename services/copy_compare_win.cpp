@@ -41,14 +41,10 @@ struct FileReader {
     DWORD error;
 };
 
-bool isDirectory(const std::wstring& path) {
+// Something of that kind stands at path: a folder, or anything else.
+bool isKind(const std::wstring& path, bool folder) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool isFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
 }
 
 // True when the copy differs from the source, with what differs in `d`.
@@ -90,10 +86,10 @@ bool differs(const std::wstring& source, const std::wstring& copy, FileDifferenc
     return false;
 }
 
+// Each difference made in its place at the end: one way of adding to the list in the exe, no copy of it.
 void compareFiles(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
                   Chunks& chunks) {
-    FileDifference d;
-    if (differs(source, copy, d, chunks)) out.push_back(d);
+    if (!differs(source, copy, out.emplace_back(), chunks)) out.pop_back();
 }
 
 void compareTrees(const std::wstring& source, const std::wstring& copy, std::vector<FileDifference>& out,
@@ -104,8 +100,10 @@ void compareTrees(const std::wstring& source, const std::wstring& copy, std::vec
             compareFiles(from, to, out, chunks);
             return WalkStep::Continue;
         }
-        if (isDirectory(to)) return WalkStep::Continue;
-        out.push_back({FileDifference::Kind::MissingFolder, to, 0, 0, 0, 0, 0});
+        if (isKind(to, true)) return WalkStep::Continue;
+        FileDifference& missing = out.emplace_back();
+        missing.kind = FileDifference::Kind::MissingFolder;
+        missing.path = to;
         return WalkStep::Skip;
     });
 }
@@ -121,26 +119,30 @@ void addFacts(CopyComparison& c, const std::wstring& source, const std::wstring&
     }
 }
 
-}  // namespace
-
-CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
+// A folder's copy or a file's: one comparison, the same steps for both.
+CopyComparison compareCopy(const std::wstring& source, const std::wstring& copy, bool folder) {
     CopyComparison c;
-    c.sourceFound = isDirectory(source);
-    c.copyFound = isDirectory(copy);
+    c.sourceFound = isKind(source, folder);
+    c.copyFound = isKind(copy, folder);
     Chunks chunks;
-    if (c.sourceFound && c.copyFound) compareTrees(source, copy, c.differences, chunks);
+    if (c.sourceFound && c.copyFound) {
+        if (folder)
+            compareTrees(source, copy, c.differences, chunks);
+        else
+            compareFiles(source, copy, c.differences, chunks);
+    }
     addFacts(c, source, copy);
     return c;
 }
 
+}  // namespace
+
+CopyComparison compareFolderCopy(const std::wstring& source, const std::wstring& copy) {
+    return compareCopy(source, copy, true);
+}
+
 CopyComparison compareFileCopy(const std::wstring& source, const std::wstring& copy) {
-    CopyComparison c;
-    c.sourceFound = isFile(source);
-    c.copyFound = isFile(copy);
-    Chunks chunks;
-    if (c.sourceFound && c.copyFound) compareFiles(source, copy, c.differences, chunks);
-    addFacts(c, source, copy);
-    return c;
+    return compareCopy(source, copy, false);
 }
 
 }  // namespace qlx

@@ -21,6 +21,11 @@ struct WalkEntry {
     std::uint64_t size = 0;
 };
 
+// "." and "..", as a listing names the folder itself and the one above it.
+inline bool isDotEntry(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
 enum class WalkStep {
     Continue,  // and enter this folder
     Skip,      // do not enter this folder

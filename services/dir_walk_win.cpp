@@ -18,9 +18,9 @@ bool walkLevel(const std::wstring& folder, const std::wstring& relative, int dep
         return true;
     }
     do {
+        if (isDotEntry(found.cFileName)) continue;
         WalkEntry entry;
         entry.name = found.cFileName;
-        if (entry.name == L"." || entry.name == L"..") continue;
         entry.relative = relative.empty() ? entry.name : childPath(relative, entry.name);
         entry.depth = depth;
         entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

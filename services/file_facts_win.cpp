@@ -88,32 +88,41 @@ bool isProgramImage(HANDLE file, const char* start, DWORD startSize) {
            isPeSignature(std::string_view(signature, 4));
 }
 
+bool hashContents(HANDLE file, FileHasher& hasher, std::vector<char>& buffer, FileFacts& facts, HANDLE copyTo) {
+    if (!hasher.begin()) return false;
+    std::uint64_t total = 0;
+    DWORD headerSize = 0;
+    char header[4096];
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        if (total == 0) CopyMemory(header, buffer.data(), headerSize = got < sizeof header ? got : sizeof header);
+        if (!hasher.add(buffer.data(), got) ||
+            (copyTo && (!WriteFile(copyTo, buffer.data(), got, &put, nullptr) || put != got)))
+            return false;
+        total += got;
+    }
+    const auto hash = hasher.finish();
+    if (!hash) return false;
+    facts.size = total;
+    facts.sha256 = *hash;
+    facts.program = isProgramImage(file, header, headerSize);
+    return true;
+}
+
 std::optional<FileFacts> readFileFacts(HANDLE file, const std::wstring& path, FileHasher& hasher,
                                        std::vector<char>& buffer) {
     FileFacts facts;
     LARGE_INTEGER size{}, start{};
     FILETIME creation{}, access{}, write{};
+    // The bytes read are the file: a size that moved meanwhile is a read that failed.
     if (!GetFileSizeEx(file, &size) || !GetFileTime(file, &creation, &access, &write) ||
-        !SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !hasher.begin())
+        !SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !hashContents(file, hasher, buffer, facts) ||
+        facts.size != static_cast<std::uint64_t>(size.QuadPart))
         return std::nullopt;
     facts.creation = fileTimeValue(creation);
     facts.lastWrite = fileTimeValue(write);
-    DWORD headerSize = 0;
-    std::vector<char> header;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return std::nullopt;
-        if (got == 0) break;
-        if (facts.size == 0) header.assign(buffer.data(), buffer.data() + (headerSize = got < 4096 ? got : 4096));
-        if (!hasher.add(buffer.data(), got)) return std::nullopt;
-        facts.size += got;
-    }
-    // The bytes read are the file: a size that moved meanwhile is a read that failed.
-    if (facts.size != static_cast<std::uint64_t>(size.QuadPart)) return std::nullopt;
-    const auto hash = hasher.finish();
-    if (!hash) return std::nullopt;
-    facts.sha256 = *hash;
-    facts.program = isProgramImage(file, header.data(), headerSize);
     if (facts.program) facts.version = fileVersionOf(path);
     return facts;
 }

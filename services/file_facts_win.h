@@ -38,6 +38,11 @@ std::optional<FileVersion> fileVersionOf(const std::wstring& path);
 // PE image.
 bool isProgramImage(HANDLE file, const char* start, DWORD startSize);
 
+// Size, SHA-256 and whether it is a program, read through `file` from where it stands to its end, each piece
+// also written to `copyTo` when one is given. False when a read or a write fails.
+bool hashContents(HANDLE file, FileHasher& hasher, std::vector<char>& buffer, FileFacts& facts,
+                  HANDLE copyTo = nullptr);
+
 // Size, SHA-256, times and whether it is a program, read through `file` from its start; the version read from
 // `path` when it is a program (its name stands for the handle while the handle is held without delete
 // sharing). Nothing when a read fails.

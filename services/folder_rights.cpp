@@ -69,32 +69,32 @@ std::wstring sidOf(std::wstring_view text) {
     return std::wstring(text);
 }
 
-// "A;OICIID;FA;;;BA" (without the brackets)
-std::optional<AceFacts> aceOf(std::wstring_view text) {
+// "A;OICIID;FA;;;BA" (without the brackets), read into the entry made for it at the list's end: no entry
+// copied; false when it cannot be read.
+bool readAce(std::wstring_view text, AceFacts& ace) {
     std::wstring_view fields[6];
     for (int i = 0; i < 6; ++i) {
         const std::size_t end = i < 5 ? text.find(L';') : text.size();
-        if (end == std::wstring_view::npos) return std::nullopt;
+        if (end == std::wstring_view::npos) return false;
         fields[i] = text.substr(0, end);
         text.remove_prefix(i < 5 ? end + 1 : end);
     }
-    AceFacts ace;
     // Allowed or denied; object and callback entries are not on file system folders.
-    if (fields[0].size() != 1 || (fields[0][0] != L'A' && fields[0][0] != L'D')) return std::nullopt;
+    if (fields[0].size() != 1 || (fields[0][0] != L'A' && fields[0][0] != L'D')) return false;
     ace.allow = fields[0][0] == L'A';
     static constexpr char kFlags[][3] = {"ID", "OI", "CI", "NP", "IO", "SA", "FA"};
     for (std::size_t at = 0; at < fields[1].size(); at += 2) {
         const std::wstring_view flag = fields[1].substr(at, 2);
         bool known = false;
         for (const auto& code : kFlags) known |= isCode(flag, code);
-        if (!known) return std::nullopt;
+        if (!known) return false;
         if (isCode(flag, kFlags[0])) ace.inherited = true;
     }
     const auto mask = rightsOf(fields[2]);
-    if (!mask || fields[5].empty()) return std::nullopt;
+    if (!mask || fields[5].empty()) return false;
     ace.mask = *mask;
     ace.sid = sidOf(fields[5]);
-    return ace;
+    return true;
 }
 
 bool writesAsOther(const AceFacts& ace, std::wstring_view runningAccountSid) {
@@ -124,12 +124,13 @@ std::optional<DaclFacts> daclFromSddl(std::wstring_view sddl) {
     }
     // Flags up to the first entry: P, AI, AR.
     while (!text.empty() && text[0] != L'(') {
-        if (text.substr(0, 1) == L"P") {
+        const std::wstring_view two = text.substr(0, 2);
+        if (text[0] == L'P') {
             dacl.isProtected = true;
             text.remove_prefix(1);
-        } else if (text.substr(0, 2) == L"AI" || text.substr(0, 2) == L"AR") {
+        } else if (isCode(two, "AI") || isCode(two, "AR")) {
             text.remove_prefix(2);
-        } else if (text.substr(0, 2) == L"S:") {
+        } else if (isCode(two, "S:")) {
             return dacl;  // the SACL follows an empty DACL
         } else {
             return std::nullopt;
@@ -138,12 +139,10 @@ std::optional<DaclFacts> daclFromSddl(std::wstring_view sddl) {
     while (!text.empty() && text[0] == L'(') {
         const std::size_t end = text.find(L')');
         if (end == std::wstring_view::npos) return std::nullopt;
-        const auto ace = aceOf(text.substr(1, end - 1));
-        if (!ace) return std::nullopt;
-        dacl.aces.push_back(*ace);
+        if (!readAce(text.substr(1, end - 1), dacl.aces.emplace_back())) return std::nullopt;
         text.remove_prefix(end + 1);
     }
-    if (!text.empty() && text.substr(0, 2) != L"S:") return std::nullopt;
+    if (!text.empty() && !isCode(text.substr(0, 2), "S:")) return std::nullopt;
     return dacl;
 }
 

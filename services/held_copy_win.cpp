@@ -38,7 +38,10 @@ bool removeThroughHandle(HANDLE handle) {
 // leads to. A handle with attribute access only takes no part in sharing (on Windows as under wine,
 // measured): the listing access makes the missing delete sharing count. WRITE_DAC for a reset of its rights.
 unique_file openHeldFolder(const std::wstring& path) {
-    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC | SYNCHRONIZE;
+    return openHeldName(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC | SYNCHRONIZE);
+}
+
+unique_file openHeldName(const std::wstring& path, DWORD access) {
     return unique_file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -95,12 +98,28 @@ Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY
     return Standing::Plain;
 }
 
+Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) {
+    held = openHeldFolder(path);
+    if (!held) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Standing::Missing : Standing::Unopened;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const Standing standing = standingOf(held.get(), path, true, info);
+    return standing == Standing::Plain && !anyOwner && !hasTrustedOwner(held.get()) ? Standing::UntrustedOwner
+                                                                                    : standing;
+}
+
+unique_file openToRemove(const std::wstring& path) {
+    return unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
 // Removes the link at path itself, through a handle that shows it is the link: some systems (wine, measured)
 // open what a link leads to even when asked for the link, and remove that when asked by name.
 bool removeLinkItself(const std::wstring& path) {
-    const unique_file link(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const unique_file link = openToRemove(path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!link || !queryHandle(link.get(), info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
@@ -139,40 +158,31 @@ private:
     // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
     // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
     bool holdExisting(const std::wstring& path, unique_file& held, bool mayRemoveLink, bool* missing = nullptr) {
-        held = openHeldFolder(path);
-        if (!held) {
-            const DWORD error = GetLastError();
-            if (missing && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-                *missing = true;
-                return true;
-            }
+        const Standing standing = holdFolder(path, held, false);
+        if (standing == Standing::Plain) return true;
+        if (standing == Standing::Missing && missing) {
+            *missing = true;
+            return true;
+        }
+        if (standing == Standing::Missing || standing == Standing::Unopened)
             return fail({"cannot hold the folder ", path});
-        }
-        BY_HANDLE_FILE_INFORMATION info{};
-        switch (standingOf(held.get(), path, true, info)) {
-            case Standing::Plain:
-                if (!hasTrustedOwner(held.get()))
-                    return fail({"the folder ", path, " has an owner that is not trusted"});
-                return true;
-            case Standing::Link:
-                held.reset();
-                if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
-                if (!removeLinkItself(path))
-                    return fail({"a link stands at ", path, " and cannot be removed by itself"});
-                note({"removed the link ", path, " (not what it led to); the folder made afresh"});
-                *missing = true;
-                return true;
-            case Standing::NotAFolder:
-                return fail({"a file stands where the folder ", path, " goes"});
-            default:
-                return fail({"cannot read the folder ", path});
-        }
+        if (standing == Standing::UntrustedOwner)
+            return fail({"the folder ", path, " has an owner that is not trusted"});
+        if (standing == Standing::NotAFolder) return fail({"a file stands where the folder ", path, " goes"});
+        if (standing != Standing::Link) return fail({"cannot read the folder ", path});
+        held.reset();
+        if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
+        if (!removeLinkItself(path)) return fail({"a link stands at ", path, " and cannot be removed by itself"});
+        note({"removed the link ", path, " (not what it led to); the folder made afresh"});
+        *missing = true;
+        return true;
     }
 
     // The rights of a folder that stood before: reset when users may write in it only through what it inherits
-    // (unless that is a site's grant further up), kept and reported when the site granted it.
+    // (unless that is a site's grant further up), kept and reported when the site granted it. `file`: a file kept
+    // in a folder whose rights were reset, judged as a folder is and given a program file's.
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
-                FolderRights& verdict) {
+                FolderRights& verdict, bool file = false) {
         const auto rights = m_rights.read(held);
         if (!rights) return fail({"cannot read the rights of ", path});
         verdict = *rights;
@@ -182,20 +192,13 @@ private:
             verdict = FolderRights::SiteGrant;
             return true;
         }
-        if (!m_rights.reset(held, kProgramFolderSddl)) return fail({"cannot set the rights of ", path});
-        m_result.rightsReset = true;
-        m_decider.distrust();  // what a user could write there before is the user's, not the install's
-        note({"rights reset to a program folder's: ", path});
-        return true;
-    }
-
-    bool settleKept(HANDLE file, const std::wstring& path, const std::wstring& relative) {
-        const auto rights = m_rights.read(file);
-        if (!rights) return fail({"cannot read the rights of ", path});
-        if (*rights == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
-        if (*rights != FolderRights::Reset) return true;
-        if (!m_rights.reset(file, kProgramFileSddl)) return fail({"cannot set the rights of ", path});
-        note({"rights reset to a program file's: ", path});
+        if (!m_rights.reset(held, file ? kProgramFileSddl : kProgramFolderSddl))
+            return fail({"cannot set the rights of ", path});
+        if (!file) {
+            m_result.rightsReset = true;
+            m_decider.distrust();  // what a user could write there before is the user's, not the install's
+        }
+        note({file ? "rights reset to a program file's: " : "rights reset to a program folder's: ", path});
         return true;
     }
 
@@ -247,10 +250,7 @@ private:
     // decision is made; a link or second name is removed first.
     bool inspect(const std::wstring& target, const std::wstring& relative, bool resetRights, unique_file& held,
                  std::optional<FileFacts>& facts, bool& readOnly) {
-        const DWORD access = GENERIC_READ | (resetRights ? WRITE_DAC : 0);
-        held =
-            unique_file(CreateFileW(target.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        held = openHeldName(target, GENERIC_READ | (resetRights ? WRITE_DAC : 0));
         if (!held) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
@@ -298,47 +298,35 @@ private:
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
         unique_file to;
         m_nameTaken = false;
-        if (exact) {
-            staged = *exact;
+        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
+            if (exact) {
+                staged = *exact;
+            } else {
+                wchar_t name[40];
+                wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
+                staged = folder + name;
+            }
             to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!exact) continue;
             if (!to && GetLastError() == ERROR_FILE_EXISTS) {
                 m_nameTaken = true;
                 return false;
             }
-        }
-        for (unsigned attempt = 0; attempt < 100 && !to && !exact; ++attempt) {
-            wchar_t name[40];
-            wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
-            staged = folder + name;
-            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+            break;
         }
         if (!to) return fail({"cannot write in the folder ", folder});
-        bool copied = m_hasher.begin();
-        std::uint64_t total = 0;
-        DWORD headerSize = 0;
-        char header[4096];
-        while (copied) {
-            DWORD got = 0, put = 0;
-            if (!ReadFile(from.get(), m_buffer.data(), kChunk, &got, nullptr)) copied = false;
-            if (!copied || got == 0) break;
-            if (total == 0) CopyMemory(header, m_buffer.data(), headerSize = got < sizeof header ? got : sizeof header);
-            copied = m_hasher.add(m_buffer.data(), got) && WriteFile(to.get(), m_buffer.data(), got, &put, nullptr) &&
-                     put == got;
-            total += got;
-        }
-        const auto hash = copied ? m_hasher.finish() : std::nullopt;
+        FileFacts read;
         LARGE_INTEGER written{};
         // As the shell copy does, the file keeps its last-write time: it was written then, not now.
-        copied = hash && total == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
-                 written.QuadPart == size.QuadPart && SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
+        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) &&
+                      read.size == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
+                      written.QuadPart == size.QuadPart &&
+                      SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
         FILETIME creation{}, access{}, write{};
         if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
         if (copied) {
-            facts.size = total;
-            facts.sha256 = *hash;
-            facts.program = isProgramImage(from.get(), header, headerSize);
+            facts = read;
             facts.lastWrite = fileTimeValue(info.ftLastWriteTime);
             facts.creation = fileTimeValue(info.ftCreationTime);
         }
@@ -356,66 +344,57 @@ private:
     // `freshFolder`: its folder was made by this copy, so nothing stands at target: it is written there at once.
     bool copyFile(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
                   bool resetRights, bool freshFolder) {
+        FileFacts distribution, now;
+        const CopiedFile::Outcome outcome =
+            place(source, target, relative, resetRights, freshFolder, distribution, now);
+        record(outcome, relative, now, distribution);
+        return outcome != CopiedFile::Outcome::Failed;
+    }
+
+    // What copyFile came to; `now` gets the facts of what is at target then (of a kept file whose rights could
+    // not be set, too), nothing for another failure.
+    CopiedFile::Outcome place(const std::wstring& source, const std::wstring& target, const std::wstring& relative,
+                              bool resetRights, bool freshFolder, FileFacts& distribution, FileFacts& now) {
+        using Outcome = CopiedFile::Outcome;
         const std::wstring folder = target.substr(0, target.rfind(L'\\'));
-        FileFacts distribution;
         std::wstring staged;
-        if (freshFolder) {
-            if (stage(source, folder, staged, distribution, &target)) {
-                if (m_decider.decide(relative, distribution, std::nullopt) == FileAction::Write) {
-                    FileFacts now = distribution;
-                    now.creation = m_stagedCreation;
-                    record(CopiedFile::Outcome::Written, relative, now, distribution);
-                    return true;
-                }
-                DeleteFileW(staged.c_str());
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail({"nothing to leave at ", target});
-            }
-            if (!m_nameTaken) {
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return false;
-            }
-        }
         unique_file machine;
         std::optional<FileFacts> onMachine;
         bool readOnly = false;
-        if (!inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
-            !stage(source, folder, staged, distribution)) {
-            record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-            return false;
-        }
+        // Something put at the name meanwhile in a folder this copy made is inspected as anywhere else.
+        const bool atTarget = freshFolder && stage(source, folder, staged, distribution, &target);
+        if (!atTarget &&
+            ((freshFolder && !m_nameTaken) || !inspect(target, relative, resetRights, machine, onMachine, readOnly) ||
+             !stage(source, folder, staged, distribution)))
+            return Outcome::Failed;
         if (m_decider.decide(relative, distribution, onMachine) == FileAction::Leave) {
             DeleteFileW(staged.c_str());
             if (!onMachine) {
-                record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-                return fail({"nothing to leave at ", target});
+                fail({"nothing to leave at ", target});
+                return Outcome::Failed;
             }
+            now = *onMachine;
             // Windows carries the folder's reset down to what inherits; a kept file is judged as a folder is.
-            if (resetRights && !settleKept(machine.get(), target, relative)) {
-                record(CopiedFile::Outcome::Failed, relative, *onMachine, distribution);
-                return false;
+            FolderRights rights;
+            return resetRights && !settle(machine.get(), target, relative, false, rights, true) ? Outcome::Failed
+                                                                                                : Outcome::Left;
+        }
+        Placement placed = Placement::Placed;
+        if (!atTarget) {
+            machine.reset();
+            if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+            placed = placeStagedFile(staged, target, false);
+            if (placed == Placement::Failed) {
+                DeleteFileW(staged.c_str());
+                fail({"cannot put the file in place: ", target});
+                return Outcome::Failed;
             }
-            record(CopiedFile::Outcome::Left, relative, *onMachine, distribution);
-            return true;
         }
-        machine.reset();
-        if (readOnly) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        FileFacts now = distribution;
+        now = distribution;
         now.creation = m_stagedCreation;
-        switch (placeStagedFile(staged, target, false)) {
-            case Placement::Placed:
-                record(CopiedFile::Outcome::Written, relative, now, distribution);
-                return true;
-            case Placement::PendingRestart:
-                note({"in use: ", relative, " is replaced at the next start"});
-                record(CopiedFile::Outcome::PendingRestart, relative, now, distribution);
-                return true;
-            case Placement::Failed:
-                break;
-        }
-        DeleteFileW(staged.c_str());
-        record(CopiedFile::Outcome::Failed, relative, {}, distribution);
-        return fail({"cannot put the file in place: ", target});
+        if (placed == Placement::Placed) return Outcome::Written;
+        note({"in use: ", relative, " is replaced at the next start"});
+        return Outcome::PendingRestart;
     }
 
     CopyDecider& m_decider;
@@ -431,9 +410,7 @@ InstalledFile readInstalledFile(const std::wstring& path, const std::wstring& re
                                 std::vector<char>& buffer) {
     InstalledFile file;
     file.relative = relative;
-    const unique_file held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                       nullptr));
+    const unique_file held = openHeldName(path, GENERIC_READ);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!held) return file;
     switch (standingOf(held.get(), path, false, info)) {

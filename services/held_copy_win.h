@@ -18,10 +18,18 @@ struct HandleRights {
 
 // A folder level held so that nobody can rename, move or replace it; the link itself, never what it leads to.
 unique_file openHeldFolder(const std::wstring& path);
-enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable };
+// The name opened with `access`, the link itself, a folder too, shared with readers and writers but no delete.
+unique_file openHeldName(const std::wstring& path, DWORD access);
+enum class Standing { Missing, Plain, Link, NotAFolder, UntrustedOwner, Unreadable, Unopened };
 // What the handle and the name show: a link, a second name (for a file), the wrong kind, or plain. `info`
 // gets the attributes, links, times and size, not the volume's serial number nor the file index.
 Standing standingOf(HANDLE handle, const std::wstring& path, bool wantFolder, BY_HANDLE_FILE_INFORMATION& info);
+// The folder at path opened with openHeldFolder and checked on that handle: Missing when nothing is there,
+// Unopened when it cannot be opened, UntrustedOwner for a plain folder whose owner is not trusted unless
+// `anyOwner`; `held` keeps the handle.
+Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner);
+// The name opened for deletion, the link itself, sharing it with everyone.
+unique_file openToRemove(const std::wstring& path);
 // The link at path itself, never its target, through a handle that shows it is the link.
 bool removeLinkItself(const std::wstring& path);
 // Marks what the handle (opened with DELETE) holds for deletion when it closes.

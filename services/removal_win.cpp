@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "services/dir_walk.h"
 #include "services/file_facts_win.h"
 #include "services/held_copy_win.h"
 #include "services/program_file.h"
@@ -13,8 +14,9 @@ namespace qlx {
 
 namespace {
 
-std::wstring bare(std::wstring path) {
-    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+// A view: most uses only compare it.
+std::wstring_view bare(std::wstring_view path) {
+    while (path.size() > 3 && path.back() == L'\\') path.remove_suffix(1);
     return path;
 }
 
@@ -33,50 +35,45 @@ enum class Hold { Held, Absent, Refused };
 class HeldLevels {
 public:
     Hold hold(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
-        const std::wstring root = bare(base);
+        const std::wstring_view root = bare(base);
         if (equalNoCase(bare(path), root)) return Hold::Held;
-        const std::wstring prefix = root.back() == L'\\' ? root : joined({root, "\\"});
-        if (path.size() <= prefix.size() || !equalNoCase(path.substr(0, prefix.size()), prefix)) {
+        // Below root: root and a backslash (a drive root's own) begin the path.
+        const std::size_t below = root.size() + (root.back() == L'\\' ? 0 : 1);
+        if (path.size() <= below || path[below - 1] != L'\\' ||
+            !equalNoCase(std::wstring_view(path).substr(0, root.size()), root)) {
             note(notes, {"not removed, it lies outside ", root, ": ", path});
             return Hold::Refused;
         }
-        std::wstring level = root;
-        for (std::size_t at = prefix.size();;) {
+        std::wstring level(root);
+        for (std::size_t at = below;;) {
             const Hold held = holdLevel(level, notes);
             if (held != Hold::Held) return held;
             const std::size_t next = path.find(L'\\', at);
             if (next == std::wstring::npos) return Hold::Held;
-            level = path.substr(0, next);
+            level.assign(path, 0, next);
             at = next + 1;
         }
     }
 
 private:
     Hold holdLevel(const std::wstring& level, std::vector<std::wstring>& notes) {
-        unique_file held = openHeldFolder(level);
-        if (!held) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Hold::Absent;
+        unique_file held;
+        // A drive root's owner is the system's business; below it, ours or nobody's.
+        const Standing standing = holdFolder(level, held, isDriveRoot(level));
+        if (standing == Standing::Plain) {
+            m_levels.push_back(std::move(held));
+            return Hold::Held;
+        }
+        if (standing == Standing::Missing) return Hold::Absent;
+        if (standing == Standing::Unopened)
             note(notes, {"cannot hold the folder ", level});
-            return Hold::Refused;
-        }
-        BY_HANDLE_FILE_INFORMATION info;
-        switch (standingOf(held.get(), level, true, info)) {
-            case Standing::Plain:
-                // A drive root's owner is the system's business; below it, ours or nobody's.
-                if (!isDriveRoot(level) && !hasTrustedOwner(held.get())) {
-                    note(notes, {"nothing removed below ", level, ": its owner is not trusted"});
-                    return Hold::Refused;
-                }
-                m_levels.push_back(std::move(held));
-                return Hold::Held;
-            case Standing::Link:
-                note(notes, {"nothing removed through the link ", level, " (not followed)"});
-                return Hold::Refused;
-            default:
-                note(notes, {"nothing removed below ", level, ": it is not a folder"});
-                return Hold::Refused;
-        }
+        else if (standing == Standing::UntrustedOwner)
+            note(notes, {"nothing removed below ", level, ": its owner is not trusted"});
+        else if (standing == Standing::Link)
+            note(notes, {"nothing removed through the link ", level, " (not followed)"});
+        else
+            note(notes, {"nothing removed below ", level, ": it is not a folder"});
+        return Hold::Refused;
     }
 
     std::vector<unique_file> m_levels;
@@ -89,9 +86,7 @@ bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERR
 // Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
 // (or runs from it) makes it in use.
 unique_file openForRemoval(const std::wstring& path, DWORD& error) {
-    unique_file file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    unique_file file = openToRemove(path);
     error = file ? ERROR_SUCCESS : GetLastError();
     return file;
 }
@@ -113,15 +108,23 @@ bool leadsElsewhere(HANDLE file, const std::wstring& path) {
     const auto finalPath = reinterpret_cast<FinalPath>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
     if (!finalPath) return false;  // before Vista no file link is anything but a reparse point
-    std::wstring final(1024, L'\0');
-    const DWORD n = finalPath(file, final.data(), static_cast<DWORD>(final.size()), 0);
-    if (n == 0 || n >= final.size()) return true;  // it cannot be told: not taken as the same
-    final.resize(n);
-    if (final.starts_with(L"\\\\?\\UNC\\"))
-        final = joined({"\\", final.substr(7)});
-    else if (final.starts_with(L"\\\\?\\"))
-        final = final.substr(4);
-    return !equalNoCase(final, path);
+    wchar_t final[1024];
+    const DWORD n = finalPath(file, final, 1024, 0);
+    if (n == 0 || n >= 1024) return true;  // it cannot be told: not taken as the same
+    std::wstring_view seen(final, n);
+    if (seen.starts_with(L"\\\\?\\UNC\\")) {
+        final[6] = L'\\';  // "\\?\UNC\server\share" is "\\server\share"
+        seen.remove_prefix(6);
+    } else if (seen.starts_with(L"\\\\?\\")) {
+        seen.remove_prefix(4);
+    }
+    return !equalNoCase(seen, path);
+}
+
+// A file of ours at name, removed through its handle once that shows it is the name itself.
+bool removeOurs(const std::wstring& name) {
+    const unique_file ours = openToRemove(name);
+    return ours && !leadsElsewhere(ours.get(), name) && removeThroughHandle(ours.get());
 }
 
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
@@ -138,15 +141,11 @@ Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& n
     if (!made) return Removal::Failed;
     made.reset();
     if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DWORD error = ERROR_SUCCESS;
-        const unique_file ours = openForRemoval(staged, error);
-        if (ours && !leadsElsewhere(ours.get(), staged)) removeThroughHandle(ours.get());
+        removeOurs(staged);
         note(notes, {"cannot take the name of the link ", path});
         return Removal::Failed;
     }
-    DWORD error = ERROR_SUCCESS;
-    const unique_file ours = openForRemoval(path, error);
-    if (!ours || leadsElsewhere(ours.get(), path) || !removeThroughHandle(ours.get())) return Removal::Failed;
+    if (!removeOurs(path)) return Removal::Failed;
     note(notes, {"removed the link ", path, " itself (not what it led to)"});
     return Removal::Removed;
 }
@@ -193,15 +192,20 @@ std::optional<Removal> keptByBytes(HANDLE file, const std::wstring& path, const 
     return Removal::Failed;
 }
 
-// The plain file at path (its folders held), removed through its own handle.
-Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& notes, const ListedBytes* unlessChanged) {
+// The file at path (its folders held), removed through its own handle. With `shortcutTarget`, a link file
+// that goes only while it points there.
+Removal removeNamedFile(const std::wstring& path, std::vector<std::wstring>& notes, const ListedBytes* unlessChanged,
+                        const std::wstring* shortcutTarget) {
+    const char* const wrongKind = shortcutTarget ? ": not a link file" : ": a folder stands where the file was";
     const DWORD named = GetFileAttributesW(path.c_str());
     if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
     if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, "link", notes);
     if (named & FILE_ATTRIBUTE_DIRECTORY) {
-        note(notes, {"kept ", path, ": a folder stands where the file was"});
+        note(notes, {"kept ", path, wrongKind});
         return Removal::Kept;
     }
+    // Read before the delete handle is open: the shell's reader shares no delete.
+    const std::optional<ShortcutFields> fields = shortcutTarget ? readShortcut(path) : std::nullopt;
     DWORD error = ERROR_SUCCESS;
     // A file judged by its bytes is read through the handle that removes it, with nobody writing meanwhile.
     unique_file file =
@@ -213,7 +217,7 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
     if (unlessChanged && !file) error = GetLastError();
     if (!file) {
         if (missing(error)) return Removal::Absent;
-        if (!inUse(error)) return Removal::Failed;
+        if (shortcutTarget || !inUse(error)) return Removal::Failed;
         if (unlessChanged) {
             // Held open for writing (a running server's settings): whatever its bytes now, they may change before
             // the next start, and a removal left for then would take them unjudged.
@@ -223,25 +227,30 @@ Removal removePlainFile(const std::wstring& path, std::vector<std::wstring>& not
         return atNextStart(path, notes);
     }
     BY_HANDLE_FILE_INFORMATION info;
-    switch (standingOf(file.get(), path, false, info)) {
-        case Standing::Plain:
-            if (!leadsElsewhere(file.get(), path)) {
-                if (unlessChanged)
-                    if (const auto kept = keptByBytes(file.get(), path, *unlessChanged, notes)) return *kept;
-                break;
-            }
-            file.reset();
-            return replaceThenRemove(path, notes);
-        case Standing::Link:
-            if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                return removeOtherName(path, nullptr, "link", notes);
-            return removeOtherName(path, file.get(), "second name", notes);
-        case Standing::NotAFolder:  // a folder where the file was
-            note(notes, {"kept ", path, ": a folder stands where the file was"});
-            return Removal::Kept;
-        default:
-            return Removal::Failed;
+    const Standing standing = standingOf(file.get(), path, false, info);
+    if (standing == Standing::Link)
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                   ? removeOtherName(path, nullptr, "link", notes)
+                   : removeOtherName(path, file.get(), "second name", notes);
+    if (standing != Standing::Plain) {
+        if (!shortcutTarget && standing != Standing::NotAFolder) return Removal::Failed;
+        note(notes, {"kept ", path, wrongKind});  // a folder where the file was
+        return Removal::Kept;
     }
+    if (leadsElsewhere(file.get(), path)) {
+        file.reset();
+        return replaceThenRemove(path, notes);
+    }
+    if (shortcutTarget) {
+        if (!fields || !equalNoCase(fields->target, *shortcutTarget)) {
+            note(notes, {"kept ", path, ": it points at ", fields ? TextPart(fields->target) : TextPart("nothing"),
+                         " now, not at ", *shortcutTarget});
+            return Removal::Kept;
+        }
+        return removeThroughHandle(file.get()) ? Removal::Removed : Removal::Failed;
+    }
+    if (unlessChanged)
+        if (const auto kept = keptByBytes(file.get(), path, *unlessChanged, notes)) return *kept;
     if (removeThroughHandle(file.get())) return Removal::Removed;
     // A running program's image cannot go while it runs.
     return atNextStart(path, notes);
@@ -254,7 +263,7 @@ Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::
     HeldLevels levels;
     const Hold held = levels.hold(path, base, notes);
     if (held != Hold::Held) return fromHold(held);
-    const Removal removed = removePlainFile(path, notes, unlessChanged);
+    const Removal removed = removeNamedFile(path, notes, unlessChanged, nullptr);
     if (removed == Removal::Removed && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
         note(notes, {"still there after its removal: ", path});
         return Removal::Failed;
@@ -264,33 +273,30 @@ Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::
 
 Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std::vector<std::wstring>& notes) {
     HeldLevels levels;
-    const std::wstring folder = bare(path);
+    const std::wstring folder(bare(path));
     const std::size_t cut = folder.rfind(L'\\');
     if (cut != std::wstring::npos && !equalNoCase(folder, bare(base))) {
         const Hold held = levels.hold(folder, base, notes);
         if (held != Hold::Held) return fromHold(held);
     }
     // Held against renames while it is looked into; the listing needs a handle without delete access.
-    unique_file self = openHeldFolder(folder);
-    if (!self) {
-        const DWORD error = GetLastError();
-        if (missing(error)) return Removal::Absent;
+    unique_file self;
+    const Standing standing = holdFolder(folder, self, true);
+    if (standing == Standing::Missing) return Removal::Absent;
+    if (standing == Standing::Unopened) {
         note(notes, {"cannot hold the folder ", folder});
         return Removal::Failed;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    switch (standingOf(self.get(), folder, true, info)) {
-        case Standing::Plain:
-            break;
-        case Standing::Link:
-            self.reset();
-            return removeOtherName(folder, nullptr, "link", notes);
-        case Standing::NotAFolder:
-            note(notes, {"kept ", folder, ": a file stands where the folder was"});
-            return Removal::Kept;
-        default:
-            return Removal::Failed;
+    if (standing == Standing::Link) {
+        self.reset();
+        return removeOtherName(folder, nullptr, "link", notes);
     }
+    if (standing == Standing::NotAFolder) {
+        note(notes, {"kept ", folder, ": a file stands where the folder was"});
+        return Removal::Kept;
+    }
+    if (standing != Standing::Plain) return Removal::Failed;
+    BY_HANDLE_FILE_INFORMATION info;
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(joined({folder, "\\*"}).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
@@ -299,8 +305,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     }
     bool empty = true;
     do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") empty = false;
+        if (!isDotEntry(found.cFileName)) empty = false;
     } while (empty && FindNextFileW(find, &found));
     FindClose(find);
     if (!empty) {
@@ -308,9 +313,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
         return Removal::Kept;
     }
     self.reset();
-    const unique_file removing(CreateFileW(folder.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const unique_file removing = openHeldName(folder, DELETE | FILE_READ_ATTRIBUTES);
     if (!removing || standingOf(removing.get(), folder, true, info) != Standing::Plain ||
         !removeThroughHandle(removing.get())) {
         note(notes, {"cannot remove the folder ", folder, " (", decimalText(GetLastError()), ")"});
@@ -325,36 +328,7 @@ Removal removeShortcutHeld(const std::wstring& folder, const std::wstring& fileN
     const std::wstring path = joinedPath(folder, fileName);
     const Hold held = levels.hold(path, folder, notes);
     if (held != Hold::Held) return fromHold(held);
-    const DWORD named = GetFileAttributesW(path.c_str());
-    if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
-    if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, "link", notes);
-    if (!(named & FILE_ATTRIBUTE_DIRECTORY)) {
-        // Read before the delete handle is open: the shell's reader shares no delete.
-        const std::optional<ShortcutFields> fields = readShortcut(path);
-        DWORD error = ERROR_SUCCESS;
-        unique_file file = openForRemoval(path, error);
-        if (!file) return missing(error) ? Removal::Absent : Removal::Failed;
-        BY_HANDLE_FILE_INFORMATION info;
-        const Standing standing = standingOf(file.get(), path, false, info);
-        if (standing == Standing::Link)
-            return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                       ? removeOtherName(path, nullptr, "link", notes)
-                       : removeOtherName(path, file.get(), "second name", notes);
-        if (standing == Standing::Plain && leadsElsewhere(file.get(), path)) {
-            file.reset();
-            return replaceThenRemove(path, notes);
-        }
-        if (standing == Standing::Plain) {
-            if (!fields || !equalNoCase(fields->target, target)) {
-                note(notes, {"kept ", path, ": it points at ", fields ? TextPart(fields->target) : TextPart("nothing"),
-                             " now, not at ", target});
-                return Removal::Kept;
-            }
-            return removeThroughHandle(file.get()) ? Removal::Removed : Removal::Failed;
-        }
-    }
-    note(notes, {"kept ", path, ": not a link file"});
-    return Removal::Kept;
+    return removeNamedFile(path, notes, nullptr, &target);
 }
 
 bool dropUninstallRecords(const std::wstring& logPath, const std::vector<std::wstring>& paths) {

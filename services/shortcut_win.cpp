@@ -51,13 +51,14 @@ std::optional<ShortcutFields> readShortcut(const std::wstring& linkPath) {
     ShortcutFields fields;
     wchar_t text[1024];  // INFOTIPSIZE: the longest description the shell keeps
     // The path as stored, not resolved against what is on disk now.
-    const auto read = [&](HRESULT result) { return std::wstring(SUCCEEDED(result) ? text : L""); };
+    // Each field assigned in place from the buffer, no string made and moved for each.
+    const auto read = [&](std::wstring& field, HRESULT result) { field.assign(SUCCEEDED(result) ? text : L""); };
     text[0] = 0;
-    fields.target = read(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH));
+    read(fields.target, link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH));
     text[0] = 0;
-    fields.workingDirectory = read(link->GetWorkingDirectory(text, MAX_PATH));
+    read(fields.workingDirectory, link->GetWorkingDirectory(text, MAX_PATH));
     text[0] = 0;
-    fields.description = read(link->GetDescription(text, 1024));
+    read(fields.description, link->GetDescription(text, 1024));
     link->GetShowCmd(&fields.showCommand);
     WORD hotkey = 0;
     link->GetHotkey(&hotkey);

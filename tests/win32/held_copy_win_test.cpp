@@ -520,5 +520,58 @@ TEST_F(HeldCopy, FoldersWithInheritedRightsAreResetAndAGrantFurtherUpKeepsThem) 
     }
 }
 
+// A file that fails is recorded as failed with what stood there when that is known (a kept file whose rights
+// could not be set), and the first failure is the one said.
+TEST_F(HeldCopy, AFailedFileIsRecordedWithWhatStoodThereAndItsReason) {
+    struct RefusingRights : ScriptedRights {
+        bool reset(HANDLE held, const wchar_t* sddl) override {
+            return lastNameOf(held) != L"qlxserver.exe" && ScriptedRights::reset(held, sddl);
+        }
+    };
+    const std::wstring ini = dir_ + L"\\server\\data\\qlx.ini", server = dir_ + L"\\server\\qlxserver.exe";
+    struct Case {
+        const char* what;
+        bool installed;                    // an earlier copy is there
+        std::function<bool()> meddle;      // before the copy
+        const wchar_t* left;               // the decider leaves this file
+        std::wstring relative, failure;    // of the failed file
+        std::optional<std::string> stood;  // the bytes recorded as on the machine
+        std::uint64_t distributionSize;    // 0: failed before the distribution's file was read
+    };
+    const Case cases[] = {
+        {"left where nothing stands, in a folder the copy made", false, [] { return true; }, L"server\\data\\qlx.ini",
+         L"server\\data\\qlx.ini", L"nothing to leave at " + ini, std::nullopt, 3},
+        {"left where nothing stands, in a folder there before", true, [&] { return DeleteFileW(ini.c_str()) != FALSE; },
+         L"server\\data\\qlx.ini", L"server\\data\\qlx.ini", L"nothing to leave at " + ini, std::nullopt, 3},
+        {"a folder where the file goes", true,
+         [&] { return DeleteFileW(ini.c_str()) && CreateDirectoryW(ini.c_str(), nullptr); }, nullptr,
+         L"server\\data\\qlx.ini", L"a folder stands where the file " + ini + L" goes", std::nullopt, 0},
+        {"a kept file whose rights cannot be set", true, [] { return true; }, L"server\\qlxserver.exe",
+         L"server\\qlxserver.exe", L"cannot set the rights of " + server, "server program", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::removeTree(dir_);
+        ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+        if (c.installed) installOnce();
+        ASSERT_TRUE(c.meddle());
+        RefusingRights rights;
+        rights.shown = {{L"server", FolderRights::Reset}, {L"qlxserver.exe", FolderRights::Reset}};
+        TestDecider decider;
+        if (c.left) decider.answers[c.left] = FileAction::Leave;
+        const HeldCopyResult result = copyFolderHeld(dist_, dir_, decider, rights);
+        EXPECT_FALSE(result.whole);
+        EXPECT_EQ(result.failure, c.failure);
+        const CopiedFile* failed = fileOf(result, c.relative);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->outcome, CopiedFile::Outcome::Failed);
+        if (c.stood)
+            EXPECT_EQ(sha256Hex(failed->facts.sha256), hexOf(*c.stood));
+        else
+            EXPECT_EQ(failed->facts, FileFacts{});
+        EXPECT_EQ(failed->distribution.size, c.distributionSize);
+    }
+}
+
 }  // namespace
 }  // namespace qlx
