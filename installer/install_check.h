@@ -25,7 +25,6 @@ inline constexpr const wchar_t* kSourceFolder = L".";
 // What the checks read of the machine: how deep the distribution's folders go, which decides how long
 // the copied paths will be, and what stands where the install is to write.
 struct DistributionProbe {
-    virtual ~DistributionProbe() = default;
     // The longest path inside a folder of the distribution (".\server"), spelled from the folder's own
     // name ("server\data\qlx.ini"); the name alone for an empty folder, empty when there is no folder.
     virtual std::wstring deepestEntry(const std::wstring& folder) = 0;
@@ -35,6 +34,9 @@ struct DistributionProbe {
     virtual std::wstring linkBelow(const std::wstring&) { return {}; }
     // Which directory a path leads to; nothing when there is none to open.
     virtual std::optional<FileIdentity> identity(const std::wstring&) { return std::nullopt; }
+
+protected:
+    ~DistributionProbe() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // Code units on Windows: a character beyond the BMP counts twice.

@@ -120,7 +120,6 @@ std::optional<FileIdentity> Win32DistributionProbe::identity(const std::wstring&
     return FileIdentity{info.dwVolumeSerialNumber,
                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
-Win32InstallHost::~Win32InstallHost() = default;
 
 bool Win32InstallHost::isTrustedProgram(const std::wstring& path) {
     return programFileFault(pathFacts(path)) == PathFault::None;

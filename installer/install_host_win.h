@@ -21,7 +21,6 @@ void readInstalledComponent(InstallEnvironment& environment, InstallType compone
 // Performs the steps with the installation services; one instance is one install run.
 class Win32InstallHost final : public InstallHost, public VerifyHost, public RemovalHost {
 public:
-    ~Win32InstallHost() override;
     bool isTrustedProgram(const std::wstring& path) override;
     bool makeDirectoryTree(const std::wstring& path) override;
     HeldCopyResult copyFolder(const std::wstring& source, const std::wstring& destination,

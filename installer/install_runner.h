@@ -38,7 +38,6 @@ protected:
 
 // What the runner asks of the platform to install; each call reports whether it was done.
 struct InstallHost {
-    virtual ~InstallHost() = default;
     // A question, not a step: whether a shortcut may start the program at path as it stands (a plain
     // file of one link, owned by SYSTEM, Administrators or the account running the setup).
     virtual bool isTrustedProgram(const std::wstring& path) = 0;
@@ -69,6 +68,9 @@ struct InstallHost {
     virtual bool writeUninstallEntry(const std::wstring& key, const RegistryValues& values) = 0;
     // The removal role; nothing from a host that cannot remove (its removal steps fail).
     virtual RemovalHost* removal() { return nullptr; }
+
+protected:
+    ~InstallHost() = default;  // never destroyed through the interface: no destructor in each vtable
 };
 
 // What a verify asks of the platform; none of it changes anything.
