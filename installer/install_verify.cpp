@@ -43,10 +43,12 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     const std::optional<std::string> log = host.readUninstallLog();
     report.log.present = log.has_value();
     report.log.size = log ? log->size() : 0;
-    ManifestRead manifest;
+    // The plan's last manifest step read once, the manifest made in its place: no manifest move-assigned.
+    const InstallStep* written = nullptr;
     for (const InstallStep& s : plan)
-        if (s.kind == StepKind::WriteManifest)
-            manifest = host.readManifest(s.destination, manifestComponentOf(s.component));
+        if (s.kind == StepKind::WriteManifest) written = &s;
+    const ManifestRead manifest =
+        written ? host.readManifest(written->destination, manifestComponentOf(written->component)) : ManifestRead{};
     JudgeContext context{host, log, manifest};
     if (manifest.manifest) {
         bool anySource = false, anyCopy = false;
