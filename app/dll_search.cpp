@@ -18,6 +18,15 @@ constexpr char kLoadedByName[] =
     "netutils wkscli samcli mpr ws2_32 nsi iphlpapi dnsapi setupapi cfgmgr32 devobj userenv profapi "
     "cryptbase cryptsp rsaenh bcrypt crypt32 msasn1 wintrust sspicli secur32 kerberos msv1_0 ntmarta "
     "apphelp winmm msacm32 winsta wtsapi32 explorerframe duser windowscodecs actxprxy";
+
+// The next name of the list, taken off its front.
+std::string_view takeName(std::string_view& rest) {
+    const std::size_t end = rest.find(' ');
+    const std::string_view name = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return name;
+}
+
 }  // namespace
 
 DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSetDefaultDllDirectories,
@@ -30,11 +39,7 @@ DllSearchDefence chooseDllSearchDefence(const VersionReport& version, bool hasSe
 
 std::vector<std::wstring> dllsLoadedByName() {
     std::vector<std::wstring> names;
-    for (std::string_view rest = kLoadedByName; !rest.empty();) {
-        const std::size_t end = rest.find(' ');
-        names.push_back(joined({rest.substr(0, end), ".dll"}));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
+    for (std::string_view rest = kLoadedByName; !rest.empty();) names.push_back(joined({takeName(rest), ".dll"}));
     return names;
 }
 
@@ -48,7 +53,9 @@ DllSearchDefence applyDllSearchDefence(DllSearchSystem& system) {
     if (defence == DllSearchDefence::EmptyDllDirectory) system.emptyDllDirectory();
     const std::wstring directory = system.systemDirectory();
     if (!directory.empty())
-        for (const std::wstring& name : dllsLoadedByName()) system.loadByFullPath(childPath(directory, name));
+        // Each path made as it is loaded: no list of the names built first.
+        for (std::string_view rest = kLoadedByName; !rest.empty();)
+            system.loadByFullPath(joined({directory, "\\", takeName(rest), ".dll"}));
     return defence;
 }
 

@@ -22,11 +22,11 @@ UnattendedOutcome runDriverUnattended(const DriverLaunches& launches, ProgramSta
         lines.add(line);
         return endedWith0;
     };
-    if (launches.warning) {
+    if (!launches.warning.empty()) {
         lines.add(joined({"warning: ", launches.warning}));
         if (prompter) prompter->warn(launches.warning);
     }
-    if (launches.refusal) {
+    if (!launches.refusal.empty()) {
         lines.add(joined({"refused (exit code 2): ", launches.refusal}));
         return {kExitRefused, std::move(lines.output)};
     }

@@ -8,17 +8,17 @@ namespace qlx {
 
 namespace {
 
-constexpr std::array<ControlText, 6> kEnglishControlTexts{{
-    {IDC_DIR_LABEL, L" Please select the installation directory"},
-    {IDC_NAME_LABEL, L" Please enter the shortcut name"},
-    {IDC_PROGRESS_LABEL, L" Installation Progress"},
-    {IDC_BROWSE_BUTTON, L" Select Directory"},
-    {IDC_INSTALL_BUTTON, L"SET UP"},
-    {IDC_QUIT_BUTTON, L" EXIT"},
+constexpr std::array<AsciiControlText, 6> kEnglishControlTexts{{
+    {IDC_DIR_LABEL, " Please select the installation directory"},
+    {IDC_NAME_LABEL, " Please enter the shortcut name"},
+    {IDC_PROGRESS_LABEL, " Installation Progress"},
+    {IDC_BROWSE_BUTTON, " Select Directory"},
+    {IDC_INSTALL_BUTTON, "SET UP"},
+    {IDC_QUIT_BUTTON, " EXIT"},
 }};
 
 }  // namespace
 
-std::span<const ControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
+std::span<const AsciiControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
 
 }  // namespace qlx

@@ -8,7 +8,7 @@
 namespace qlx {
 
 // Set over the template's Chinese texts, in this order.
-std::span<const ControlText> installEnglishControlTexts();
+std::span<const AsciiControlText> installEnglishControlTexts();
 inline constexpr const wchar_t* kBrowseTitle = L"Please Select Floder to install ";
 
 }  // namespace qlx

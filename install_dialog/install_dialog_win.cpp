@@ -86,9 +86,10 @@ bool setupdlg::english() const { return environmentInfo().englishUi != 0; }
 BOOL setupdlg::OnInitDialog() {
     initialiseInstallState(*this, english(), systemDriveLetter());
     if (english())
-        for (const ControlText& t : installEnglishControlTexts()) SetDlgItemTextW(m_hwnd, t.id, t.text);
+        for (const AsciiControlText& t : installEnglishControlTexts())
+            SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
     const InstallType type = installTypeOf(*this);
-    SetDlgItemTextW(m_hwnd, IDC_COMPONENT_DESCRIPTION, componentDescription(type, english()));
+    SetDlgItemTextW(m_hwnd, IDC_COMPONENT_DESCRIPTION, componentDescription(type, english()).c_str());
     // Never stopped: it ends with the window.
     SetTimer(m_hwnd, 1, progressTimerPeriodMs(type), nullptr);
     UpdateData(false);
@@ -171,8 +172,8 @@ void setupdlg::OnInstallButton() {
 // dialog started counts, and the report is the one that worker left in the dialog.
 LRESULT setupdlg::OnInstallDone(WPARAM, LPARAM) {
     if (!takeWorkerEnd(*this)) return 0;
+    // Moved out: the dialog's report is left empty.
     const InstallReport report = std::move(m_workerReport);
-    m_workerReport = {};
     m_installLock.reset();
     applyButtonStates();
     ui::messageBox(m_hwnd, completionMessage(report, english()), MB_OK);

@@ -30,12 +30,21 @@ bool closeRefused(const InstallState& state) { return state.m_bBusy != 0; }
 
 bool installButtonsEnabled(const InstallState& state) { return state.m_phase != InstallPhase::Installing; }
 
-InstallRequest beginInstall(InstallState& state) {
+namespace {
+
+// The flags of a started install; the worker's request is not made here.
+void markInstalling(InstallState& state) {
     state.m_bBusy = 1;
     state.m_bWorkerEnded = 0;
     state.m_bInstalling = 1;
     state.m_nProgress = 0;
     state.m_phase = InstallPhase::Installing;
+}
+
+}  // namespace
+
+InstallRequest beginInstall(InstallState& state) {
+    markInstalling(state);
     return {installTypeOf(state), state.m_strInstallDir, state.m_strShortcutName};
 }
 
@@ -46,7 +55,7 @@ void installNotStarted(InstallState& state) {
 }
 
 bool startInstallWorker(InstallState& state, WorkerThreadStarter& threads) {
-    beginInstall(state);
+    markInstalling(state);
     if (threads.startWorkerThread()) return true;
     installNotStarted(state);
     return false;

@@ -31,26 +31,29 @@ bool hasLoneSurrogate(const std::wstring& text) {
 }
 
 std::wstring loneSurrogateText(bool englishUi, bool directory) {
-    if (englishUi)
-        return joined({directory ? "The installation directory" : "The shortcut name",
-                       " contains an incomplete character (a lone UTF-16 surrogate); it names no file."});
     return joined(
-        {directory ? L"安装目录" : L"快捷方式名称", L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。"});
+        {directory ? inUiLanguage(englishUi, "The installation directory", L"安装目录")
+                   : inUiLanguage(englishUi, "The shortcut name", L"快捷方式名称"),
+         inUiLanguage(englishUi, " contains an incomplete character (a lone UTF-16 surrogate); it names no file.",
+                      L"包含不完整的字符 (单独的 UTF-16 代理项)，无法作为文件名。")});
 }
 
 // Started from another folder, the copies would find nothing while the uninstaller and the shortcuts
 // still went in: a partial install that helps nobody.
 std::wstring missingComponentFolderText(bool englishUi, const std::wstring& folder) {
-    // Below /SOURCE's folder: the current folder plays no part then.
-    if (!folder.starts_with(L".\\"))
-        return joined({inUiLanguage(englishUi, "The distribution's folder ", L"缺少安装源的文件夹 "), folder,
-                       inUiLanguage(englishUi, " is missing: /SOURCE must name the root of a whole distribution.",
-                                    L"。/SOURCE 必须指定完整安装源的根目录。")});
-    return joined({inUiLanguage(englishUi, "The distribution's folder ", L"当前文件夹中没有安装源的文件夹 "), folder,
-                   inUiLanguage(englishUi,
-                                " is not in the current folder. Start the setup program from the root of the "
-                                "distribution, the folder that holds it and its component folders.",
-                                L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。")});
+    // Below /SOURCE's folder: the current folder plays no part then. One join for both: their English
+    // begins alike.
+    const bool belowSource = !folder.starts_with(L".\\");
+    return joined({inUiLanguage(englishUi, "The distribution's folder ",
+                                belowSource ? L"缺少安装源的文件夹 " : L"当前文件夹中没有安装源的文件夹 "),
+                   folder,
+                   belowSource
+                       ? inUiLanguage(englishUi, " is missing: /SOURCE must name the root of a whole distribution.",
+                                      L"。/SOURCE 必须指定完整安装源的根目录。")
+                       : inUiLanguage(englishUi,
+                                      " is not in the current folder. Start the setup program from the root of the "
+                                      "distribution, the folder that holds it and its component folders.",
+                                      L"。请从安装源的根目录 (安装程序及各组件文件夹所在的文件夹) 启动安装程序。")});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "installer/install_host_win.h"
 #include "services/dir_walk.h"
 #include "services/dirtree.h"
+#include "services/file_facts.h"
 #include "services/folder_rights_win.h"
 #include "services/paths.h"
 #include "services/program_file.h"
@@ -48,19 +49,13 @@ std::wstring pendingFileRenames() {
     return moves;
 }
 
-// The file version of this program's own version resource; 0 without one.
-FileVersion setupProgramVersion() {
-    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
-    const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-    const DWORD size = found ? SizeofResource(nullptr, found) : 0;
-    // The fixed part begins with its signature, DWORD-aligned, after the header and its key.
-    for (DWORD at = 0; bytes && at + 16 <= size; at += 4) {
-        DWORD word[4];
-        CopyMemory(word, bytes + at, sizeof word);
-        if (word[0] == 0xFEEF04BD) return (static_cast<FileVersion>(word[2]) << 32) | word[3];
-    }
-    return 0;
+// The bytes of a module's version resource, as long as the module stays loaded; empty without one.
+std::string_view versionResource(HMODULE module) {
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    return bytes ? std::string_view(static_cast<const char*>(bytes), SizeofResource(module, found))
+                 : std::string_view();
 }
 
 }  // namespace
@@ -94,12 +89,7 @@ std::optional<ProgramVersion> Win32InstallHost::programVersion(const std::wstrin
     // As data: nothing of it runs.
     const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return std::nullopt;
-    std::optional<ProgramVersion> version;
-    if (const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16) /* RT_VERSION */))
-        if (const HGLOBAL loaded = LoadResource(module, found))
-            if (const void* bytes = LockResource(loaded))
-                version =
-                    programVersionOf(std::string_view(static_cast<const char*>(bytes), SizeofResource(module, found)));
+    std::optional<ProgramVersion> version = programVersionOf(versionResource(module));
     FreeLibrary(module);
     return version;
 }
@@ -148,7 +138,8 @@ ManifestRead Win32InstallHost::readManifest(const std::wstring& installDir, Mani
 }
 
 bool Win32InstallHost::writeManifest(const std::wstring& path, InstallManifest manifest) {
-    manifest.setupVersion = setupProgramVersion();
+    // This program's own file version; 0 without one.
+    manifest.setupVersion = fixedFileVersion(versionResource(nullptr)).value_or(0);
     return qlx::writeManifest(path, manifest) == ManifestFault::None;
 }
 

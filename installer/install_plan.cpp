@@ -8,6 +8,7 @@
 #include "services/folder.h"
 #include "services/paths.h"
 #include "services/shortcut.h"
+#include "services/strings.h"
 #include "installer/uninstall_entry.h"
 
 namespace qlx {
@@ -48,11 +49,12 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
                               const InstallEnvironment& environment) {
     const bool english = environment.englishUi != 0;
     const ShortcutPlanTable table = shortcutPlanOf(request.type);
+    const std::wstring name = toWide(table.name);
     const std::wstring menu = environment.programsFolder + kMenuFolder;
     const bool menuUnknown = environment.programsFolder.empty();
     const bool desktopUnknown = environment.desktopFolder.empty();
 
-    addStep(plan, StepKind::BeginShortcutPlan, table.name);
+    addStep(plan, StepKind::BeginShortcutPlan, name);
     addStep(plan, StepKind::MakeDirectoryTree, menu).folderUnknown = menuUnknown;
     addRecord(plan, menu, menuUnknown);
     for (const ShortcutRow& row : table.rows) {
@@ -76,7 +78,7 @@ void appendComponentShortcuts(std::vector<InstallStep>& plan, const InstallReque
         onDesktop.folder = environment.desktopFolder;
         addRecord(plan, onDesktop.linkPath(), desktopUnknown);
     }
-    addStep(plan, StepKind::EndShortcutPlan, table.name);
+    addStep(plan, StepKind::EndShortcutPlan, name);
 }
 
 void appendUninstallShortcut(std::vector<InstallStep>& plan, const InstallEnvironment& environment) {
@@ -118,43 +120,60 @@ bool stepCanFail(const InstallStep& s) { return workItem(s).listed(); }
 
 std::wstring createdPath(const InstallStep& s) { return workItem(s).created(s); }
 
-std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
-    // Named first, each string made once: a braced list of strings would be built whole, then copied.
-    const wchar_t* folders[3] = {};
+namespace {
+
+// The folders by name, unused places left null: no list of strings made for the plan to walk.
+struct FolderNames {
+    const wchar_t* names[3] = {};
+};
+
+FolderNames componentFolderNames(InstallType type, bool englishUi) {
+    FolderNames folders;
     switch (type) {
         case InstallDvrSystem:
-            folders[0] = dist::kServerFolder;
-            folders[1] = dist::kDriverFolder;
-            folders[2] = englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder;
+            folders.names[0] = dist::kServerFolder;
+            folders.names[1] = dist::kDriverFolder;
+            folders.names[2] = englishUi ? dist::kEnglishManualFolder : dist::kChineseManualFolder;
             break;
         case InstallCmsClient:
-            folders[0] = dist::kCmsFolder;
+            folders.names[0] = dist::kCmsFolder;
             break;
         case InstallPlayer:
-            folders[0] = dist::kPlayerFolder;
+            folders.names[0] = dist::kPlayerFolder;
             break;
     }
+    return folders;
+}
+
+std::wstring sourcePathOf(const InstallEnvironment& environment, std::wstring_view folder) {
+    if (environment.sourceFolder.empty()) return std::wstring(folder);
+    if (folder.starts_with(L".\\")) folder.remove_prefix(2);
+    return joined({environment.sourceFolder, folder});
+}
+
+}  // namespace
+
+std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
     std::vector<std::wstring> list;
-    for (const wchar_t* folder : folders)
+    for (const wchar_t* folder : componentFolderNames(type, englishUi).names)
         if (folder) list.push_back(std::wstring(folder));
     return list;
 }
 
 std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder) {
-    if (environment.sourceFolder.empty()) return folder;
-    return environment.sourceFolder + (folder.starts_with(L".\\") ? folder.substr(2) : folder);
+    return sourcePathOf(environment, folder);
 }
 
 ShortcutPlanTable shortcutPlanOf(InstallType type) {
     switch (type) {
         case InstallDvrSystem:
-            return {L"createDvrSystemShortcuts", kDvrSystemRows};
+            return {"createDvrSystemShortcuts", kDvrSystemRows};
         case InstallCmsClient:
-            return {L"createCmsShortcuts", kCmsRows};
+            return {"createCmsShortcuts", kCmsRows};
         case InstallPlayer:
-            return {L"createPlayerShortcuts", kPlayerRows};
+            return {"createPlayerShortcuts", kPlayerRows};
     }
-    return {L"", {}};
+    return {"", {}};
 }
 
 InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
@@ -170,8 +189,8 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     const std::wstring uninstaller = uninstallerCopyPath(environment.driveLetter);
     std::vector<InstallStep> plan;
     addStep(plan, StepKind::MakeDirectoryTree, request.installDir);
-    for (const std::wstring& folder : componentFolders(request.type, environment.englishUi != 0))
-        addStep(plan, StepKind::CopyFolder, sourcePath(environment, folder), request.installDir);
+    for (const wchar_t* folder : componentFolderNames(request.type, environment.englishUi != 0).names)
+        if (folder) addStep(plan, StepKind::CopyFolder, sourcePathOf(environment, folder), request.installDir);
     // The new uninstaller comes once the install directory is filled. It takes the old one's place in one
     // move, for every component: there is never a moment without one, and the old one stays when the
     // new one cannot be put there (the CMS client's copy that failed on an existing file only ever
@@ -182,15 +201,13 @@ std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const I
     appendUninstallShortcut(plan, environment);
     // What the entry names stays on the machine whatever becomes of the disc or the share.
     addStep(plan, StepKind::CopySetupProgram, environment.setupProgram, setupCopyPath(request.installDir));
-    InstallStep& entry = addStep(plan, StepKind::WriteUninstallEntry, uninstallEntryKey(request.type),
-                                 withoutTrailingBackslashes(request.installDir));
+    const std::wstring dir = withoutTrailingBackslashes(request.installDir);
+    InstallStep& entry = addStep(plan, StepKind::WriteUninstallEntry, uninstallEntryKey(request.type), dir);
     entry.component = request.type;
     entry.englishUi = environment.englishUi != 0;
     // Last, so that it lists what the run did: the next repair and the uninstall read it.
     InstallStep& manifest =
-        addStep(plan, StepKind::WriteManifest,
-                manifestPath(withoutTrailingBackslashes(request.installDir), manifestComponentOf(request.type)),
-                withoutTrailingBackslashes(request.installDir));
+        addStep(plan, StepKind::WriteManifest, manifestPath(dir, manifestComponentOf(request.type)), dir);
     manifest.component = request.type;
     manifest.shortcutName = request.shortcutName;
     return plan;

@@ -146,7 +146,7 @@ struct ShortcutRow {
 };
 
 struct ShortcutPlanTable {
-    const wchar_t* name;
+    const char* name;  // ASCII, one byte a character
     std::span<const ShortcutRow> rows;
 };
 

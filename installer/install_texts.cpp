@@ -14,40 +14,52 @@ constexpr TextPair kDvrName{L"数字监控系统", L"Digital Surveillance System
 constexpr TextPair kCmsName{L"网络集成管理客户端", L"Integrated network management clients "};
 constexpr TextPair kPlayerName{L"播放器 ", L"Player "};
 
-constexpr TextPair kDvrDescription{
+// The English ASCII, kept one byte a character and widened when asked for.
+struct Description {
+    const wchar_t* chinese;
+    const char* english;
+};
+
+constexpr Description kDvrDescription{
     L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",
-    L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
-    L"and easy to maintain."};
-constexpr TextPair kCmsDescription{
+    "Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy to use "
+    "and easy to maintain."};
+constexpr Description kCmsDescription{
     L"安装数字分控系统,\r\n用于配合主控实现网络远程监控.",
-    L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
-constexpr TextPair kPlayerDescription{
+    "Number of sub-control system installed, \r\n  for remote monitoring network with the master."};
+constexpr Description kPlayerDescription{
     L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控.",
-    L"Install the player, \r\n  The player can playback and remote and local network monitoring."};
+    "Install the player, \r\n  The player can playback and remote and local network monitoring."};
 
 }  // namespace
+
+std::wstring uiText(bool englishUi, const char* english, const wchar_t* chinese) {
+    return joined({inUiLanguage(englishUi, english, chinese)});
+}
 
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi) {
     return pick(byType(type, kDvrName, kCmsName, kPlayerName), englishUi);
 }
 
-const wchar_t* componentDescription(InstallType type, bool englishUi) {
-    return pick(byType(type, kDvrDescription, kCmsDescription, kPlayerDescription), englishUi);
+std::wstring componentDescription(InstallType type, bool englishUi) {
+    const Description& d = type == InstallCmsClient ? kCmsDescription
+                           : type == InstallPlayer  ? kPlayerDescription
+                                                    : kDvrDescription;
+    return englishUi ? toWide(d.english) : std::wstring(d.chinese);
 }
 
 std::wstring installCompleteText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "install ok,!thank your for used", L"安装完毕! 感谢你的使用")});
+    return uiText(englishUi, "install ok,!thank your for used", L"安装完毕! 感谢你的使用");
 }
 
 std::wstring restartPendingHeader(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi,
-                      "The installation is complete once the computer restarts: files in use are replaced then by "
-                      "these steps:",
-                      L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:")});
+    return uiText(englishUi,
+                  "The installation is complete once the computer restarts: files in use are replaced then by "
+                  "these steps:",
+                  L"重新启动计算机后安装完毕: 以下步骤中正在使用的文件届时替换:");
 }
 std::wstring emptyDirectoryText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "Please enter the installation directory.", L"请输入安装目录。")});
+    return uiText(englishUi, "Please enter the installation directory.", L"请输入安装目录。");
 }
 
 std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) {
@@ -57,11 +69,10 @@ std::wstring relativeDirectoryText(bool englishUi, const std::wstring& example) 
 }
 
 std::wstring badDirectoryCharacterText(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi,
-                      "The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
-                      "after the drive letter.",
-                      L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。")});
+    return uiText(englishUi,
+                  "The installation directory cannot contain any of these characters: / * ? \" < > | or a : "
+                  "after the drive letter.",
+                  L"安装目录不能包含下列字符: / * ? \" < > |，盘符之后也不能有 :。");
 }
 
 std::wstring folderEndsBadlyText(bool englishUi, const std::wstring& folder) {
@@ -79,8 +90,8 @@ std::wstring dotFolderText(bool englishUi, const std::wstring& folder) {
 }
 
 std::wstring devicePathText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
-                                L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。")});
+    return uiText(englishUi, "The installation directory cannot begin with \\\\.\\ or \\\\?\\.",
+                  L"安装目录不能以 \\\\.\\ 或 \\\\?\\ 开头。");
 }
 
 std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
@@ -90,12 +101,11 @@ std::wstring reservedNameText(bool englishUi, const std::wstring& name) {
 }
 
 std::wstring emptyNameText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "Please enter the shortcut name.", L"请输入快捷方式名称。")});
+    return uiText(englishUi, "Please enter the shortcut name.", L"请输入快捷方式名称。");
 }
 std::wstring badNameCharacterText(bool englishUi) {
-    return joined(
-        {inUiLanguage(englishUi, "A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
-                      L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |")});
+    return uiText(englishUi, "A shortcut name cannot contain any of these characters: \\ / : * ? \" < > |",
+                  L"快捷方式名称不能包含下列字符: \\ / : * ? \" < > |");
 }
 
 std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size_t length, std::size_t limit) {
@@ -108,12 +118,10 @@ std::wstring pathTooLongText(bool englishUi, const std::wstring& path, std::size
 }
 
 std::wstring threadNotStartedText(bool englishUi) {
-    return joined({inUiLanguage(englishUi, "The installation could not be started. Please try again.",
-                                L"无法开始安装，请重试。")});
+    return uiText(englishUi, "The installation could not be started. Please try again.", L"无法开始安装，请重试。");
 }
 std::wstring failedStepsHeader(bool englishUi) {
-    return joined({inUiLanguage(
-        englishUi, "The installation is not complete. These steps failed:", L"安装未完成，以下步骤失败:")});
+    return uiText(englishUi, "The installation is not complete. These steps failed:", L"安装未完成，以下步骤失败:");
 }
 
 std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
@@ -122,22 +130,21 @@ std::wstring moreFailedStepsText(bool englishUi, std::size_t count) {
 }
 
 std::wstring unsafeFolderText(bool englishUi, const std::wstring& path, PathFault why) {
-    if (englishUi)
-        return joined({path,
-                       why == PathFault::ReparsePoint
-                           ? " is a link (a junction or a symbolic link) to another place, and the installation does "
-                             "not write through links."
-                       : why == PathFault::NotADirectory
-                           ? " exists but is not a folder."
-                           : " belongs to an account other than Administrators, SYSTEM or yours, so another user "
-                             "could change what is installed there.",
-                       " Remove it or choose another installation directory."});
-    return joined({path,
-                   why == PathFault::ReparsePoint ? L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。"
-                   : why == PathFault::NotADirectory
-                       ? L" 已存在，但不是文件夹。"
-                       : L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。",
-                   L"请删除它或另选安装目录。"});
+    // One join in either language: path, why, what to do.
+    return joined(
+        {path,
+         why == PathFault::ReparsePoint
+             ? inUiLanguage(englishUi,
+                            " is a link (a junction or a symbolic link) to another place, and the installation does "
+                            "not write through links.",
+                            L" 是指向其他位置的链接（联接或符号链接），安装程序不通过链接写入。")
+         : why == PathFault::NotADirectory
+             ? inUiLanguage(englishUi, " exists but is not a folder.", L" 已存在，但不是文件夹。")
+             : inUiLanguage(englishUi,
+                            " belongs to an account other than Administrators, SYSTEM or yours, so another user could "
+                            "change what is installed there.",
+                            L" 的所有者不是 Administrators、SYSTEM 或您的帐户，其他用户可能更改安装在其中的内容。"),
+         inUiLanguage(englishUi, " Remove it or choose another installation directory.", L"请删除它或另选安装目录。")});
 }
 
 }  // namespace qlx

@@ -15,10 +15,13 @@ constexpr TextPart inUiLanguage(bool englishUi, const char* english, const wchar
     return englishUi ? TextPart(english) : TextPart(chinese);
 }
 
+// A text of one piece in the UI language: one call where each text would build its own join.
+std::wstring uiText(bool englishUi, const char* english, const wchar_t* chinese);
+
 // Trailing blanks are part of the names.
 const wchar_t* defaultShortcutName(InstallType type, bool englishUi);
 // Shown in control 1011 in both languages.
-const wchar_t* componentDescription(InstallType type, bool englishUi);
+std::wstring componentDescription(InstallType type, bool englishUi);
 
 std::wstring installCompleteText(bool englishUi);
 // What an install says that is complete but for files in use, which the next start puts in place.

@@ -188,23 +188,22 @@ protected:
                          win32ProgramStarter(), prompter);
     }
 
-    void OnIeControlButton() {
-        leaveTopmostBand();
-        Win32Prompter prompter(m_hwnd);
-        runIeControlCommand(setupProgramFolder(), environmentInfo().englishUi != 0, win32ProgramStarter(), prompter);
-    }
-
-    void OnUninstallButton() {
-        leaveTopmostBand();
-        Win32Prompter prompter(m_hwnd);
-        runUninstallCommand(setupProgramFolder(), environmentInfo().englishUi != 0, win32ProgramStarter(), prompter);
-    }
+    void OnIeControlButton() { startFromSetupFolder(&ieSetupPath); }
+    void OnUninstallButton() { startFromSetupFolder(&distributionUninstallerPath); }
 
     void OnDvrSystemButton() { runInstallCommand(InstallDvrSystem); }
     void OnCmsButton() { runInstallCommand(InstallCmsClient); }
     void OnPlayerButton() { runInstallCommand(InstallPlayer); }
 
 private:
+    // The IE control's setup and the uninstaller: one way for both.
+    void startFromSetupFolder(SetupFolderPath path) {
+        leaveTopmostBand();
+        Win32Prompter prompter(m_hwnd);
+        runSetupFolderProgram(path, setupProgramFolder(), environmentInfo().englishUi != 0, win32ProgramStarter(),
+                              prompter);
+    }
+
     // The install dialog runs modally above the launcher, which comes back on top when it returns.
     void runInstallCommand(InstallType type) {
         leaveTopmostBand();

@@ -56,20 +56,24 @@ std::int32_t preselectedCard(const EnvironmentInfo& environment) {
 void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment, const std::wstring& systemDirectory,
                       const std::wstring& setupFolder, ProgramStarter& starter, Prompter& prompter) {
     const DriverLaunches launches = driverLaunches(cardIndex, environment, systemDirectory, setupFolder);
-    if (launches.warning) prompter.warn(launches.warning);
-    if (launches.refusal) return prompter.warn(launches.refusal);
+    if (!launches.warning.empty()) prompter.warn(launches.warning);
+    if (!launches.refusal.empty()) return prompter.warn(launches.refusal);
     if (launches.batch) starter.runAndWait(*launches.batch);
     starter.startExternalProgram(launches.installer);
 }
 
-void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+void runSetupFolderProgram(SetupFolderPath path, const std::wstring& setupFolder, bool englishUi,
+                           ProgramStarter& starter, Prompter& prompter) {
     if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
-    starter.startExternalProgram(programLaunch(ieSetupPath(setupFolder)));
+    starter.startExternalProgram(programLaunch(path(setupFolder)));
+}
+
+void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
+    runSetupFolderProgram(&ieSetupPath, setupFolder, englishUi, starter, prompter);
 }
 
 void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter) {
-    if (setupFolder.empty()) return prompter.warn(setupFolderUnknownText(englishUi));
-    starter.startExternalProgram(programLaunch(distributionUninstallerPath(setupFolder)));
+    runSetupFolderProgram(&distributionUninstallerPath, setupFolder, englishUi, starter, prompter);
 }
 
 }  // namespace qlx

@@ -51,8 +51,8 @@ protected:
 // refusal nothing is started: the setup folder is unknown, or the batch path cannot be passed safely
 // (then after the warning).
 struct DriverLaunches {
-    const wchar_t* warning = nullptr;
-    const wchar_t* refusal = nullptr;
+    std::wstring warning;  // empty: none
+    std::wstring refusal;  // empty: none
     std::optional<ProgramLaunch> batch;
     ProgramLaunch installer;
 };
@@ -72,5 +72,9 @@ void runDriverCommand(std::int32_t cardIndex, const EnvironmentInfo& environment
 // Each command with an empty setup folder (its path could not be read whole) says so and starts nothing.
 void runIeControlCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
 void runUninstallCommand(const std::wstring& setupFolder, bool englishUi, ProgramStarter& starter, Prompter& prompter);
+// Either of them: the program that `path` finds through the setup folder.
+using SetupFolderPath = std::wstring (*)(const std::wstring& setupFolder);
+void runSetupFolderProgram(SetupFolderPath path, const std::wstring& setupFolder, bool englishUi,
+                           ProgramStarter& starter, Prompter& prompter);
 
 }  // namespace qlx

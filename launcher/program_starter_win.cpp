@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <vector>
+#include <string>
 
 #include "launcher/program_starter.h"
 #include "ui/handles.h"
@@ -11,9 +11,9 @@ namespace {
 
 // The exit code when waited for; 0 when not.
 std::optional<std::uint32_t> launch(const ProgramLaunch& l, bool wait) {
-    // CreateProcessW may write into the command line, so it gets a copy of its own.
-    std::vector<wchar_t> commandLine(l.commandLine.begin(), l.commandLine.end());
-    commandLine.push_back(L'\0');
+    // CreateProcessW may write into the command line, so it gets a copy of its own: made from the
+    // characters, never a second reference to the launch's buffer; its terminator is the string's.
+    std::wstring commandLine(l.commandLine.data(), l.commandLine.size());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

@@ -43,19 +43,19 @@ constexpr std::array<Description, 5> kDescriptions{{
 constexpr std::array<const wchar_t*, 2> kChineseCardItems{L"USB 采集卡", L"PCI 采集卡"};
 constexpr std::array<const wchar_t*, 2> kEnglishCardItems{L"USB DVR", L" PCI_CARD"};
 
-constexpr TextPair kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
-                               L"you is 64 bit os should restart after install and then install drivers"};
+constexpr Description kX64Warning{L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功",
+                                  "you is 64 bit os should restart after install and then install drivers"};
 
-constexpr TextPair kBatchPathRefused{
+constexpr Description kBatchPathRefused{
     L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % "
     L"的文件夹后重试。",
-    L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
-    L"installed.\r\nMove the distribution to a folder without % in its path and try again."};
+    "The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
+    "installed.\r\nMove the distribution to a folder without % in its path and try again."};
 
-constexpr TextPair kSetupFolderUnknown{
+constexpr Description kSetupFolderUnknown{
     L"无法读取安装程序所在的文件夹 (路径过长或无法读取), 未启动任何程序。\r\n请将安装包移到路径较短的文件夹后重试。",
-    L"The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
-    L"started.\r\nMove the distribution to a folder with a shorter path and try again."};
+    "The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
+    "started.\r\nMove the distribution to a folder with a shorter path and try again."};
 
 constexpr std::array<EnglishControlText, 9> kEnglishControlTexts{{
     {IDC_WELCOME, "Welcome to the installation of digital surveillance systems integration environment"},
@@ -85,9 +85,9 @@ std::span<const wchar_t* const> cardTypeItems(bool englishUi) {
                      : std::span<const wchar_t* const>(kChineseCardItems);
 }
 
-const wchar_t* x64DriverWarning(bool englishUi) { return pick(kX64Warning, englishUi); }
-const wchar_t* batchPathRefusedText(bool englishUi) { return pick(kBatchPathRefused, englishUi); }
-const wchar_t* setupFolderUnknownText(bool englishUi) { return pick(kSetupFolderUnknown, englishUi); }
+std::wstring x64DriverWarning(bool englishUi) { return pickDescription(kX64Warning, englishUi); }
+std::wstring batchPathRefusedText(bool englishUi) { return pickDescription(kBatchPathRefused, englishUi); }
+std::wstring setupFolderUnknownText(bool englishUi) { return pickDescription(kSetupFolderUnknown, englishUi); }
 
 std::span<const EnglishControlText> englishControlTexts() { return kEnglishControlTexts; }
 

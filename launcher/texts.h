@@ -16,11 +16,11 @@ std::wstring initialDescription(bool englishUi);
 std::wstring hoverDescription(std::int32_t hoverIndex, bool englishUi);
 // The card-type combo's items in order: index 0 USB, index 1 PCI.
 std::span<const wchar_t* const> cardTypeItems(bool englishUi);
-const wchar_t* x64DriverWarning(bool englishUi);
+std::wstring x64DriverWarning(bool englishUi);
 // The preparation batch is not run from a folder whose path holds a percent sign.
-const wchar_t* batchPathRefusedText(bool englishUi);
+std::wstring batchPathRefusedText(bool englishUi);
 // The setup program's own path could not be read whole, so no program of its distribution is started.
-const wchar_t* setupFolderUnknownText(bool englishUi);
+std::wstring setupFolderUnknownText(bool englishUi);
 
 // The controls that get English texts over the template's Chinese ones; the texts are ASCII, kept one
 // byte a character.

@@ -16,4 +16,10 @@ struct ControlText {
     const wchar_t* text;
 };
 
+// An ASCII text kept one byte a character, widened where it is set.
+struct AsciiControlText {
+    int id;
+    const char* text;
+};
+
 }  // namespace qlx

@@ -32,11 +32,13 @@ struct Message {
     bool useDefault = false;  // a dialog's handler asked for the dialog manager's processing
 };
 
+// Message numbers, control ids and notification codes all fit 16 bits (registered messages end at
+// 0xFFFF): 12 bytes an entry, not 20.
 struct MessageEntry {
-    UINT firstMessage;
-    UINT lastMessage;
-    int controlId;  // WM_COMMAND entries only
-    UINT code;      // WM_COMMAND entries only
+    WORD firstMessage;
+    WORD lastMessage;
+    WORD controlId;  // WM_COMMAND entries only
+    WORD code;       // WM_COMMAND entries only
     void (*call)(Window& target, Message& message);
 };
 
@@ -59,7 +61,7 @@ ClassOf<Method>& self(Window& w) {
 // BN_CLICKED of the control with this id; handler: void().
 template <auto Method>
 constexpr MessageEntry onClicked(int controlId) {
-    return {WM_COMMAND, WM_COMMAND, controlId, BN_CLICKED,
+    return {WM_COMMAND, WM_COMMAND, static_cast<WORD>(controlId), BN_CLICKED,
             [](Window& w, Message&) { (detail::self<Method>(w).*Method)(); }};
 }
 
@@ -111,6 +113,7 @@ constexpr MessageEntry onTimer() {
 // Any message, private ones included; handler: LRESULT(WPARAM, LPARAM).
 template <UINT Id, auto Method>
 constexpr MessageEntry onMessage() {
+    static_assert(Id <= 0xFFFF, "message numbers end at 0xFFFF");
     return {Id, Id, 0, 0,
             [](Window& w, Message& m) { m.result = (detail::self<Method>(w).*Method)(m.wParam, m.lParam); }};
 }

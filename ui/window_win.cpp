@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
 namespace qlx::ui {
 
 namespace {
@@ -42,9 +40,11 @@ std::wstring Window::text() const { return windowText(m_hwnd); }
 std::wstring windowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0) return {};
-    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
-    const int n = GetWindowTextW(window, buffer.data(), length + 1);
-    return std::wstring(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    // The string's own terminator takes the one written after the text.
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    const int n = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
 }
 
 LRESULT Window::callDefault() { return m_current ? defaultProcessing(*m_current) : 0; }

@@ -106,6 +106,9 @@ void verifyComponent(Report& report, const ComponentTexts& component, bool engli
     const std::wstring arguments = installArguments(c, dir, name);
     qlx::test::removeTree(dir);
     report.require(run(L"/S " + arguments).exitCode == 0, c + L": installed with /S");
+    // The version of res/setup.rc's FILEVERSION, read from the setup program's own resource.
+    report.check(readBytes(dir + L"\\qlx-" + c + L".manifest").find("\nsetup\t1.0.0.1\n") != std::string::npos,
+                 c + L": the manifest names the setup program's version");
     const SetupRun clean = run(L"/VERIFY " + arguments);
     report.equal(clean.exitCode, 0, c + L": /VERIFY of the fresh install exits 0");
     report.check(notOkIn(clean.output).empty() && clean.output.ends_with(L"\r\ninstalled as planned (exit code 0)\r\n"),

@@ -177,6 +177,26 @@ TEST(InstallTarget, RefusalsInChinese) {
               L"请删除它或另选安装目录。");
 }
 
+TEST(InstallTarget, RefusalsInEnglishWordForWord) {
+    const struct {
+        PathFacts facts;
+        const wchar_t* text;
+    } cases[] = {
+        {kJunction,
+         L"C:\\qlxdvr is a link (a junction or a symbolic link) to another place, and the installation does not write "
+         L"through links. Remove it or choose another installation directory."},
+        {kFile, L"C:\\qlxdvr exists but is not a folder. Remove it or choose another installation directory."},
+        {kOthersFolder,
+         L"C:\\qlxdvr belongs to an account other than Administrators, SYSTEM or yours, so another user could change "
+         L"what is installed there. Remove it or choose another installation directory."},
+    };
+    for (const auto& c : cases) {
+        FakeMachine machine;
+        machine.paths = {{L"C:\\qlxdvr", c.facts}};
+        EXPECT_EQ(refusal(InstallPlayer, L"C:\\qlxdvr", machine, true), c.text);
+    }
+}
+
 TEST(InstallTarget, InputFaultsComeFirstAndAskNothing) {
     FakeMachine machine;
     EXPECT_TRUE(refusal(InstallPlayer, L"relative", machine));

@@ -70,8 +70,41 @@ TEST(LauncherTexts, CardTypeItemsInOrder) {
 }
 
 TEST(LauncherTexts, X64Warning) {
-    EXPECT_STREQ(x64DriverWarning(true), L"you is 64 bit os should restart after install and then install drivers");
-    EXPECT_STREQ(x64DriverWarning(false), L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功");
+    EXPECT_EQ(x64DriverWarning(true), L"you is 64 bit os should restart after install and then install drivers");
+    EXPECT_EQ(x64DriverWarning(false), L"你的是高级别的64位的系统。请安装后第一次后重启安装第2次方可成功");
+}
+
+// Kept narrow in English and widened when asked for: each comes out word for word in both languages.
+TEST(LauncherTexts, RefusalsAndComponentDescriptionsInBothLanguages) {
+    const struct {
+        std::wstring text;
+        const wchar_t* expected;
+    } cases[] = {
+        {batchPathRefusedText(true),
+         L"The driver preparation cannot run: the path of the distribution's folder holds a % sign. No driver was "
+         L"installed.\r\nMove the distribution to a folder without % in its path and try again."},
+        {batchPathRefusedText(false),
+         L"安装包所在文件夹的路径中含有 % 符号, 无法运行驱动准备程序, 未安装任何驱动。\r\n请将安装包移到路径中不含 % "
+         L"的文件夹后重试。"},
+        {setupFolderUnknownText(true),
+         L"The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
+         L"started.\r\nMove the distribution to a folder with a shorter path and try again."},
+        {setupFolderUnknownText(false),
+         L"无法读取安装程序所在的文件夹 (路径过长或无法读取), "
+         L"未启动任何程序。\r\n请将安装包移到路径较短的文件夹后重试。"},
+        {componentDescription(InstallDvrSystem, true),
+         L"Installation of digital surveillance systems, \r\n the system fully functional, \r\n  user-friendly, easy "
+         L"to use and easy to maintain."},
+        {componentDescription(InstallCmsClient, true),
+         L"Number of sub-control system installed, \r\n  for remote monitoring network with the master."},
+        {componentDescription(InstallPlayer, true),
+         L"Install the player, \r\n  The player can playback and remote and local network monitoring."},
+        {componentDescription(InstallDvrSystem, false),
+         L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护."},
+        {componentDescription(InstallCmsClient, false), L"安装数字分控系统,\r\n用于配合主控实现网络远程监控."},
+        {componentDescription(InstallPlayer, false), L"安装播放器,\r\n该播放器能实现远程和本地回放和网络监控."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
 TEST(LauncherTexts, EnglishTextForEachTranslatedControlOnce) {
