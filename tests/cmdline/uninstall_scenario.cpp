@@ -241,8 +241,8 @@ int scenarioUninstall() {
 
 // Without /S a person confirms, then reads the result, in the UI language: cms installed with /S, its uninstall
 // answered No (nothing changes), then Yes through the entry's command (the copy in the install directory, which
-// runs from a temporary copy), and its quiet command, which shows nothing. The texts are written here as the
-// program is to say them.
+// runs from a temporary copy), Yes with a step that fails (exit 3) and with a program in use (3010), and its quiet
+// command, which shows nothing. The texts are written here as the program is to say them.
 int scenarioUninstallBoxes() {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
