@@ -462,9 +462,11 @@ public:
     using WorkItem::WorkItem;
     StepOutcome perform(const InstallStep& s, InstallHost& host, RunState& run) const override {
         EntryFacts facts{s.component, s.englishUi, s.destination, {}, host.installDate(), 0};
-        const auto version = host.programVersion(mainProgramPath(s.component, s.destination));
-        const auto own = version ? version : host.programVersion(setupCopyPath(s.destination));
-        if (own) facts.version = *own;
+        // The main program's version, else the setup copy's: each moved into its place, none copied.
+        if (auto version = host.programVersion(mainProgramPath(s.component, s.destination)))
+            facts.version = std::move(*version);
+        else if (auto own = host.programVersion(setupCopyPath(s.destination)))
+            facts.version = std::move(*own);
         for (const CopiedFile& f : run.copied)
             if (f.outcome != CopiedFile::Outcome::Failed) facts.bytes += f.facts.size;
         // A repair that copied nothing: what the install brought, as its manifest lists it.
