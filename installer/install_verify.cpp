@@ -6,23 +6,48 @@
 
 namespace qlx {
 
-void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar_t* field, const std::wstring& value,
-                      const std::wstring& planned, std::uint64_t offset) {
-    // A missing item outweighs a differing one.
-    if (outcome != VerifyOutcome::Missing) outcome = found;
-    findings.push_back({item, field, value, planned, offset});
+namespace {
+
+// A finding made in its place at the list's end and its fields assigned there: no finding built, moved in and
+// destroyed at each call.
+VerifyFinding& newFinding(std::vector<VerifyFinding>& findings, const std::wstring& item, const wchar_t* field) {
+    VerifyFinding& f = findings.emplace_back();
+    f.item = item;
+    f.field = field;
+    return f;
 }
 
+// A finding that counts, and the outcome it brings: a missing item outweighs a differing one.
+VerifyFinding& countedFinding(StepVerdict& v, VerifyOutcome found, const std::wstring& item, const wchar_t* field) {
+    if (v.outcome != VerifyOutcome::Missing) v.outcome = found;
+    return newFinding(v.findings, item, field);
+}
+
+}  // namespace
+
 void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar_t* field) {
-    add(found, item, field, {}, {}, 0);
+    countedFinding(*this, found, item, field);
+}
+
+void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar_t* field, const std::wstring& value,
+                      const std::wstring& planned, std::uint64_t offset) {
+    VerifyFinding& f = countedFinding(*this, found, item, field);
+    f.found = value;
+    f.planned = planned;
+    f.offset = offset;
 }
 
 void StepVerdict::addStillPresent(const std::wstring& item, const wchar_t* field) {
-    add(VerifyOutcome::Differs, item, field, L"present", L"removed");
+    VerifyFinding& f = countedFinding(*this, VerifyOutcome::Differs, item, field);
+    f.found = L"present";
+    f.planned = L"removed";
 }
 
-void StepVerdict::addAsPlanned(const std::wstring& item, const wchar_t* field, const wchar_t* found) {
-    findings.push_back({item, field, found, L"", 0, false});
+VerifyFinding& StepVerdict::addAsPlanned(const std::wstring& item, const wchar_t* field, const wchar_t* found) {
+    VerifyFinding& f = newFinding(findings, item, field);
+    f.found = found;
+    f.counts = false;
+    return f;
 }
 
 bool VerifyReport::restartPending() const {

@@ -34,12 +34,12 @@ struct StepVerdict {
     // A finding, and the outcome it brings: a missing item outweighs a differing one.
     void add(VerifyOutcome found, const std::wstring& item, const wchar_t* field, const std::wstring& value,
              const std::wstring& planned = {}, std::uint64_t offset = 0);
-    // Without the values: the empty strings made here, not at each call.
+    // Without the values.
     void add(VerifyOutcome found, const std::wstring& item, const wchar_t* field);
     // What a removal should have taken is there still: it differs, present where removed was planned.
     void addStillPresent(const std::wstring& item, const wchar_t* field);
     // Listed, but counted as planned: a file waiting for the restart, the site's grant, what was checked against.
-    void addAsPlanned(const std::wstring& item, const wchar_t* field, const wchar_t* found = L"");
+    VerifyFinding& addAsPlanned(const std::wstring& item, const wchar_t* field, const wchar_t* found = L"");
 };
 
 // The uninstall log as a whole: a log that is not whole records is a finding of its own.

@@ -42,9 +42,9 @@ std::wstring_view belowDirectory(const std::wstring& path, const std::wstring& d
 void keep(StepVerdict& v, const std::wstring& path, const FileDecision& d, const FileFacts& found,
           const FileFacts* planned) {
     const auto version = [](const FileFacts& f) { return f.version ? versionText(*f.version) : std::wstring(); };
-    v.findings.push_back({path, L"kept",
-                          d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason)),
-                          d.reason == FileReason::Newer && planned ? version(*planned) : L"", 0, false});
+    VerifyFinding& f = v.addAsPlanned(path, L"kept");
+    f.found = d.reason == FileReason::Newer ? version(found) : toWide(fileReasonText(d.reason));
+    if (d.reason == FileReason::Newer && planned) f.planned = version(*planned);
 }
 
 void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& source, const std::wstring& copy,
