@@ -103,19 +103,25 @@ StepOutcome placedFile(Placement placed, const InstallStep& s, RunState& run) {
     return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
 }
 
-// Each field pushed in its place: a braced list of fields is built whole, then copied into the vector.
-// The text by reference: no optional copy built at each call.
+// Each field made in its place at the list's end and its value set there: no field built, moved in and destroyed.
+ListedField& listField(std::vector<ListedField>& fields, const char* name, ListedField::Type type) {
+    ListedField& f = fields.emplace_back();
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
 void listText(std::vector<ListedField>& fields, const char* name, const std::wstring& text) {
-    fields.push_back({name, ListedField::Type::Text, text});
+    listField(fields, name, ListedField::Type::Text).text = text;
 }
 
 void listOptionalText(std::vector<ListedField>& fields, const char* name, const std::optional<std::wstring>& text) {
-    fields.push_back({name, ListedField::Type::OptionalText, text});
+    listField(fields, name, ListedField::Type::OptionalText).text = text;
 }
 
 void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_t number,
                 ListedField::Type type = ListedField::Type::Number) {
-    fields.push_back({name, type, std::nullopt, number});
+    listField(fields, name, type).number = number;
 }
 
 class MakeDirectoryItem final : public WorkItem {
