@@ -86,7 +86,8 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
     }
     report.againstManifest = context.againstManifest;
     for (const InstallStep& s : plan) {
-        StepVerdict& v = report.steps.emplace_back(StepVerdict{&s, VerifyOutcome::Ok, {}});
+        StepVerdict& v = report.steps.emplace_back();
+        v.step = &s;
         if (s.folderUnknown)
             v.add(VerifyOutcome::Missing, createdPath(s), L"special folder");
         else
