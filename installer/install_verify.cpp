@@ -37,8 +37,12 @@ void StepVerdict::add(VerifyOutcome found, const std::wstring& item, const wchar
     f.offset = offset;
 }
 
+VerifyFinding& StepVerdict::differs(const std::wstring& item, const wchar_t* field) {
+    return countedFinding(*this, VerifyOutcome::Differs, item, field);
+}
+
 void StepVerdict::addStillPresent(const std::wstring& item, const wchar_t* field) {
-    VerifyFinding& f = countedFinding(*this, VerifyOutcome::Differs, item, field);
+    VerifyFinding& f = differs(item, field);
     f.found = L"present";
     f.planned = L"removed";
 }

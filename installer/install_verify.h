@@ -36,6 +36,8 @@ struct StepVerdict {
              const std::wstring& planned = {}, std::uint64_t offset = 0);
     // Without the values.
     void add(VerifyOutcome found, const std::wstring& item, const wchar_t* field);
+    // A finding that differs, its values set by the caller in its place.
+    VerifyFinding& differs(const std::wstring& item, const wchar_t* field);
     // What a removal should have taken is there still: it differs, present where removed was planned.
     void addStillPresent(const std::wstring& item, const wchar_t* field);
     // Listed, but counted as planned: a file waiting for the restart, the site's grant, what was checked against.

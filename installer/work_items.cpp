@@ -73,19 +73,21 @@ void judgeCopy(StepVerdict& v, const CopyComparison& c, const std::wstring& sour
             }
         }
         const bool content = d.kind == Kind::Content;
-        v.add(VerifyOutcome::Differs, d.path,
-              d.kind == Kind::Size            ? L"size"
-              : content                       ? L"content"
-              : d.kind == Kind::MissingFolder ? L"folder"
-                                              : L"file",
-              d.kind == Kind::Size         ? decimalText(d.size)
-              : content                    ? hexText(d.byte, 2)
-              : d.kind == Kind::Unreadable ? L"unreadable"
-                                           : L"",
-              d.kind == Kind::Size ? decimalText(d.plannedSize)
-              : content            ? hexText(d.plannedByte, 2)
-                                   : L"",
-              d.offset);
+        VerifyFinding& f = v.differs(d.path, d.kind == Kind::Size            ? L"size"
+                                             : content                       ? L"content"
+                                             : d.kind == Kind::MissingFolder ? L"folder"
+                                                                             : L"file");
+        f.offset = d.offset;
+        // The values made in their places.
+        if (d.kind == Kind::Size) {
+            f.found = decimalText(d.size);
+            f.planned = decimalText(d.plannedSize);
+        } else if (content) {
+            f.found = hexText(d.byte, 2);
+            f.planned = hexText(d.plannedByte, 2);
+        } else if (d.kind == Kind::Unreadable) {
+            f.found = L"unreadable";
+        }
     }
 }
 
