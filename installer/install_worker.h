@@ -10,7 +10,6 @@ namespace qlx {
 
 // What the worker needs of its dialog and of the clock.
 struct WorkerHost {
-    virtual ~WorkerHost() = default;
     // Puts the dialog among the non-topmost windows.
     virtual void leaveTopmostBand() = 0;
     // The dialog's progress counter.
@@ -18,6 +17,9 @@ struct WorkerHost {
     virtual void sleep(unsigned milliseconds) = 0;
     // Tells the dialog, and returns once it has handled the report.
     virtual void installDone(const InstallReport& report) = 0;
+
+protected:
+    ~WorkerHost() = default;  // never destroyed through the interface: no destructor in its vtable
 };
 
 // The install never ends before the bar has nearly run full.
