@@ -176,11 +176,16 @@ ShortcutPlanTable shortcutPlanOf(InstallType type) {
     return {"", {}};
 }
 
-InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
-                     const std::wstring& destination) {
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path) {
     InstallStep& s = plan.emplace_back(InstallStep{});
     s.kind = kind;
     s.path = path;
+    return s;
+}
+
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
+                     const std::wstring& destination) {
+    InstallStep& s = addStep(plan, kind, path);
     s.destination = destination;
     return s;
 }

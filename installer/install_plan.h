@@ -158,8 +158,10 @@ inline constexpr const wchar_t* kUninstallPlanName = L"createUninstallShortcut";
 
 // A step made in its place at the end of a plan: no step built, moved in and destroyed at each call. The
 // texts are copied once the step is made, so neither may lie in the plan itself.
+InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path);
+// With a destination; the one above makes no empty string for a step without one.
 InstallStep& addStep(std::vector<InstallStep>& plan, StepKind kind, const std::wstring& path,
-                     const std::wstring& destination = {});
+                     const std::wstring& destination);
 
 // Every step of one install, in the order they are performed.
 std::vector<InstallStep> buildInstallPlan(const InstallRequest& request, const InstallEnvironment& environment);
