@@ -68,7 +68,8 @@ std::size_t VerifyReport::notOkCount() const {
 }
 
 VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& host) {
-    VerifyReport report;
+    // A verdict for each step made at once: the list never grows.
+    VerifyReport report{std::vector<StepVerdict>(plan.size()), {}, false};
     const std::optional<std::string> log = host.readUninstallLog();
     report.log.present = log.has_value();
     report.log.size = log ? log->size() : 0;
@@ -89,8 +90,9 @@ VerifyReport verifyInstall(const std::vector<InstallStep>& plan, VerifyHost& hos
         context.againstManifest = anyCopy && !anySource;
     }
     report.againstManifest = context.againstManifest;
-    for (const InstallStep& s : plan) {
-        StepVerdict& v = report.steps.emplace_back();
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const InstallStep& s = plan[i];
+        StepVerdict& v = report.steps[i];
         v.step = &s;
         if (s.folderUnknown)
             v.add(VerifyOutcome::Missing, createdPath(s), L"special folder");
