@@ -105,25 +105,26 @@ StepOutcome placedFile(Placement placed, const InstallStep& s, RunState& run) {
     return placed == Placement::PendingRestart ? StepOutcome::PendingRestart : StepOutcome::Done;
 }
 
-// Each field made in its place at the list's end and its value set there: no field built, moved in and destroyed.
-ListedField& listField(std::vector<ListedField>& fields, const char* name, ListedField::Type type) {
-    ListedField& f = fields.emplace_back();
+// Each field set in its place in the list, made whole beforehand: no field built, moved in and destroyed, and the
+// list never grown.
+ListedField& listField(ListedField*& at, const char* name, ListedField::Type type) {
+    ListedField& f = *at++;
     f.name = name;
     f.type = type;
     return f;
 }
 
-void listText(std::vector<ListedField>& fields, const char* name, const std::wstring& text) {
-    listField(fields, name, ListedField::Type::Text).text = text;
+void listText(ListedField*& at, const char* name, const std::wstring& text) {
+    listField(at, name, ListedField::Type::Text).text = text;
 }
 
-void listOptionalText(std::vector<ListedField>& fields, const char* name, const std::optional<std::wstring>& text) {
-    listField(fields, name, ListedField::Type::OptionalText).text = text;
+void listOptionalText(ListedField*& at, const char* name, const std::optional<std::wstring>& text) {
+    listField(at, name, ListedField::Type::OptionalText).text = text;
 }
 
-void listNumber(std::vector<ListedField>& fields, const char* name, std::uint64_t number,
+void listNumber(ListedField*& at, const char* name, std::uint64_t number,
                 ListedField::Type type = ListedField::Type::Number) {
-    listField(fields, name, type).number = number;
+    listField(at, name, type).number = number;
 }
 
 class MakeDirectoryItem final : public WorkItem {
@@ -545,8 +546,12 @@ std::wstring WorkItem::name(const InstallStep& s, bool englishUi) const {
 std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
     static constexpr ListedFrom kPathOnly[] = {{"path", ListedFrom::Path}, {}};
     using Type = ListedField::Type;
-    std::vector<ListedField> fields;
-    for (const ListedFrom* f = m_traits.fields ? m_traits.fields : kPathOnly; f->name; ++f) {
+    const ListedFrom* const table = m_traits.fields ? m_traits.fields : kPathOnly;
+    std::size_t count = 0;
+    for (const ListedFrom* f = table; f->name; ++f) count += f->value == ListedFrom::Records ? s.records.size() : 1;
+    std::vector<ListedField> fields(count);
+    ListedField* at = fields.data();
+    for (const ListedFrom* f = table; f->name; ++f) {
         const std::wstring* text = nullptr;
         std::uint64_t number = 0;
         Type type = Type::Number;
@@ -558,7 +563,7 @@ std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
                 text = &s.destination;
                 break;
             case ListedFrom::Made:
-                listText(fields, f->name, created(s));
+                listText(at, f->name, created(s));
                 continue;
             case ListedFrom::LinkFolder:
                 text = &s.shortcut.folder;
@@ -570,10 +575,10 @@ std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
                 text = &s.shortcut.target;
                 break;
             case ListedFrom::LinkWorkingDirectory:
-                listOptionalText(fields, f->name, s.shortcut.workingDirectory);
+                listOptionalText(at, f->name, s.shortcut.workingDirectory);
                 continue;
             case ListedFrom::LinkDescription:
-                listOptionalText(fields, f->name, s.shortcut.description);
+                listOptionalText(at, f->name, s.shortcut.description);
                 continue;
             case ListedFrom::Hotkey:
                 number = kShortcutHotkey;
@@ -593,13 +598,13 @@ std::vector<ListedField> WorkItem::fields(const InstallStep& s) const {
                 number = s.records.size();
                 break;
             case ListedFrom::Records:
-                for (const std::wstring& path : s.records) listText(fields, f->name, path);
+                for (const std::wstring& path : s.records) listText(at, f->name, path);
                 continue;
         }
         if (text)
-            listText(fields, f->name, *text);
+            listText(at, f->name, *text);
         else
-            listNumber(fields, f->name, number, type);
+            listNumber(at, f->name, number, type);
     }
     return fields;
 }
