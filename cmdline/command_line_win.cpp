@@ -194,15 +194,13 @@ int runCommandLine(const CommandLineOptions& options) {
     environment.installedName.clear();
     readInstalledComponent(environment, component);
     if (options.mode == RunMode::Uninstall) {
-        const UnattendedOutcome outcome = uninstallComponent(component, uninstallDir, {environment.driveLetter},
-                                                             english, host, host, false, options.planFormat, log.get());
-        // The result, not every step: the last line says it.
-        std::wstring_view result(outcome.output);
-        result.remove_suffix(2);
-        result.remove_prefix(result.rfind(L'\n') + 1);  // none: npos + 1 is 0
+        // The result, not every step: a failed run's names the steps on lines of their own.
+        std::wstring result;
+        const UnattendedOutcome outcome =
+            uninstallComponent(component, uninstallDir, {environment.driveLetter}, english, host, host, false,
+                               options.planFormat, log.get(), &result);
         if (person)
-            ask(std::wstring(result),
-                MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
+            ask(result, MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
         else
             show(outcome.output, MB_OK);
         return outcome.exitCode;
