@@ -30,8 +30,8 @@ InstallReport runInstallSteps(const std::vector<InstallStep>& plan, InstallHost&
     for (const InstallStep& s : plan) {
         // The step's notes moved over once it is performed (the list's elements in order); moved out, the run's
         // list is empty for the next step.
-        const StepOutcome outcome = s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run);
-        const StepResult& r = report.steps.emplace_back(s, outcome, std::move(run.notes));
+        const StepResult& r = report.steps.emplace_back(StepResult{
+            s, s.folderUnknown ? StepOutcome::Failed : workItem(s).perform(s, host, run), std::move(run.notes)});
         run.stepFailed = run.stepFailed || r.failed();
         if (observer) observer->stepPerformed(r);
     }
