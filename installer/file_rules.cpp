@@ -62,8 +62,10 @@ FileDecision decideFile(const FileRuleInput& in) {
 }
 
 const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
-    const std::optional<std::size_t> at = FileLookup(manifest.files).find(relative);
-    return at ? &manifest.files[*at] : nullptr;
+    // One look for each differing file: a scan, no sorted index built for it.
+    for (const ManifestFile& f : manifest.files)
+        if (comparePaths(f.path, relative) == 0) return &f;
+    return nullptr;
 }
 
 const char* fileReasonText(FileReason reason) {
