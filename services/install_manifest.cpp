@@ -33,18 +33,11 @@ bool appendUtf8(std::string& out, std::wstring_view text) {
             out += kHex[c & 15];
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            // A lead byte of two, three or four with the highest bits, then six bits a byte.
+            const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+            out += static_cast<char>((0xF0 << (3 - extra)) | (c >> (6 * extra)));
+            for (int k = extra; k-- > 0;) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
         }
     }
     return true;
@@ -88,17 +81,11 @@ bool readField(std::string_view bytes, std::wstring& out) {
             ++i;
             continue;
         }
-        std::size_t extra = 0;
-        std::uint32_t c = 0, least = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
+        if (b < 0xC0 || b >= 0xF8) return false;
+        // Two, three or four bytes: the lead's bits below its length's, and the least value of that length.
+        const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        std::uint32_t c = b & (0x3F >> extra);
+        const std::uint32_t least = extra == 1 ? 0x80 : 1u << (5 * extra + 1);
         if (i + extra >= bytes.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
