@@ -360,16 +360,12 @@ int wordIndex(std::string_view field, const char* const* words, int count) {
 }  // namespace
 
 ManifestParse parseManifest(std::string_view text) {
-    ManifestParse result;
     InstallManifest m;
     std::size_t lineNumber = 0, at = 0, entries = 0;
     std::vector<std::size_t> fileLines;  // where each file entry stands
     bool ended = false;
-    auto refuse = [&](ManifestFault fault) {
-        result.fault = fault;
-        result.line = lineNumber;
-        return result;
-    };
+    // A refusal made as it is returned: no parse with its manifest copied out.
+    auto refuse = [&](ManifestFault fault) { return ManifestParse{std::nullopt, fault, lineNumber}; };
     // No kind has more fields than a file: a line of more is none of them.
     constexpr std::size_t kMostFields = 6;
     std::string_view raw[kMostFields + 1];  // the kind and the fields as they stand
@@ -482,8 +478,7 @@ ManifestParse parseManifest(std::string_view text) {
         lineNumber = fileLines[*twice];
         return refuse(ManifestFault::Duplicate);
     }
-    result.manifest = std::move(m);
-    return result;
+    return ManifestParse{std::move(m)};
 }
 
 InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
