@@ -195,12 +195,11 @@ int runCommandLine(const CommandLineOptions& options) {
     environment.installedName.clear();
     readInstalledComponent(environment, component);
     if (options.mode == RunMode::Uninstall) {
+        // The result, not every step: a failed run's names the steps on lines of their own.
+        std::wstring result;
         const UnattendedOutcome outcome =
             uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host, false,
-                               options.planFormat, log.get());
-        // The result, not every step: the last line says it.
-        std::wstring result = outcome.output.substr(0, outcome.output.size() - 2);
-        result = result.substr(result.rfind(L'\n') == std::wstring::npos ? 0 : result.rfind(L'\n') + 1);
+                               options.planFormat, log.get(), &result);
         if (person)
             ask(result, MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));
         else

@@ -78,12 +78,18 @@ std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, 
 
 UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
                                      const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
-                                     VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log) {
+                                     VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log,
+                                     std::wstring* result) {
     RunLines lines{{}, log};
+    // The last line said: the run's result.
+    const auto closing = [&](std::wstring text, int exitCode) {
+        lines.add(text);
+        if (result) *result = std::move(text);
+        return UnattendedOutcome{exitCode, std::move(lines.output)};
+    };
     const std::wstring name = nameOf(type, englishUi);
     const ManifestComponent component = manifestComponentOf(type);
     lines.add(joined({"uninstall ", componentSwitchName(type), " from \"", directory, "\""}));
-    UnattendedOutcome outcome;
     const ManifestRead read = host.readManifest(directory, component);
     if (!read.manifest && read.fault == ManifestFault::Missing) {
         // An older setup's install: its programs are there (a folder holding only what the site left is none).
@@ -94,12 +100,11 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                 found.find(folder) == std::wstring::npos)
                 append(found, {found.empty() ? "" : ", ", folder});
         }
-        if (found.empty()) {
-            lines.add(sentence(englishUi, "not installed: nothing to remove (%1 has no install manifest in %2)",
-                               L"未安装: 无需删除 (%2 中没有 %1 的安装清单)", name, directory));
-            return {kExitInstalled, lines.output};
-        }
-        lines.add(
+        if (found.empty())
+            return closing(sentence(englishUi, "not installed: nothing to remove (%1 has no install manifest in %2)",
+                                    L"未安装: 无需删除 (%2 中没有 %1 的安装清单)", name, directory),
+                           kExitInstalled);
+        return closing(
             joined({name,
                     inUiLanguage(englishUi, " was installed by an older setup that wrote no install manifest; found: ",
                                  L" 由旧版安装程序安装, 没有安装清单; 找到: "),
@@ -110,16 +115,15 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
                     inUiLanguage(englishUi,
                                  " from the distribution to write the manifest, then uninstall again. Nothing removed "
                                  "(exit code 3).",
-                                 L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。")}));
-        return {kExitStepsFailed, lines.output};
+                                 L" 写入安装清单, 然后再卸载。未删除任何文件 (退出代码 3)。")}),
+            kExitStepsFailed);
     }
-    if (!read.manifest) {
-        lines.add(
+    if (!read.manifest)
+        return closing(
             joined({inUiLanguage(englishUi, "the install manifest ", L"安装清单 "), manifestPath(directory, component),
                     inUiLanguage(englishUi, " is not accepted (", L" 不可信 ("), manifestFaultName(read.fault),
-                    inUiLanguage(englishUi, "): nothing removed (exit code 3)", L"): 未删除任何文件 (退出代码 3)")}));
-        return {kExitStepsFailed, lines.output};
-    }
+                    inUiLanguage(englishUi, "): nothing removed (exit code 3)", L"): 未删除任何文件 (退出代码 3)")}),
+            kExitStepsFailed);
     // Two other components at most: made in place, the ones not found dropped, no growing list instantiated.
     std::vector<InstallManifest> others(2);
     std::size_t found = 0;
@@ -151,15 +155,14 @@ UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& direc
     }
     LineObserver observer(lines);
     const InstallReport report = runInstallSteps(plan, host, &observer);
-    outcome.exitCode = runExitCode(report);
-    lines.add(outcome.exitCode == kExitStepsFailed ? failedText(report, englishUi)
-              : outcome.exitCode == kExitRestartNeeded
-                  ? sentence(englishUi, "%1 removed; files in use go at the next start (exit code 3010).",
-                             L"已卸载 %1; 正在使用的文件将在下次启动时删除 (退出代码 3010)。", name, directory)
-                  : sentence(englishUi, "%1 removed from %2 (exit code 0).", L"已从 %2 卸载 %1 (退出代码 0)。", name,
-                             directory));
-    outcome.output = std::move(lines.output);
-    return outcome;
+    const int exitCode = runExitCode(report);
+    return closing(exitCode == kExitStepsFailed ? failedText(report, englishUi)
+                   : exitCode == kExitRestartNeeded
+                       ? sentence(englishUi, "%1 removed; files in use go at the next start (exit code 3010).",
+                                  L"已卸载 %1; 正在使用的文件将在下次启动时删除 (退出代码 3010)。", name, directory)
+                       : sentence(englishUi, "%1 removed from %2 (exit code 0).", L"已从 %2 卸载 %1 (退出代码 0)。",
+                                  name, directory),
+                   exitCode);
 }
 
 }  // namespace qlx

@@ -19,9 +19,10 @@ std::wstring uninstallQuestion(InstallType type, const std::wstring& directory, 
 // Reads the component's manifest and the other components' in the same directory, builds the removal and
 // performs it through `host` (or, `listOnly`, lists it). Exit 0 removed or not installed, 3 a step failed
 // or no manifest (an older setup's install: the folders found are named), 3010 a file in use goes at the
-// next start.
+// next start. `result`, when given, gets the closing text alone (it may hold several lines), for a box.
 UnattendedOutcome uninstallComponent(InstallType type, const std::wstring& directory,
                                      const UninstallEnvironment& environment, bool englishUi, InstallHost& host,
-                                     VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log);
+                                     VerifyHost& questions, bool listOnly, PlanFormat format, LineSink* log,
+                                     std::wstring* result = nullptr);
 
 }  // namespace qlx

@@ -241,8 +241,8 @@ int scenarioUninstall() {
 
 // Without /S a person confirms, then reads the result, in the UI language: cms installed with /S, its uninstall
 // answered No (nothing changes), then Yes through the entry's command (the copy in the install directory, which
-// runs from a temporary copy), and its quiet command, which shows nothing. The texts are written here as the
-// program is to say them.
+// runs from a temporary copy), Yes with a step that fails (exit 3) and with a program in use (3010), and its quiet
+// command, which shows nothing. The texts are written here as the program is to say them.
 int scenarioUninstallBoxes() {
     Report report;
     const bool english = GetSystemDefaultLangID() != 2052;
@@ -338,13 +338,20 @@ int scenarioUninstallBoxes() {
     report.check(!logged.empty() && logged.back() == L"not confirmed: nothing removed (exit code 2)",
                  L"answered No: the log says nothing was removed", logged.empty() ? L"no log" : escaped(logged.back()));
 
+    // Answered Yes through `run`; once more when no box came and nothing was removed, as above.
+    const auto confirmed = [&](const auto& run) {
+        boxes.clear();
+        SetupRun r = run();
+        if (r.exitCode == 2 && boxes.empty() && fileExists(dir + L"\\qlx-cms.manifest")) {
+            say(L"      no box and nothing removed (the system could not show the confirmation?): started once more");
+            boxes.clear();
+            r = run();
+        }
+        return r;
+    };
+
     // Yes, through the entry's command as the list of installed programs runs it: the result, then everything gone.
-    boxes.clear();
-    SetupRun removed = runEntry(entry, answering(IDYES));
-    if (removed.exitCode == 2 && boxes.empty() && fileExists(dir + L"\\qlx-cms.manifest")) {
-        say(L"      no box and nothing removed (the system could not show the confirmation?): started once more");
-        removed = runEntry(entry, answering(IDYES));
-    }
+    const SetupRun removed = confirmed([&] { return runEntry(entry, answering(IDYES)); });
     report.check(boxes.size() == 2 && boxes[0].text == question && boxes[0].yes && boxes[0].no,
                  L"the entry's uninstall asks first", boxesSeen());
     report.check(boxes.size() == 2 && boxes[1].text == result && boxes[1].ok && !boxes[1].no,
@@ -359,6 +366,88 @@ int scenarioUninstallBoxes() {
     report.check(entryValue(L"cms", L"UninstallString").empty(), L"answered Yes: the entry removed");
     for (const ExpectedShortcut& s : cms.shortcuts)
         if (s.target != kUninstaller) report.check(!fileExists(s.linkPath), L"answered Yes, removed: " + s.linkPath);
+
+    // A step that fails: the uninstall log held open with no sharing at all, as any user who may read it can hold
+    // it. Its records go by reading the whole log and putting the rest back in one move, which cannot wait for the
+    // next start as a file in use does: the step fails, and what a second uninstall needs stays.
+    if (!install()) return report.exitCode();
+    std::vector<std::wstring> records;
+    for (const std::wstring& r : cms.records)
+        if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+    const std::wstring key = L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms",
+                       manifest = dir + L"\\qlx-cms.manifest", setupCopy = dir + L"\\" + kExe,
+                       count = std::to_wstring(records.size());
+    const std::wstring failed =
+        english ? L"The uninstall is not complete. These steps failed:\r\nremove " + count +
+                      L" records from the uninstall log\r\nremove from the list of installed programs: " + key +
+                      L"\r\nremove the install manifest " + manifest + L"\r\nremove the file " + setupCopy +
+                      L"\r\nremove the folder " + dir + L" once empty"
+                : L"卸载未完成。以下步骤失败:\r\n从卸载日志删除 " + count + L" 条记录\r\n从已安装程序列表中删除: " +
+                      key + L"\r\n删除安装清单 " + manifest + L"\r\n删除文件 " + setupCopy + L"\r\n删除空文件夹 " + dir;
+    const std::string logHeld = readBytes(kLog);
+    const std::wstring entryHeld = entryValue(L"cms", L"UninstallString");
+    DeleteFileW(log.c_str());
+    const HANDLE holder = CreateFileW(kLog.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const SetupRun incomplete = confirmed([&] {
+        DeleteFileW(log.c_str());
+        SetupRunOptions yes = answering(IDYES);
+        yes.captureOutput = false;
+        yes.noConsole = true;
+        yes.keepInstalled = true;
+        return runSetup(kSetup, kExe, L"/UNINSTALL /COMPONENT=cms \"/DIR=" + dir + L"\" \"/LOG=" + log + L"\"", kOut,
+                        yes);
+    });
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    report.require(holder != INVALID_HANDLE_VALUE, L"the uninstall log held open");
+    report.check(boxes.size() == 2 && boxes[0].text == question && boxes[1].text == failed && boxes[1].ok,
+                 L"a step failed: the result box says the uninstall is not complete and names the steps, in the UI "
+                 L"language",
+                 boxesSeen());
+    checkCaptions(L"the uninstall with a step failed");
+    report.equal(incomplete.exitCode, 3, L"a step failed: exit code 3");
+    report.check(contains(fromUtf8(readBytes(log)), failed), L"a step failed: the log says what failed",
+                 escaped(fromUtf8(readBytes(log))));
+    std::vector<std::wstring> stayed;
+    for (const auto& [file, bytes] : filesBelow(dir)) stayed.push_back(file);
+    report.check(stayed == std::vector<std::wstring>{L"\\" + kExe, L"\\qlx-cms.manifest"},
+                 L"a step failed: cms's files removed, its manifest and the setup copy kept for a second uninstall",
+                 std::to_wstring(stayed.size()) + L" files: " + (stayed.empty() ? L"" : stayed[0]));
+    report.check(entryValue(L"cms", L"UninstallString") == entryHeld && readBytes(kLog) == logHeld,
+                 L"a step failed: the entry and the records in the uninstall log stay");
+    for (const ExpectedShortcut& s : cms.shortcuts)
+        if (s.target != kUninstaller) report.check(!fileExists(s.linkPath), L"a step failed, removed: " + s.linkPath);
+    // The log free again: a second uninstall finishes.
+    const SetupRun second = runSetup(kSetup, kExe, L"/UNINSTALL /COMPONENT=cms /S \"/DIR=" + dir + L"\"", kOut);
+    report.equal(second.exitCode, 0, L"the log free again, a second uninstall: exit code 0");
+    report.check(!fileExists(manifest) && entryValue(L"cms", L"UninstallString").empty() &&
+                     readBytes(kLog) == withoutRecords(logHeld, records),
+                 L"the second uninstall removed the manifest, the entry and cms's records", escaped(second.output));
+
+    // A program of cms in use (held without delete sharing, as a running program holds its own image): it goes at
+    // the next start, and the result says so.
+    if (!install()) return report.exitCode();
+    const std::wstring program = dir + L"\\cms\\cms_qlx.exe";
+    const auto isProgram = [&](const std::wstring& path) {
+        return path.size() >= program.size() &&
+               lstrcmpiW(path.substr(path.size() - program.size()).c_str(), program.c_str()) == 0;
+    };
+    const size_t programPending = pendingRemovals(isProgram);
+    const HANDLE running =
+        CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::wstring restart = english ? name + L" removed; files in use go at the next start (exit code 3010)."
+                                         : L"已卸载 " + name + L"; 正在使用的文件将在下次启动时删除 (退出代码 3010)。";
+    const SetupRun inUse =
+        confirmed([&] { return runEntry(entryValue(L"cms", L"UninstallString"), answering(IDYES)); });
+    if (running != INVALID_HANDLE_VALUE) CloseHandle(running);
+    report.require(running != INVALID_HANDLE_VALUE, L"a program of cms held open");
+    report.check(boxes.size() == 2 && boxes[0].text == question && boxes[1].text == restart && boxes[1].ok,
+                 L"a file in use: the result box says it goes at the next start, in the UI language", boxesSeen());
+    checkCaptions(L"the uninstall with a file in use");
+    report.equal(inUse.exitCode, 3010, L"a file in use: exit code 3010");
+    report.equal(static_cast<long long>(pendingRemovals(isProgram)), static_cast<long long>(programPending + 1),
+                 L"a file in use: left for the next start");
+    report.check(!fileExists(manifest) && entryValue(L"cms", L"UninstallString").empty(),
+                 L"a file in use: the manifest and the entry removed all the same");
 
     // /S: no window of it or of the temporary copy, and the same removal.
     if (!install()) return report.exitCode();

@@ -124,7 +124,8 @@ TEST(Uninstall, TheRemovalListedAsText) {
     EXPECT_TRUE(host.calls.empty()) << "listed, nothing done";
 }
 
-// The question and the results whose values stand in another order in each language, word for word in both.
+// The question and the results whose values stand in another order in each language, word for word in both; the
+// result, as a box shows it, alone and whole (a failed run's on several lines).
 TEST(Uninstall, QuestionAndResultsInBothLanguages) {
     InstallManifest cms;
     cms.component = ManifestComponent::Cms;
@@ -134,28 +135,43 @@ TEST(Uninstall, QuestionAndResultsInBothLanguages) {
         bool english;
         bool manifest;
         bool inUse;
+        bool fails;  // the program's removal
         int exitCode;
         const wchar_t* lastLine;
     } const cases[] = {
-        {true, false, false, 0,
+        {true, false, false, false, 0,
          L"not installed: nothing to remove (Integrated network management clients has no install manifest in "
          L"C:\\qlxdvr)"},
-        {false, false, false, 0, L"未安装: 无需删除 (C:\\qlxdvr 中没有 网络集成管理客户端 的安装清单)"},
-        {true, true, false, 0, L"Integrated network management clients removed from C:\\qlxdvr (exit code 0)."},
-        {false, true, false, 0, L"已从 C:\\qlxdvr 卸载 网络集成管理客户端 (退出代码 0)。"},
-        {true, true, true, 3010,
+        {false, false, false, false, 0, L"未安装: 无需删除 (C:\\qlxdvr 中没有 网络集成管理客户端 的安装清单)"},
+        {true, true, false, false, 0, L"Integrated network management clients removed from C:\\qlxdvr (exit code 0)."},
+        {false, true, false, false, 0, L"已从 C:\\qlxdvr 卸载 网络集成管理客户端 (退出代码 0)。"},
+        {true, true, true, false, 3010,
          L"Integrated network management clients removed; files in use go at the next start (exit code 3010)."},
-        {false, true, true, 3010, L"已卸载 网络集成管理客户端; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"},
+        {false, true, true, false, 3010,
+         L"已卸载 网络集成管理客户端; 正在使用的文件将在下次启动时删除 (退出代码 3010)。"},
+        // What a second uninstall needs stays after a failure, and is named as not done.
+        {true, true, false, true, 3,
+         L"The uninstall is not complete. These steps failed:\r\nremove the file C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+         L"remove from the list of installed programs: "
+         L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms\r\n"
+         L"remove the install manifest C:\\qlxdvr\\qlx-cms.manifest"},
+        {false, true, false, true, 3,
+         L"卸载未完成。以下步骤失败:\r\n删除文件 C:\\qlxdvr\\CMS\\cms_qlx.exe\r\n"
+         L"从已安装程序列表中删除: HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QLX_DVR_SETUP.cms\r\n"
+         L"删除安装清单 C:\\qlxdvr\\qlx-cms.manifest"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastLine);
         RecordingInstallHost host;
         if (c.manifest) host.manifest = cms;
         if (c.inUse) host.inUse.push_back(L"C:\\qlxdvr\\CMS\\cms_qlx.exe");
+        if (c.fails) host.failAt = {0};
+        std::wstring result;
         const UnattendedOutcome outcome = uninstallComponent(InstallCmsClient, L"C:\\qlxdvr", kRemoval, c.english, host,
-                                                             host, false, PlanFormat::Text, nullptr);
+                                                             host, false, PlanFormat::Text, nullptr, &result);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_TRUE(outcome.output.ends_with(joined({"\r\n", c.lastLine, "\r\n"}))) << outcome.output.size();
+        EXPECT_EQ(result, c.lastLine);
     }
     EXPECT_EQ(uninstallQuestion(InstallCmsClient, L"C:\\qlxdvr", true),
               L"Remove Integrated network management clients from C:\\qlxdvr?\r\nFiles the install did not bring "
