@@ -113,6 +113,20 @@ std::optional<std::uint64_t> readNumber(std::string_view digits) {
     return value;
 }
 
+// The digits as the writer puts them: 64 in lower case, so that one hash has one text. Read from the bytes
+// as they stand: no wide text of them made and written back to compare.
+std::optional<Sha256> readHash(std::string_view hex) {
+    if (hex.size() != 64) return std::nullopt;
+    Sha256 hash{};
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        const char c = hex[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        hash[i / 2] = static_cast<std::uint8_t>(hash[i / 2] << 4 | digit);
+    }
+    return hash;
+}
+
 void appendNumber(std::string& out, std::uint64_t value) {
     char buffer[20];
     out += decimalDigits(value, buffer);
@@ -433,10 +447,8 @@ ManifestParse parseManifest(std::string_view text) {
                 ManifestFile f;
                 if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
                 const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
-                const std::optional<Sha256> hash = sha256FromHex(fields[2]);
-                // The digits as the writer puts them: lower-case, so that one hash has one text.
-                if (!size || !lastWrite || !hash || fields[2] != sha256Hex(*hash))
-                    return refuse(ManifestFault::Malformed);
+                const std::optional<Sha256> hash = readHash(raw[3]);
+                if (!size || !lastWrite || !hash) return refuse(ManifestFault::Malformed);
                 if (raw[4] != "-") {
                     f.version = versionFromText(fields[3]);
                     if (!f.version) return refuse(ManifestFault::Malformed);
