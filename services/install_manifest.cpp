@@ -495,15 +495,22 @@ ManifestParse parseManifest(std::string_view text) {
 
 InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
                               const std::vector<CopiedFile>& copied) {
-    InstallManifest merged = current;
-    merged.directory = withoutTrailingBackslashes(merged.directory);
     // What the last run left here, or nothing.
     const InstallManifest none;
     const InstallManifest& earlier =
         previous && isManifestOf(*previous, current.component, current.directory) ? *previous : none;
-    // A list made and moved in: no element-wise assignment of files instantiated.
-    merged.files = std::vector<ManifestFile>(earlier.files);
-    merged.madeDirectory |= earlier.madeDirectory;
+    // This run's header, the last run's files and shortcuts to start from, the lists made below: nothing of `current`
+    // copied only to be replaced.
+    InstallManifest merged{current.component,
+                           std::wstring(withoutTrailingBackslashes(current.directory)),
+                           current.madeDirectory || earlier.madeDirectory,
+                           current.shortcutName,
+                           current.setupVersion,
+                           earlier.files,
+                           earlier.shortcuts,
+                           {},
+                           {},
+                           {}};
     // The copy lists each file once; what it brings anew is added behind what was listed.
     const FileLookup listedBefore(earlier.files);
     for (const CopiedFile& file : copied) {
@@ -520,28 +527,21 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         else
             merged.files.push_back(std::move(entry));
     }
-    // Each path once: a plan may record the same path more than once.
-    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
-        std::vector<std::wstring> all;
-        auto add = [&all](const std::vector<std::wstring>& paths) {
-            for (const std::wstring& path : paths)
+    // Each path once, the last run's first: a plan may record the same path more than once.
+    for (const ManifestPathList& list : kManifestPathLists) {
+        std::vector<std::wstring>& all = merged.*list.paths;
+        for (const std::vector<std::wstring>* paths : {&(earlier.*list.paths), &(current.*list.paths)})
+            for (const std::wstring& path : *paths)
                 if (!containsPath(all, path)) all.push_back(path);
-        };
-        add(before);
-        add(into);
-        into = std::move(all);
-    };
-    for (const ManifestPathList& list : kManifestPathLists) unite(merged.*list.paths, earlier.*list.paths);
-    std::vector<ManifestShortcut> shortcuts(earlier.shortcuts);
+    }
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
-            findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
+            findBy(merged.shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
         if (listed)
             listed->target = s.target;
         else
-            shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
+            merged.shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
     }
-    merged.shortcuts.swap(shortcuts);
     return merged;
 }
 
