@@ -110,6 +110,17 @@ Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) 
                                                                                     : standing;
 }
 
+unique_file makeFreshFile(std::wstring& made, const std::wstring& stem, const wchar_t* format, DWORD access) {
+    for (unsigned attempt = 0; attempt < (format ? 100 : 1); ++attempt) {
+        wchar_t name[40] = {};
+        if (format) wsprintfW(name, format, GetCurrentProcessId(), attempt);
+        made = stem + name;
+        unique_file file(CreateFileW(made.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
+    }
+    return {};
+}
+
 unique_file openToRemove(const std::wstring& path) {
     return unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -296,25 +307,10 @@ private:
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
             return fail({"the distribution holds a link: ", source});
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
-        unique_file to;
-        m_nameTaken = false;
-        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
-            if (exact) {
-                staged = *exact;
-            } else {
-                wchar_t name[40];
-                wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
-                staged = folder + name;
-            }
-            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!exact) continue;
-            if (!to && GetLastError() == ERROR_FILE_EXISTS) {
-                m_nameTaken = true;
-                return false;
-            }
-            break;
-        }
+        unique_file to = makeFreshFile(staged, exact ? *exact : folder, exact ? nullptr : L"\\~qlx%lx-%u.new",
+                                       GENERIC_READ | GENERIC_WRITE);
+        m_nameTaken = exact && !to && GetLastError() == ERROR_FILE_EXISTS;
+        if (m_nameTaken) return false;
         if (!to) return fail({"cannot write in the folder ", folder});
         FileFacts read;
         LARGE_INTEGER written{};

@@ -130,14 +130,8 @@ bool removeOurs(const std::wstring& name) {
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
 // name itself, never what it led to), and then goes through its own handle.
 Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
-    const std::wstring stem = joined({path, ".removing", decimalText(GetCurrentProcessId()), "-"});
     std::wstring staged;
-    unique_file made;
-    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
-        staged = stem + decimalText(attempt);
-        made = unique_file(
-            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
+    unique_file made = makeFreshFile(staged, path, L".removing%lu-%u", GENERIC_WRITE);
     if (!made) return Removal::Failed;
     made.reset();
     if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
