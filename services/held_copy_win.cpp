@@ -301,9 +301,9 @@ private:
         const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
-        LARGE_INTEGER size{};
-        if (!from || !queryHandle(from.get(), info) || !GetFileSizeEx(from.get(), &size))
-            return fail({"cannot read ", source});
+        if (!from || !queryHandle(from.get(), info)) return fail({"cannot read ", source});
+        // The query's end of file, as GetFileSizeEx gives it.
+        const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
             return fail({"the distribution holds a link: ", source});
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
@@ -315,9 +315,8 @@ private:
         FileFacts read;
         LARGE_INTEGER written{};
         // As the shell copy does, the file keeps its last-write time: it was written then, not now.
-        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) &&
-                      read.size == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
-                      written.QuadPart == size.QuadPart &&
+        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) && read.size == size &&
+                      GetFileSizeEx(to.get(), &written) && static_cast<std::uint64_t>(written.QuadPart) == size &&
                       SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
         FILETIME creation{}, access{}, write{};
         if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
