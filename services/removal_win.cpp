@@ -83,14 +83,6 @@ Removal fromHold(Hold held) { return held == Hold::Absent ? Removal::Absent : Re
 
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
-// (or runs from it) makes it in use.
-unique_file openForRemoval(const std::wstring& path, DWORD& error) {
-    unique_file file = openToRemove(path);
-    error = file ? ERROR_SUCCESS : GetLastError();
-    return file;
-}
-
 Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) {
     if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         note(notes, {"in use and cannot be left for the next start: ", path});
@@ -200,22 +192,23 @@ Removal removeNamedFile(const std::wstring& path, std::vector<std::wstring>& not
     }
     // Read before the delete handle is open: the shell's reader shares no delete.
     const std::optional<ShortcutFields> fields = shortcutTarget ? readShortcut(path) : std::nullopt;
-    DWORD error = ERROR_SUCCESS;
     // A file judged by its bytes is read through the handle that removes it, with nobody writing meanwhile.
+    // Any other is shared with everyone: a program that holds it without delete sharing (or runs from it)
+    // makes it in use.
     unique_file file =
         unlessChanged
             ? unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
-            : openForRemoval(path, error);
-    if (unlessChanged && !file) error = GetLastError();
+            : openToRemove(path);
     if (!file) {
+        const DWORD error = GetLastError();
         if (missing(error)) return Removal::Absent;
         if (shortcutTarget || !inUse(error)) return Removal::Failed;
         if (unlessChanged) {
             // Held open for writing (a running server's settings): whatever its bytes now, they may change before
             // the next start, and a removal left for then would take them unjudged.
-            notes.push_back(joined({"kept ", path, ": open for writing, so the site may still change it"}));
+            note(notes, {"kept ", path, ": open for writing, so the site may still change it"});
             return Removal::Kept;
         }
         return atNextStart(path, notes);
