@@ -110,13 +110,14 @@ Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) 
                                                                                     : standing;
 }
 
-unique_file makeFreshFile(std::wstring& made, const std::wstring& stem, const wchar_t* format, DWORD access) {
+unique_file makeFreshFile(std::wstring& made, const std::wstring& stem, const wchar_t* format, DWORD access,
+                          SECURITY_ATTRIBUTES* rights, bool onlyPastTaken) {
     for (unsigned attempt = 0; attempt < (format ? 100 : 1); ++attempt) {
         wchar_t name[40] = {};
         if (format) wsprintfW(name, format, GetCurrentProcessId(), attempt);
         made = stem + name;
-        unique_file file(CreateFileW(made.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) return file;
+        unique_file file(CreateFileW(made.c_str(), access, 0, rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file || (onlyPastTaken && GetLastError() != ERROR_FILE_EXISTS)) return file;
     }
     return {};
 }
