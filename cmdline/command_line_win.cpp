@@ -114,14 +114,14 @@ int runCommandLine(const CommandLineOptions& options) {
     std::wstring uninstallDir;
     if (options.uninstall) {
         const std::wstring own = withoutTrailingBackslashes(setupProgramFolder());
-        const ManifestComponent component = manifestComponentOf(*options.component);
         uninstallDir = uninstallDirectory(
-            options, own, GetFileAttributesW(manifestPath(own, component).c_str()) != INVALID_FILE_ATTRIBUTES,
+            options, own,
+            GetFileAttributesW(manifestPath(own, manifestComponentOf(component)).c_str()) != INVALID_FILE_ATTRIBUTES,
             environment.driveLetter);
         if (options.mode == RunMode::Plan) {
             const UnattendedOutcome outcome =
-                uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host,
-                                   true, options.planFormat, nullptr);
+                uninstallComponent(component, uninstallDir, {environment.driveLetter}, english, host, host, true,
+                                   options.planFormat, nullptr);
             show(outcome.output, MB_OK | MB_ICONINFORMATION);
             return outcome.exitCode;
         }
@@ -172,8 +172,7 @@ int runCommandLine(const CommandLineOptions& options) {
         return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
     };
     if (person) {
-        const int answer =
-            ask(uninstallQuestion(*options.component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION);
+        const int answer = ask(uninstallQuestion(component, uninstallDir, english), MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
             // A box the system could not show is no answer: said so, and nothing removed all the same.
             if (log)
@@ -198,7 +197,7 @@ int runCommandLine(const CommandLineOptions& options) {
         // The result, not every step: a failed run's names the steps on lines of their own.
         std::wstring result;
         const UnattendedOutcome outcome =
-            uninstallComponent(*options.component, uninstallDir, {environment.driveLetter}, english, host, host, false,
+            uninstallComponent(component, uninstallDir, {environment.driveLetter}, english, host, host, false,
                                options.planFormat, log.get(), &result);
         if (person)
             ask(result, MB_OK | (outcome.exitCode == kExitStepsFailed ? MB_ICONERROR : MB_ICONINFORMATION));

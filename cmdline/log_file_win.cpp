@@ -93,22 +93,12 @@ bool finalPathLeadsElsewhere(FinalPathOfHandle finalPath, HANDLE file, const Ide
     return identityAt(final) != fileIdentity || identityAt(final.substr(0, slash + 1)) != folderIdentity;
 }
 
-}  // namespace
-
-std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, std::wstring& fault,
-                                      FinalPathOfHandle finalPath) {
-    // A device is never opened: opening a port or a printer may already do something.
-    if (const auto refused = logPathFault(path, englishUi)) {
-        fault = *refused;
-        return nullptr;
-    }
+// The log opened and its facts gathered for the checks; nothing when it cannot be opened, or when a folder on
+// its way is a link (named in the facts).
+std::unique_ptr<Win32LogFile> openedLog(const std::wstring& path, LogFileFacts& facts, FinalPathOfHandle finalPath) {
     const std::wstring full = fullPathOf(path);
     const auto slash = full.find_last_of(L'\\');
-    if (full.empty() || slash == std::wstring::npos) {
-        fault = logNotWritableText(englishUi, path);
-        return nullptr;
-    }
-    LogFileFacts facts;
+    if (full.empty() || slash == std::wstring::npos) return nullptr;
     // Each folder on the way, held until the run ends: without delete sharing nobody can rename it and put
     // a link in its place once it has been checked. A link is opened as itself, and some systems show it
     // only in the attributes of its name.
@@ -122,32 +112,21 @@ std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, 
         const bool opened = folder != INVALID_HANDLE_VALUE;
         if (opened) folders.push_back(unique_file(folder));
         if (!opened || !GetFileInformationByHandle(folder, &folderInfo)) {
-            if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                facts.linkedFolder = level;
-                break;
-            }
-            fault = logNotWritableText(englishUi, path);
+            if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) facts.linkedFolder = level;
             return nullptr;
         }
         const DWORD attributes = folderInfo.dwFileAttributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named);
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             facts.linkedFolder = level;
-            break;
+            return nullptr;
         }
-    }
-    if (!facts.linkedFolder.empty()) {
-        fault = *logFileFault(path, facts, englishUi);
-        return nullptr;
     }
     // Appends only; a link is opened as itself, so that it can be refused; no one may rename, delete or
     // write the file while the run holds it.
     const HANDLE file =
         CreateFileW(full.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE, FILE_SHARE_READ,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        fault = logNotWritableText(englishUi, path);
-        return nullptr;
-    }
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
     facts.existed = GetLastError() == ERROR_ALREADY_EXISTS;
     auto log = std::make_unique<Win32LogFile>(file, std::move(folders));
     facts.onDisk = GetFileType(file) == FILE_TYPE_DISK;
@@ -166,11 +145,25 @@ std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, 
             facts.elsewhere = !folder || finalPathLeadsElsewhere(finalPath, file, identityOf(info), *folder);
         }
     }
-    if (const auto refused = logFileFault(path, facts, englishUi)) {
-        fault = *refused;
-        return nullptr;
-    }
     return log;
+}
+
+}  // namespace
+
+std::unique_ptr<LineSink> openLogFile(const std::wstring& path, bool englishUi, std::wstring& fault,
+                                      FinalPathOfHandle finalPath) {
+    LogFileFacts facts;
+    std::unique_ptr<Win32LogFile> log;
+    // A device is never opened: opening a port or a printer may already do something.
+    std::optional<std::wstring> refused = logPathFault(path, englishUi);
+    if (!refused) {
+        log = openedLog(path, facts, finalPath);
+        refused = log || !facts.linkedFolder.empty() ? logFileFault(path, facts, englishUi)
+                                                     : std::optional<std::wstring>(logNotWritableText(englishUi, path));
+    }
+    if (!refused) return log;
+    fault = std::move(*refused);
+    return nullptr;
 }
 
 }  // namespace qlx

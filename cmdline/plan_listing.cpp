@@ -107,9 +107,16 @@ const char* outcomeWord(const StepResult& r) {
     return "FAILED";
 }
 
-std::wstring resultLine(const StepResult& r, std::size_t n) {
-    return joined({outcomeWord(r), " ", decimalText(n), ". ", stepLine(r.step)});
+namespace {
+
+// A step's line under its number, after the word of what became of it: the run's and the verify's alike.
+std::wstring numberedLine(const char* word, std::size_t n, const InstallStep& s) {
+    return joined({word, " ", decimalText(n), ". ", stepLine(s)});
 }
+
+}  // namespace
+
+std::wstring resultLine(const StepResult& r, std::size_t n) { return numberedLine(outcomeWord(r), n, r.step); }
 
 void appendListedSteps(std::wstring& text, const InstallReport& planned) {
     std::size_t n = 0;
@@ -198,7 +205,7 @@ std::wstring verdictLines(const VerifyReport& report, const std::wstring& logPat
         if (!listedStep(*v.step)) continue;
         ++n;
         if (!everyStep && v.outcome == VerifyOutcome::Ok) continue;
-        append(text, {lead, verdictWord(v.outcome), " ", decimalText(n), ". ", stepLine(*v.step), "\r\n"});
+        append(text, {lead, numberedLine(verdictWord(v.outcome), n, *v.step), "\r\n"});
         for (const VerifyFinding& f : v.findings) append(text, {lead, "    ", findingLine(f), "\r\n"});
     }
     if (everyStep || !report.log.present || !report.log.whole())
