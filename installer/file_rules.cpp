@@ -22,10 +22,20 @@ bool isProgramFile(std::wstring_view relative, const FileFacts* distribution, co
     const std::size_t dot = relative.rfind(L'.');
     if (dot == std::wstring_view::npos || relative.find(L'\\', dot) != std::wstring_view::npos) return false;
     const std::wstring_view extension = relative.substr(dot + 1);
-    // Images that lost their header still name a program; scripts run as code without one.
-    for (const wchar_t* code : {L"exe", L"dll", L"sys", L"ocx", L"cpl", L"scr", L"com", L"drv", L"bat", L"cmd", L"ps1",
-                                L"vbs", L"js", L"wsf", L"hta", L"msi"})
-        if (comparePaths(extension, code) == 0) return true;
+    // Images that lost their header still name a program; scripts run as code without one. One byte a
+    // character, each behind a space: no table of wide texts and their pointers.
+    static constexpr char kCode[] = " exe dll sys ocx cpl scr com drv bat cmd ps1 vbs js wsf hta msi";
+    for (const char* code = kCode; *code++;) {
+        std::size_t n = 0;
+        while (code[n] > ' ') ++n;
+        bool same = n == extension.size();
+        for (std::size_t i = 0; same && i < n; ++i) {
+            const wchar_t c = extension[i];  // ASCII letters without case, as paths compare
+            same = (c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c) == static_cast<wchar_t>(code[i]);
+        }
+        if (same) return true;
+        code += n;
+    }
     return false;
 }
 
@@ -62,8 +72,10 @@ FileDecision decideFile(const FileRuleInput& in) {
 }
 
 const ManifestFile* findManifestFile(const InstallManifest& manifest, std::wstring_view relative) {
-    const std::optional<std::size_t> at = FileLookup(manifest.files).find(relative);
-    return at ? &manifest.files[*at] : nullptr;
+    // One look for each differing file: a scan, no sorted index built for it.
+    for (const ManifestFile& f : manifest.files)
+        if (comparePaths(f.path, relative) == 0) return &f;
+    return nullptr;
 }
 
 const char* fileReasonText(FileReason reason) {

@@ -59,8 +59,8 @@ std::wstring missingComponentFolderText(bool englishUi, const std::wstring& fold
 }  // namespace
 
 std::size_t pathUnits(const std::wstring& path) {
-    const auto utf16 = toUtf16(path);
-    return utf16 ? utf16->size() : path.size();
+    std::size_t units = 0;
+    return forEachUtf16Unit(path, [&units](char16_t) { ++units; }) ? units : path.size();
 }
 
 std::optional<std::wstring> directoryFault(const std::wstring& d, bool englishUi) {

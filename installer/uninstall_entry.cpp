@@ -151,7 +151,10 @@ const RegistryValue* findValue(const RegistryValues& values, std::wstring_view n
 }
 
 bool entryValueIsPlanned(std::wstring_view name) {
-    return name != L"DisplayVersion" && name != L"Publisher" && name != L"InstallDate" && name != L"EstimatedSize";
+    // One loop over the names: four comparisons written out are inlined into the entry's judgement.
+    for (const wchar_t* unplanned : {L"DisplayVersion", L"Publisher", L"InstallDate", L"EstimatedSize"})
+        if (name == unplanned) return false;
+    return true;
 }
 
 std::optional<std::wstring> installedDirectory(const std::optional<RegistryValues>& entry) {

@@ -100,18 +100,17 @@ std::vector<InstallStep> buildUninstallPlan(const InstallManifest& manifest, con
         if (!f.version && !isProgramFile(f.path, nullptr, nullptr, &f)) remove.unlessChanged = {f.size, f.sha256};
     }
 
-    // The deepest first, so that a folder is empty of ours when its turn comes.
-    std::vector<std::wstring> folders;
-    for (const std::wstring& f : manifest.madeFolders) {
-        const std::wstring path = inDirectory(manifest, f);
-        if (!namedByOthers(others, path, true)) folders.push_back(path);
-    }
-    // Those of one depth in the manifest's order: a pass a level, no sort instantiated (the levels are few).
+    // The deepest first, so that a folder is empty of ours when its turn comes; those of one depth in the
+    // manifest's order: a pass a level, no sort instantiated and no list of folders made (the levels are few, and
+    // each folder's depth below the directory orders it as its full path's would).
     std::size_t deepest = 0;
-    for (const std::wstring& f : folders) deepest = std::max(deepest, depth(f));
+    for (const std::wstring& f : manifest.madeFolders) deepest = std::max(deepest, depth(f));
     for (std::size_t level = deepest + 1; level-- > 0;)
-        for (const std::wstring& f : folders)
-            if (depth(f) == level) addStep(plan, StepKind::RemoveFolder, f, dir);
+        for (const std::wstring& f : manifest.madeFolders) {
+            if (depth(f) != level) continue;
+            const std::wstring path = inDirectory(manifest, f);
+            if (!namedByOthers(others, path, true)) addStep(plan, StepKind::RemoveFolder, path, dir);
+        }
     for (const std::wstring& f : manifest.shortcutFolders)
         if (bare(f).ends_with(kMenuFolder) && !namedByOthers(others, f, true))
             addStep(plan, StepKind::RemoveFolder, f, f);

@@ -110,6 +110,18 @@ Standing holdFolder(const std::wstring& path, unique_file& held, bool anyOwner) 
                                                                                     : standing;
 }
 
+unique_file makeFreshFile(std::wstring& made, const std::wstring& stem, const wchar_t* format, DWORD access,
+                          SECURITY_ATTRIBUTES* rights, bool onlyPastTaken) {
+    for (unsigned attempt = 0; attempt < (format ? 100 : 1); ++attempt) {
+        wchar_t name[40] = {};
+        if (format) wsprintfW(name, format, GetCurrentProcessId(), attempt);
+        made = stem + name;
+        unique_file file(CreateFileW(made.c_str(), access, 0, rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file || (onlyPastTaken && GetLastError() != ERROR_FILE_EXISTS)) return file;
+    }
+    return {};
+}
+
 unique_file openToRemove(const std::wstring& path) {
     return unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -153,7 +165,12 @@ private:
         if (m_result.failure.empty()) append(m_result.failure, why);
         return false;
     }
+    // Most texts are a name between two pieces: the parts made here once, not at each call.
+    bool fail(const char* before, const std::wstring& name, const char* after = "") {
+        return fail({before, name, after});
+    }
     void note(std::initializer_list<TextPart> parts) { m_result.notes.push_back(joined(parts)); }
+    void note(const char* before, const std::wstring& name, const char* after = "") { note({before, name, after}); }
 
     // Holds the folder at path, which must be a plain folder of a trusted owner. `mayRemoveLink`: a link
     // there is removed (itself, never what it leads to) and `missing` set, so that the caller makes the folder.
@@ -165,15 +182,14 @@ private:
             return true;
         }
         if (standing == Standing::Missing || standing == Standing::Unopened)
-            return fail({"cannot hold the folder ", path});
-        if (standing == Standing::UntrustedOwner)
-            return fail({"the folder ", path, " has an owner that is not trusted"});
-        if (standing == Standing::NotAFolder) return fail({"a file stands where the folder ", path, " goes"});
-        if (standing != Standing::Link) return fail({"cannot read the folder ", path});
+            return fail("cannot hold the folder ", path);
+        if (standing == Standing::UntrustedOwner) return fail("the folder ", path, " has an owner that is not trusted");
+        if (standing == Standing::NotAFolder) return fail("a file stands where the folder ", path, " goes");
+        if (standing != Standing::Link) return fail("cannot read the folder ", path);
         held.reset();
-        if (!mayRemoveLink) return fail({"the folder ", path, " is a link"});
-        if (!removeLinkItself(path)) return fail({"a link stands at ", path, " and cannot be removed by itself"});
-        note({"removed the link ", path, " (not what it led to); the folder made afresh"});
+        if (!mayRemoveLink) return fail("the folder ", path, " is a link");
+        if (!removeLinkItself(path)) return fail("a link stands at ", path, " and cannot be removed by itself");
+        note("removed the link ", path, " (not what it led to); the folder made afresh");
         *missing = true;
         return true;
     }
@@ -184,7 +200,7 @@ private:
     bool settle(HANDLE held, const std::wstring& path, const std::wstring& relative, bool underGrant,
                 FolderRights& verdict, bool file = false) {
         const auto rights = m_rights.read(held);
-        if (!rights) return fail({"cannot read the rights of ", path});
+        if (!rights) return fail("cannot read the rights of ", path);
         verdict = *rights;
         if (verdict == FolderRights::SiteGrant) m_result.siteGrants.push_back(relative);
         if (verdict != FolderRights::Reset) return true;
@@ -193,18 +209,18 @@ private:
             return true;
         }
         if (!m_rights.reset(held, file ? kProgramFileSddl : kProgramFolderSddl))
-            return fail({"cannot set the rights of ", path});
+            return fail("cannot set the rights of ", path);
         if (!file) {
             m_result.rightsReset = true;
             m_decider.distrust();  // what a user could write there before is the user's, not the install's
         }
-        note({file ? "rights reset to a program file's: " : "rights reset to a program folder's: ", path});
+        note(file ? "rights reset to a program file's: " : "rights reset to a program folder's: ", path);
         return true;
     }
 
     bool copyLevel(const std::wstring& source, const std::wstring& target, const std::wstring& relative, int depth,
                    bool underGrant) {
-        if (depth > kMaxWalkDepth) return fail({"folders nested too deep below ", source});
+        if (depth > kMaxWalkDepth) return fail("folders nested too deep below ", source);
         unique_file held;
         bool missing = false;
         if (!holdExisting(target, held, depth > 0, &missing)) return false;
@@ -212,11 +228,10 @@ private:
         if (missing) {
             SecurityAttributes programRights(kProgramFolderSddl);
             if (!programRights.get() || !CreateDirectoryW(target.c_str(), programRights.get()))
-                return fail({"cannot make the folder ", target});
+                return fail("cannot make the folder ", target);
             m_result.madeFolders.push_back(relative);
             missing = false;
-            if (!holdExisting(target, held, false, &missing) || missing)
-                return fail({"cannot hold the folder ", target});
+            if (!holdExisting(target, held, false, &missing) || missing) return fail("cannot hold the folder ", target);
         } else if (!settle(held.get(), target, relative, underGrant, rights)) {
             return false;
         }
@@ -226,7 +241,7 @@ private:
             const std::wstring from = childPath(source, entry.name), to = childPath(target, entry.name),
                                below = childPath(relative, entry.name);
             if (entry.reparsePoint) {
-                ok = fail({"the distribution holds a link: ", from});
+                ok = fail("the distribution holds a link: ", from);
             } else if (entry.directory) {
                 ok = copyLevel(from, to, below, depth + 1, rights == FolderRights::SiteGrant);
             } else {
@@ -237,7 +252,7 @@ private:
             }
             return ok ? WalkStep::Skip : WalkStep::Stop;
         });
-        if (ok && !walked.listed) return fail({"cannot list the folder ", source});
+        if (ok && !walked.listed) return fail("cannot list the folder ", source);
         return ok;
     }
 
@@ -265,19 +280,18 @@ private:
                 // (a link itself, or a second name) and never touches what it leads to or shares its bytes with.
                 const bool second = !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks > 1;
                 held.reset();
-                if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    return fail({"a linked folder stands at ", target});
-                note({second ? "replaced a second name of another file: " : "replaced a link: ", relative,
-                      " (what it led to is untouched); the file copied fresh"});
+                if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail("a linked folder stands at ", target);
+                note(second ? "replaced a second name of another file: " : "replaced a link: ", relative,
+                     " (what it led to is untouched); the file copied fresh");
                 return true;
             }
             case Standing::NotAFolder:
-                return fail({"a folder stands where the file ", target, " goes"});
+                return fail("a folder stands where the file ", target, " goes");
             default:
-                return fail({"cannot read the file ", target});
+                return fail("cannot read the file ", target);
         }
         facts = readFileFacts(held.get(), target, m_hasher, m_buffer);
-        if (!facts) return fail({"cannot read the file ", target});
+        if (!facts) return fail("cannot read the file ", target);
         readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         return true;
     }
@@ -290,38 +304,22 @@ private:
         const unique_file from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
-        LARGE_INTEGER size{};
-        if (!from || !queryHandle(from.get(), info) || !GetFileSizeEx(from.get(), &size))
-            return fail({"cannot read ", source});
+        if (!from || !queryHandle(from.get(), info)) return fail("cannot read ", source);
+        // The query's end of file, as GetFileSizeEx gives it.
+        const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
-            return fail({"the distribution holds a link: ", source});
+            return fail("the distribution holds a link: ", source);
         // A name that stands already (anyone may have put anything there) is never opened: the next is tried.
-        unique_file to;
-        m_nameTaken = false;
-        for (unsigned attempt = 0; attempt < 100 && !to; ++attempt) {
-            if (exact) {
-                staged = *exact;
-            } else {
-                wchar_t name[40];
-                wsprintfW(name, L"\\~qlx%lx-%u.new", GetCurrentProcessId(), attempt);
-                staged = folder + name;
-            }
-            to = unique_file(CreateFileW(staged.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!exact) continue;
-            if (!to && GetLastError() == ERROR_FILE_EXISTS) {
-                m_nameTaken = true;
-                return false;
-            }
-            break;
-        }
-        if (!to) return fail({"cannot write in the folder ", folder});
+        unique_file to = makeFreshFile(staged, exact ? *exact : folder, exact ? nullptr : L"\\~qlx%lx-%u.new",
+                                       GENERIC_READ | GENERIC_WRITE);
+        m_nameTaken = exact && !to && GetLastError() == ERROR_FILE_EXISTS;
+        if (m_nameTaken) return false;
+        if (!to) return fail("cannot write in the folder ", folder);
         FileFacts read;
         LARGE_INTEGER written{};
         // As the shell copy does, the file keeps its last-write time: it was written then, not now.
-        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) &&
-                      read.size == static_cast<std::uint64_t>(size.QuadPart) && GetFileSizeEx(to.get(), &written) &&
-                      written.QuadPart == size.QuadPart &&
+        bool copied = hashContents(from.get(), m_hasher, m_buffer, read, to.get()) && read.size == size &&
+                      GetFileSizeEx(to.get(), &written) && static_cast<std::uint64_t>(written.QuadPart) == size &&
                       SetFileTime(to.get(), nullptr, nullptr, &info.ftLastWriteTime);
         FILETIME creation{}, access{}, write{};
         if (copied) copied = GetFileTime(to.get(), &creation, &access, &write) != FALSE;
@@ -333,7 +331,7 @@ private:
         to.reset();
         if (!copied) {
             DeleteFileW(staged.c_str());
-            return fail({"cannot copy ", source, " at its full size"});
+            return fail("cannot copy ", source, " at its full size");
         }
         if (facts.program) facts.version = fileVersionOf(staged);
         m_stagedCreation = fileTimeValue(creation);
@@ -370,7 +368,7 @@ private:
         if (m_decider.decide(relative, distribution, onMachine) == FileAction::Leave) {
             DeleteFileW(staged.c_str());
             if (!onMachine) {
-                fail({"nothing to leave at ", target});
+                fail("nothing to leave at ", target);
                 return Outcome::Failed;
             }
             now = *onMachine;
@@ -386,14 +384,14 @@ private:
             placed = placeStagedFile(staged, target, false);
             if (placed == Placement::Failed) {
                 DeleteFileW(staged.c_str());
-                fail({"cannot put the file in place: ", target});
+                fail("cannot put the file in place: ", target);
                 return Outcome::Failed;
             }
         }
         now = distribution;
         now.creation = m_stagedCreation;
         if (placed == Placement::Placed) return Outcome::Written;
-        note({"in use: ", relative, " is replaced at the next start"});
+        note("in use: ", relative, " is replaced at the next start");
         return Outcome::PendingRestart;
     }
 

@@ -34,6 +34,11 @@ unique_file openToRemove(const std::wstring& path);
 bool removeLinkItself(const std::wstring& path);
 // Marks what the handle (opened with DELETE) holds for deletion when it closes.
 bool removeThroughHandle(HANDLE handle);
+// A file made where nothing stood, at stem followed by `format` filled with our process id and the attempt,
+// the next attempt when that name cannot be made (up to 100), or with `onlyPastTaken` only when it stands; a
+// null format: stem itself, tried once. `made` gets the last name tried.
+unique_file makeFreshFile(std::wstring& made, const std::wstring& stem, const wchar_t* format, DWORD access,
+                          SECURITY_ATTRIBUTES* rights = nullptr, bool onlyPastTaken = false);
 
 HeldCopyResult copyFolderHeld(const std::wstring& source, const std::wstring& destination, CopyDecider& decider,
                               HandleRights& rights);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qlx {
 
@@ -18,7 +19,10 @@ inline constexpr const wchar_t* kInstallLockWaitVariable = L"QLX_INSTALL_LOCK_WA
 // From Vista on the lock lives in a private namespace whose boundary holds Administrators: a standard user
 // cannot create that namespace first. XP has no such namespaces: there it is a global mutex.
 inline constexpr const wchar_t* kInstallLockNamespace = L"QLX_DVR_SETUP";
-inline constexpr const wchar_t* kInstallLockName = L"install";
+// The mutex's name in that namespace, "install", written out whole: no name built at each run.
+inline constexpr const wchar_t* kInstallLockPrivateName = L"QLX_DVR_SETUP\\install";
+static_assert(std::wstring_view(kInstallLockPrivateName).starts_with(kInstallLockNamespace) &&
+              std::wstring_view(kInstallLockPrivateName)[std::wstring_view(kInstallLockNamespace).size()] == L'\\');
 inline constexpr const wchar_t* kInstallLockGlobalName = L"Global\\QLX_DVR_SETUP.install";
 // Owned by Administrators, usable by SYSTEM and Administrators only.
 inline constexpr const wchar_t* kInstallLockSddl = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";

@@ -4,7 +4,6 @@
 
 #include "services/install_lock_win.h"
 #include "services/security.h"
-#include "services/strings.h"
 
 namespace qlx {
 
@@ -89,12 +88,12 @@ private:
     LockAttempt make() {
         SecurityAttributes attributes(kInstallLockSddl);
         if (!attributes.get()) return LockAttempt::Unavailable;
-        std::wstring name = kInstallLockGlobalName;
+        const wchar_t* name = kInstallLockGlobalName;
         if (m_functions.present()) {
             if (!openNamespace(attributes)) return LockAttempt::Unavailable;
-            name = joined({kInstallLockNamespace, "\\", kInstallLockName});
+            name = kInstallLockPrivateName;
         }
-        m_mutex = CreateMutexW(attributes.get(), FALSE, name.c_str());
+        m_mutex = CreateMutexW(attributes.get(), FALSE, name);
         if (!m_mutex) {
             // Denied, or another kind of object under that name: someone else's.
             const DWORD error = GetLastError();

@@ -33,18 +33,11 @@ bool appendUtf8(std::string& out, std::wstring_view text) {
             out += kHex[c & 15];
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            // A lead byte of two, three or four with the highest bits, then six bits a byte.
+            const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+            out += static_cast<char>((0xF0 << (3 - extra)) | (c >> (6 * extra)));
+            for (int k = extra; k-- > 0;) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
         }
     }
     return true;
@@ -88,17 +81,11 @@ bool readField(std::string_view bytes, std::wstring& out) {
             ++i;
             continue;
         }
-        std::size_t extra = 0;
-        std::uint32_t c = 0, least = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
+        if (b < 0xC0 || b >= 0xF8) return false;
+        // Two, three or four bytes: the lead's bits below its length's, and the least value of that length.
+        const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        std::uint32_t c = b & (0x3F >> extra);
+        const std::uint32_t least = extra == 1 ? 0x80 : 1u << (5 * extra + 1);
         if (i + extra >= bytes.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
@@ -124,6 +111,20 @@ std::optional<std::uint64_t> readNumber(std::string_view digits) {
         value = value * 10 + digit;
     }
     return value;
+}
+
+// The digits as the writer puts them: 64 in lower case, so that one hash has one text. Read from the bytes
+// as they stand: no wide text of them made and written back to compare.
+std::optional<Sha256> readHash(std::string_view hex) {
+    if (hex.size() != 64) return std::nullopt;
+    Sha256 hash{};
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        const char c = hex[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        hash[i / 2] = static_cast<std::uint8_t>(hash[i / 2] << 4 | digit);
+    }
+    return hash;
 }
 
 void appendNumber(std::string& out, std::uint64_t value) {
@@ -373,16 +374,12 @@ int wordIndex(std::string_view field, const char* const* words, int count) {
 }  // namespace
 
 ManifestParse parseManifest(std::string_view text) {
-    ManifestParse result;
     InstallManifest m;
     std::size_t lineNumber = 0, at = 0, entries = 0;
     std::vector<std::size_t> fileLines;  // where each file entry stands
     bool ended = false;
-    auto refuse = [&](ManifestFault fault) {
-        result.fault = fault;
-        result.line = lineNumber;
-        return result;
-    };
+    // A refusal made as it is returned: no parse with its manifest copied out.
+    auto refuse = [&](ManifestFault fault) { return ManifestParse{std::nullopt, fault, lineNumber}; };
     // No kind has more fields than a file: a line of more is none of them.
     constexpr std::size_t kMostFields = 6;
     std::string_view raw[kMostFields + 1];  // the kind and the fields as they stand
@@ -450,10 +447,8 @@ ManifestParse parseManifest(std::string_view text) {
                 ManifestFile f;
                 if (!isPlainRelativePath(fields[0])) return refuse(ManifestFault::BadPath);
                 const std::optional<std::uint64_t> size = readNumber(raw[2]), lastWrite = readNumber(raw[5]);
-                const std::optional<Sha256> hash = sha256FromHex(fields[2]);
-                // The digits as the writer puts them: lower-case, so that one hash has one text.
-                if (!size || !lastWrite || !hash || fields[2] != sha256Hex(*hash))
-                    return refuse(ManifestFault::Malformed);
+                const std::optional<Sha256> hash = readHash(raw[3]);
+                if (!size || !lastWrite || !hash) return refuse(ManifestFault::Malformed);
                 if (raw[4] != "-") {
                     f.version = versionFromText(fields[3]);
                     if (!f.version) return refuse(ManifestFault::Malformed);
@@ -495,21 +490,27 @@ ManifestParse parseManifest(std::string_view text) {
         lineNumber = fileLines[*twice];
         return refuse(ManifestFault::Duplicate);
     }
-    result.manifest = std::move(m);
-    return result;
+    return ManifestParse{std::move(m)};
 }
 
 InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, const InstallManifest& current,
                               const std::vector<CopiedFile>& copied) {
-    InstallManifest merged = current;
-    merged.directory = withoutTrailingBackslashes(merged.directory);
     // What the last run left here, or nothing.
     const InstallManifest none;
     const InstallManifest& earlier =
         previous && isManifestOf(*previous, current.component, current.directory) ? *previous : none;
-    // A list made and moved in: no element-wise assignment of files instantiated.
-    merged.files = std::vector<ManifestFile>(earlier.files);
-    merged.madeDirectory |= earlier.madeDirectory;
+    // This run's header, the last run's files and shortcuts to start from, the lists made below: nothing of `current`
+    // copied only to be replaced.
+    InstallManifest merged{current.component,
+                           std::wstring(withoutTrailingBackslashes(current.directory)),
+                           current.madeDirectory || earlier.madeDirectory,
+                           current.shortcutName,
+                           current.setupVersion,
+                           earlier.files,
+                           earlier.shortcuts,
+                           {},
+                           {},
+                           {}};
     // The copy lists each file once; what it brings anew is added behind what was listed.
     const FileLookup listedBefore(earlier.files);
     for (const CopiedFile& file : copied) {
@@ -526,28 +527,21 @@ InstallManifest mergeManifest(const std::optional<InstallManifest>& previous, co
         else
             merged.files.push_back(std::move(entry));
     }
-    // Each path once: a plan may record the same path more than once.
-    auto unite = [](std::vector<std::wstring>& into, const std::vector<std::wstring>& before) {
-        std::vector<std::wstring> all;
-        auto add = [&all](const std::vector<std::wstring>& paths) {
-            for (const std::wstring& path : paths)
+    // Each path once, the last run's first: a plan may record the same path more than once.
+    for (const ManifestPathList& list : kManifestPathLists) {
+        std::vector<std::wstring>& all = merged.*list.paths;
+        for (const std::vector<std::wstring>* paths : {&(earlier.*list.paths), &(current.*list.paths)})
+            for (const std::wstring& path : *paths)
                 if (!containsPath(all, path)) all.push_back(path);
-        };
-        add(before);
-        add(into);
-        into = std::move(all);
-    };
-    for (const ManifestPathList& list : kManifestPathLists) unite(merged.*list.paths, earlier.*list.paths);
-    std::vector<ManifestShortcut> shortcuts(earlier.shortcuts);
+    }
     for (const ManifestShortcut& s : current.shortcuts) {
         ManifestShortcut* listed =
-            findBy(shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
+            findBy(merged.shortcuts, s.link, [](const ManifestShortcut& e) -> std::wstring_view { return e.link; });
         if (listed)
             listed->target = s.target;
         else
-            shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
+            merged.shortcuts.push_back(ManifestShortcut(s));  // moved in, as the parse adds them
     }
-    merged.shortcuts.swap(shortcuts);
     return merged;
 }
 

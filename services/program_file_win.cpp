@@ -1,8 +1,9 @@
 #include <windows.h>
 
+#include "services/handles_win.h"
+#include "services/held_copy_win.h"
 #include "services/program_file.h"
 #include "services/security.h"
-#include "services/strings.h"
 
 namespace qlx {
 
@@ -20,15 +21,8 @@ bool copyContents(HANDLE from, HANDLE to) {
 
 // A new file beside target that nobody else opened: a name that stands already (a user may have put anything
 // there) is never opened, the next one is tried.
-HANDLE stageBeside(const std::wstring& target, SECURITY_ATTRIBUTES* rights, std::wstring& staged) {
-    const std::wstring base = joined({target, ".new", decimalText(GetCurrentProcessId()), "-"});
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        staged = base + decimalText(attempt);
-        const HANDLE file =
-            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return INVALID_HANDLE_VALUE;
+unique_file stageBeside(const std::wstring& target, SECURITY_ATTRIBUTES* rights, std::wstring& staged) {
+    return makeFreshFile(staged, target, L".new%lu-%u", GENERIC_WRITE, rights, true);
 }
 
 }  // namespace
@@ -37,12 +31,12 @@ bool placeBytes(const std::wstring& target, std::string_view bytes, const wchar_
     SecurityAttributes rights(sddl);
     if (sddl && !rights.get()) return false;
     std::wstring staged;
-    const HANDLE file = stageBeside(target, rights.get(), staged);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    unique_file file = stageBeside(target, rights.get(), staged);
+    if (!file) return false;
     DWORD written = 0;
-    const bool stored = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                        written == bytes.size() && FlushFileBuffers(file);
-    CloseHandle(file);
+    const bool stored = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size() && FlushFileBuffers(file.get());
+    file.reset();
     // A reader that shares no delete (the shell looking at a new link on the desktop) holds the name for a moment.
     for (unsigned attempt = 0; stored && attempt < 60; ++attempt) {
         if (MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -78,11 +72,11 @@ Placement replaceProgramFile(const std::wstring& source, const std::wstring& tar
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) return Placement::Failed;
     std::wstring staged;
-    const HANDLE to = stageBeside(target, rights.get(), staged);
+    unique_file to = stageBeside(target, rights.get(), staged);
     Placement placed = Placement::Failed;
-    if (to != INVALID_HANDLE_VALUE) {
-        const bool copied = copyContents(from, to);
-        CloseHandle(to);
+    if (to) {
+        const bool copied = copyContents(from, to.get());
+        to.reset();
         if (copied) placed = placeStagedFile(staged, target, true);
         if (placed == Placement::Failed) DeleteFileW(staged.c_str());
     }

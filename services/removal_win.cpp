@@ -28,6 +28,10 @@ std::wstring joinedPath(const std::wstring& folder, const std::wstring& name) {
 
 // The note's parts are passed, not a text built at each call.
 void note(std::vector<std::wstring>& notes, std::initializer_list<TextPart> parts) { notes.push_back(joined(parts)); }
+// Most notes are a name between two pieces: the parts made here once, not at each call.
+void note(std::vector<std::wstring>& notes, const char* before, const std::wstring& name, const char* after = "") {
+    note(notes, {before, name, after});
+}
 
 enum class Hold { Held, Absent, Refused };
 
@@ -66,13 +70,13 @@ private:
         }
         if (standing == Standing::Missing) return Hold::Absent;
         if (standing == Standing::Unopened)
-            note(notes, {"cannot hold the folder ", level});
+            note(notes, "cannot hold the folder ", level);
         else if (standing == Standing::UntrustedOwner)
-            note(notes, {"nothing removed below ", level, ": its owner is not trusted"});
+            note(notes, "nothing removed below ", level, ": its owner is not trusted");
         else if (standing == Standing::Link)
-            note(notes, {"nothing removed through the link ", level, " (not followed)"});
+            note(notes, "nothing removed through the link ", level, " (not followed)");
         else
-            note(notes, {"nothing removed below ", level, ": it is not a folder"});
+            note(notes, "nothing removed below ", level, ": it is not a folder");
         return Hold::Refused;
     }
 
@@ -83,20 +87,12 @@ Removal fromHold(Hold held) { return held == Hold::Absent ? Removal::Absent : Re
 
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// Opens the name for deletion, sharing it with everyone: a program that holds it without delete sharing
-// (or runs from it) makes it in use.
-unique_file openForRemoval(const std::wstring& path, DWORD& error) {
-    unique_file file = openToRemove(path);
-    error = file ? ERROR_SUCCESS : GetLastError();
-    return file;
-}
-
 Removal atNextStart(const std::wstring& path, std::vector<std::wstring>& notes) {
     if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        note(notes, {"in use and cannot be left for the next start: ", path});
+        note(notes, "in use and cannot be left for the next start: ", path);
         return Removal::Failed;
     }
-    note(notes, {"in use, removed at the next start: ", path});
+    note(notes, "in use, removed at the next start: ", path);
     return Removal::PendingRestart;
 }
 
@@ -130,23 +126,17 @@ bool removeOurs(const std::wstring& name) {
 // A name that leads elsewhere goes by a move: a fresh empty file of ours takes the name (a move replaces the
 // name itself, never what it led to), and then goes through its own handle.
 Removal replaceThenRemove(const std::wstring& path, std::vector<std::wstring>& notes) {
-    const std::wstring stem = joined({path, ".removing", decimalText(GetCurrentProcessId()), "-"});
     std::wstring staged;
-    unique_file made;
-    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
-        staged = stem + decimalText(attempt);
-        made = unique_file(
-            CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
+    unique_file made = makeFreshFile(staged, path, L".removing%lu-%u", GENERIC_WRITE);
     if (!made) return Removal::Failed;
     made.reset();
     if (!MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         removeOurs(staged);
-        note(notes, {"cannot take the name of the link ", path});
+        note(notes, "cannot take the name of the link ", path);
         return Removal::Failed;
     }
     if (!removeOurs(path)) return Removal::Failed;
-    note(notes, {"removed the link ", path, " itself (not what it led to)"});
+    note(notes, "removed the link ", path, " itself (not what it led to)");
     return Removal::Removed;
 }
 
@@ -183,12 +173,12 @@ std::optional<Removal> keptByBytes(HANDLE file, const std::wstring& path, const 
         case Bytes::Listed:
             return std::nullopt;
         case Bytes::Changed:
-            note(notes, {"kept ", path, ": changed on this machine since its install"});
+            note(notes, "kept ", path, ": changed on this machine since its install");
             return Removal::Kept;
         case Bytes::Unreadable:
             break;
     }
-    note(notes, {"cannot read ", path, " to tell whether the site changed it"});
+    note(notes, "cannot read ", path, " to tell whether the site changed it");
     return Removal::Failed;
 }
 
@@ -201,27 +191,28 @@ Removal removeNamedFile(const std::wstring& path, std::vector<std::wstring>& not
     if (named == INVALID_FILE_ATTRIBUTES) return missing(GetLastError()) ? Removal::Absent : Removal::Failed;
     if (named & FILE_ATTRIBUTE_REPARSE_POINT) return removeOtherName(path, nullptr, "link", notes);
     if (named & FILE_ATTRIBUTE_DIRECTORY) {
-        note(notes, {"kept ", path, wrongKind});
+        note(notes, "kept ", path, wrongKind);
         return Removal::Kept;
     }
     // Read before the delete handle is open: the shell's reader shares no delete.
     const std::optional<ShortcutFields> fields = shortcutTarget ? readShortcut(path) : std::nullopt;
-    DWORD error = ERROR_SUCCESS;
     // A file judged by its bytes is read through the handle that removes it, with nobody writing meanwhile.
+    // Any other is shared with everyone: a program that holds it without delete sharing (or runs from it)
+    // makes it in use.
     unique_file file =
         unlessChanged
             ? unique_file(CreateFileW(path.c_str(), DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
-            : openForRemoval(path, error);
-    if (unlessChanged && !file) error = GetLastError();
+            : openToRemove(path);
     if (!file) {
+        const DWORD error = GetLastError();
         if (missing(error)) return Removal::Absent;
         if (shortcutTarget || !inUse(error)) return Removal::Failed;
         if (unlessChanged) {
             // Held open for writing (a running server's settings): whatever its bytes now, they may change before
             // the next start, and a removal left for then would take them unjudged.
-            notes.push_back(joined({"kept ", path, ": open for writing, so the site may still change it"}));
+            note(notes, "kept ", path, ": open for writing, so the site may still change it");
             return Removal::Kept;
         }
         return atNextStart(path, notes);
@@ -234,7 +225,7 @@ Removal removeNamedFile(const std::wstring& path, std::vector<std::wstring>& not
                    : removeOtherName(path, file.get(), "second name", notes);
     if (standing != Standing::Plain) {
         if (!shortcutTarget && standing != Standing::NotAFolder) return Removal::Failed;
-        note(notes, {"kept ", path, wrongKind});  // a folder where the file was
+        note(notes, "kept ", path, wrongKind);  // a folder where the file was
         return Removal::Kept;
     }
     if (leadsElsewhere(file.get(), path)) {
@@ -265,7 +256,7 @@ Removal removeFileHeld(const std::wstring& path, const std::wstring& base, std::
     if (held != Hold::Held) return fromHold(held);
     const Removal removed = removeNamedFile(path, notes, unlessChanged, nullptr);
     if (removed == Removal::Removed && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        note(notes, {"still there after its removal: ", path});
+        note(notes, "still there after its removal: ", path);
         return Removal::Failed;
     }
     return removed;
@@ -284,7 +275,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     const Standing standing = holdFolder(folder, self, true);
     if (standing == Standing::Missing) return Removal::Absent;
     if (standing == Standing::Unopened) {
-        note(notes, {"cannot hold the folder ", folder});
+        note(notes, "cannot hold the folder ", folder);
         return Removal::Failed;
     }
     if (standing == Standing::Link) {
@@ -292,7 +283,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
         return removeOtherName(folder, nullptr, "link", notes);
     }
     if (standing == Standing::NotAFolder) {
-        note(notes, {"kept ", folder, ": a file stands where the folder was"});
+        note(notes, "kept ", folder, ": a file stands where the folder was");
         return Removal::Kept;
     }
     if (standing != Standing::Plain) return Removal::Failed;
@@ -300,7 +291,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(joined({folder, "\\*"}).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
-        note(notes, {"cannot list the folder ", folder});
+        note(notes, "cannot list the folder ", folder);
         return Removal::Failed;
     }
     bool empty = true;
@@ -309,7 +300,7 @@ Removal removeFolderHeld(const std::wstring& path, const std::wstring& base, std
     } while (empty && FindNextFileW(find, &found));
     FindClose(find);
     if (!empty) {
-        note(notes, {"kept ", folder, ": it holds what the install did not bring"});
+        note(notes, "kept ", folder, ": it holds what the install did not bring");
         return Removal::Kept;
     }
     self.reset();

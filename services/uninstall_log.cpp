@@ -6,32 +6,17 @@
 
 namespace qlx {
 
-std::optional<std::u16string> toUtf16(const std::wstring& text) {
-    std::u16string units;
-    units.reserve(text.size());
-    for (const wchar_t c : text) {
-        const auto value = static_cast<std::uint32_t>(c);
-        if (value <= 0xFFFF) {
-            units.push_back(static_cast<char16_t>(value));
-        } else if (value <= 0x10FFFF) {
-            const std::uint32_t offset = value - 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
-        } else {
-            return std::nullopt;
-        }
-    }
-    return units;
-}
-
 std::optional<UninstallRecord> makeUninstallRecord(const std::wstring& path) {
-    const auto units = toUtf16(path);
-    if (!units || units->size() > kUninstallRecordUnits) return std::nullopt;
     UninstallRecord record{};
-    for (std::size_t i = 0; i < units->size(); ++i) {
-        record[2 * i] = static_cast<std::uint8_t>((*units)[i] & 0xFF);
-        record[2 * i + 1] = static_cast<std::uint8_t>((*units)[i] >> 8);
-    }
+    std::size_t units = 0;
+    const bool text = forEachUtf16Unit(path, [&](char16_t unit) {
+        if (units < kUninstallRecordUnits) {
+            record[2 * units] = static_cast<std::uint8_t>(unit & 0xFF);
+            record[2 * units + 1] = static_cast<std::uint8_t>(unit >> 8);
+        }
+        ++units;
+    });
+    if (!text || units > kUninstallRecordUnits) return std::nullopt;
     return record;
 }
 

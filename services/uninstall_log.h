@@ -15,9 +15,32 @@ inline constexpr std::size_t kUninstallRecordUnits = kUninstallRecordSize / 2;
 
 using UninstallRecord = std::array<std::uint8_t, kUninstallRecordSize>;
 
-// The path's UTF-16 code units: wchar_t as it is where it is 16 bits, code points above the BMP
-// split into surrogate pairs where it is 32 bits. Nothing when a value is no code point at all.
-std::optional<std::u16string> toUtf16(const std::wstring& text);
+// Hands each of the path's UTF-16 code units to `put`: wchar_t as it is where it is 16 bits, code points
+// above the BMP split into surrogate pairs where it is 32 bits. False when a value is no code point at all.
+// The units go straight where they are needed: no second string type in the program.
+template <typename Put>
+bool forEachUtf16Unit(const std::wstring& text, Put put) {
+    for (const wchar_t c : text) {
+        const auto value = static_cast<std::uint32_t>(c);
+        if (value <= 0xFFFF) {
+            put(static_cast<char16_t>(value));
+        } else if (value <= 0x10FFFF) {
+            const std::uint32_t offset = value - 0x10000;
+            put(static_cast<char16_t>(0xD800 + (offset >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The path's UTF-16 code units as a string (forEachUtf16Unit), or nothing.
+inline std::optional<std::u16string> toUtf16(const std::wstring& text) {
+    std::u16string units;
+    if (!forEachUtf16Unit(text, [&](char16_t unit) { units.push_back(unit); })) return std::nullopt;
+    return units;
+}
 
 // The record for a path: its code units little-endian, zeros behind them up to 256 bytes.
 // Nothing for a path over 128 code units: a cut path would name something else.

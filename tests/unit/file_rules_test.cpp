@@ -137,6 +137,17 @@ TEST(FileRulesTest, EveryRowWithAndWithoutTheDistributionAManifestAndTrustedRigh
     }
 }
 
+// A name alone tells a program by its extension, letters without case; a dot in a folder's name tells nothing.
+TEST(FileRulesTest, ProgramsByTheirExtension) {
+    for (const wchar_t* code : {L"a.exe", L"a.dll", L"a.sys",           L"a.ocx",     L"a.cpl", L"a.scr",    L"a.com",
+                                L"a.drv", L"a.bat", L"a.cmd",           L"a.ps1",     L"a.vbs", L"a.js",     L"a.wsf",
+                                L"a.hta", L"a.msi", L"server\\QLX.EXE", L"b.c\\d.Js", L".exe",  L"a.tar.Msi"})
+        EXPECT_TRUE(isProgramFile(code, nullptr, nullptr, nullptr)) << testing::PrintToString(std::wstring(code));
+    for (const wchar_t* data : {L"a", L"a.ini", L"a.ex", L"a.exe2", L"a.exe.", L"a.j", L"a.jss", L"a.exe\\b", L"dll",
+                                L"a.", L"a.e\u0301xe", L"a.\uFF45xe", L"a.ps", L"a.msix", L"a.ps\x11"})
+        EXPECT_FALSE(isProgramFile(data, nullptr, nullptr, nullptr)) << testing::PrintToString(std::wstring(data));
+}
+
 TEST(FileRulesTest, TheCopyDecidesByTheManifestAndRecordsEachFile) {
     const FileFacts source = file(1), asInstalled = file(2), edited = file(3), program = file(4, {}, true);
     const FileFacts library = file(6, v(2), true), newerLibrary = file(7, v(3), true);

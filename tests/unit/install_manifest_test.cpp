@@ -178,6 +178,18 @@ TEST(InstallManifestTest, RefusesTheWholeManifestForOneBadLine) {
          "file\ta\t1\tFF00000000000000000000000000000000000000000000000000000000000000\t-\t0\tdata",
          ManifestFault::Malformed},
         {"short hash", 0, "file\ta\t1\t00\t-\t0\tdata", ManifestFault::Malformed},
+        {"hash with one capital at its end", 0,
+         "file\ta\t1\t000000000000000000000000000000000000000000000000000000000000000A\t-\t0\tdata",
+         ManifestFault::Malformed},
+        {"hash with a letter past f", 0,
+         "file\ta\t1\t0g00000000000000000000000000000000000000000000000000000000000000\t-\t0\tdata",
+         ManifestFault::Malformed},
+        {"hash a digit long", 0,
+         "file\ta\t1\t00000000000000000000000000000000000000000000000000000000000000001\t-\t0\tdata",
+         ManifestFault::Malformed},
+        {"hash a digit short", 0,
+         "file\ta\t1\t000000000000000000000000000000000000000000000000000000000000001\t-\t0\tdata",
+         ManifestFault::Malformed},
         {"three-part file version", 0,
          "file\ta\t1\t0000000000000000000000000000000000000000000000000000000000000001\t1.2.3\t0\tdata",
          ManifestFault::Malformed},
@@ -255,6 +267,44 @@ TEST(InstallManifestTest, RefusesTheWholeManifestForOneBadLine) {
         EXPECT_FALSE(parsed.manifest) << bad.what;
         const std::size_t expectedLine = bad.line > 0 ? static_cast<std::size_t>(bad.line) : 12u;
         EXPECT_EQ(parsed.line, expectedLine) << bad.what;
+    }
+}
+
+// Each length of UTF-8 at its edges, both ways: the bytes written for a name and the name read from them;
+// then the lead and following bytes no writer puts there.
+TEST(InstallManifestTest, EncodesEachLengthOfUtf8AtItsEdges) {
+    const struct {
+        const wchar_t* name;
+        const char* bytes;
+    } cases[] = {
+        {L"\u007E", "~"},
+        {L"\u0080", "\xC2\x80"},
+        {L"\u07FF", "\xDF\xBF"},
+        {L"\u0800", "\xE0\xA0\x80"},
+        {L"\uD7FF", "\xED\x9F\xBF"},
+        {L"\uE000", "\xEE\x80\x80"},
+        {L"\uFFFF", "\xEF\xBF\xBF"},
+        {L"\U00010000", "\xF0\x90\x80\x80"},
+        {L"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {L"a\u4E0A\U0001F4F7\u00E9", "a\xE4\xB8\x8A\xF0\x9F\x93\xB7\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        const InstallManifest m = header(ManifestComponent::Dvr, L"C:\\qlxdvr", false, c.name, 0);
+        const std::string expected =
+            std::string("qlx-install-manifest/1\ncomponent\tdvr\ndirectory\tC:\\qlxdvr\tfound\n") + "name\t" + c.bytes +
+            "\nsetup\t0.0.0.0\nend\t0\n";
+        EXPECT_EQ(serializeManifest(m), expected) << c.bytes;
+        const ManifestParse parsed = parseManifest(expected);
+        ASSERT_TRUE(parsed.manifest) << c.bytes;
+        EXPECT_EQ(parsed.manifest->shortcutName, c.name) << c.bytes;
+    }
+    for (const char* bad : {"\x80", "\xBF", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF5\x80\x80\x80",
+                            "\xF8\x88\x80\x80\x80", "\xFF", "\xC3\x28", "\xE4\xB8\x41", "\xF0\x9F\x93"}) {
+        const std::string text = std::string("qlx-install-manifest/1\ncomponent\tdvr\ndirectory\tC:\\qlxdvr\tfound\n") +
+                                 "name\ta" + bad + "\nsetup\t0.0.0.0\nend\t0\n";
+        const ManifestParse parsed = parseManifest(text);
+        EXPECT_EQ(parsed.fault, ManifestFault::Malformed) << bad;
+        EXPECT_EQ(parsed.line, 4u) << bad;
     }
 }
 

@@ -2,6 +2,8 @@
 // entry found on the machine does to the next run: through the one engine and the recording host.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "cmdline/command_line.h"
 #include "cmdline/unattended.h"
 #include "installer/install_check.h"
@@ -212,6 +214,36 @@ TEST(UninstallEntry, VerifyFindsTheEntryAndRepairWritesItAgain) {
         const RepairReport repaired = repairInstall(m.plan, m.host, m.host);
         EXPECT_TRUE(repaired.after.asPlanned());
         EXPECT_EQ(m.value(L"EstimatedSize"), L"4") << "a repair that copied nothing sizes what the manifest lists";
+    }
+}
+
+// Each value changed in turn: those of the plan are found, the date, size, version and publisher need only be there.
+TEST(UninstallEntry, VerifyComparesEachPlannedValueOnly) {
+    const struct {
+        const wchar_t* name;
+        bool planned;
+    } cases[] = {{L"DisplayName", true},     {L"DisplayVersion", false}, {L"Publisher", false},
+                 {L"InstallLocation", true}, {L"InstallDate", false},    {L"EstimatedSize", false},
+                 {L"DisplayIcon", true},     {L"UninstallString", true}, {L"QuietUninstallString", true},
+                 {L"NoModify", true},        {L"NoRepair", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + std::wcslen(c.name)));
+        Installed m;
+        runInstallSteps(m.plan, m.host);
+        RegistryValues& values = m.host.entries[m.key];
+        ASSERT_EQ(values.size(), std::size(cases));
+        RegistryValue* value = const_cast<RegistryValue*>(findValue(values, c.name));
+        ASSERT_TRUE(value);
+        value->text += L"x";
+        value->value += 7;
+        EXPECT_EQ(entryValueIsPlanned(c.name), c.planned);
+        const VerifyReport found = verifyInstall(m.plan, m.host);
+        ASSERT_EQ(found.notOkCount(), c.planned ? 1u : 0u);
+        for (const StepVerdict& v : found.steps) {
+            if (v.outcome == VerifyOutcome::Ok) continue;
+            ASSERT_EQ(v.findings.size(), 1u);
+            EXPECT_EQ(v.findings[0].field, c.name);
+        }
     }
 }
 
