@@ -70,6 +70,14 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
+// Thread keys with destructors: only the runtime's thread-local callback runs them, and this exe has none
+// (its entry is its own). Nothing here registers one; should a later change do so, the program ends at once
+// instead of leaving the destructor unrun.
+extern "C" {
+int ___w64_mingwthr_add_key_dtor(DWORD, void (*)(void*)) { std::abort(); }
+int ___w64_mingwthr_remove_key_dtor(DWORD) { std::abort(); }
+}
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qlx::hardenDllSearch();
     // With arguments the program is run by a deployment tool: no main menu, an exit code.

@@ -8,7 +8,7 @@ namespace qlx {
 
 namespace {
 
-constexpr std::array<AsciiControlText, 6> kEnglishControlTexts{{
+constexpr std::array<ControlText, 6> kEnglishControlTexts{{
     {IDC_DIR_LABEL, " Please select the installation directory"},
     {IDC_NAME_LABEL, " Please enter the shortcut name"},
     {IDC_PROGRESS_LABEL, " Installation Progress"},
@@ -19,6 +19,6 @@ constexpr std::array<AsciiControlText, 6> kEnglishControlTexts{{
 
 }  // namespace
 
-std::span<const AsciiControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
+std::span<const ControlText> installEnglishControlTexts() { return kEnglishControlTexts; }
 
 }  // namespace qlx

@@ -8,7 +8,7 @@
 namespace qlx {
 
 // Set over the template's Chinese texts, in this order.
-std::span<const AsciiControlText> installEnglishControlTexts();
+std::span<const ControlText> installEnglishControlTexts();
 inline constexpr const wchar_t* kBrowseTitle = L"Please Select Floder to install ";
 
 }  // namespace qlx

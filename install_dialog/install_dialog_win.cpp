@@ -86,8 +86,7 @@ bool setupdlg::english() const { return environmentInfo().englishUi != 0; }
 BOOL setupdlg::OnInitDialog() {
     initialiseInstallState(*this, english(), systemDriveLetter());
     if (english())
-        for (const AsciiControlText& t : installEnglishControlTexts())
-            SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
+        for (const ControlText& t : installEnglishControlTexts()) SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
     const InstallType type = installTypeOf(*this);
     SetDlgItemTextW(m_hwnd, IDC_COMPONENT_DESCRIPTION, componentDescription(type, english()).c_str());
     // Never stopped: it ends with the window.

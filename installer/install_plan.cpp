@@ -153,17 +153,6 @@ std::wstring sourcePathOf(const InstallEnvironment& environment, std::wstring_vi
 
 }  // namespace
 
-std::vector<std::wstring> componentFolders(InstallType type, bool englishUi) {
-    std::vector<std::wstring> list;
-    for (const wchar_t* folder : componentFolderNames(type, englishUi).names)
-        if (folder) list.push_back(std::wstring(folder));
-    return list;
-}
-
-std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder) {
-    return sourcePathOf(environment, folder);
-}
-
 ShortcutPlanTable shortcutPlanOf(InstallType type) {
     switch (type) {
         case InstallDvrSystem:

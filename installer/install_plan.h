@@ -125,11 +125,6 @@ std::wstring createdPath(const InstallStep& step);
 // The manifest's name for a component.
 ManifestComponent manifestComponentOf(InstallType type);
 
-// The folders a component copies into the install directory, in order, relative to the distribution.
-std::vector<std::wstring> componentFolders(InstallType type, bool englishUi);
-// A folder of componentFolders as the copy reads it: below the given root, else relative as it stands.
-std::wstring sourcePath(const InstallEnvironment& environment, const std::wstring& folder);
-
 // One row of a component's shortcut table: each row is written into the Start-menu folder and
 // onto the desktop, and the desktop link file is recorded after it.
 struct ShortcutRow {

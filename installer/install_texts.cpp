@@ -15,10 +15,7 @@ constexpr TextPair kCmsName{L"网络集成管理客户端", L"Integrated network
 constexpr TextPair kPlayerName{L"播放器 ", L"Player "};
 
 // The English ASCII, kept one byte a character and widened when asked for.
-struct Description {
-    const wchar_t* chinese;
-    const char* english;
-};
+using Description = NarrowTextPair;
 
 constexpr Description kDvrDescription{
     L"安装数字监控系统,\r\n本系统功能完善,\n界面友好，易于使用易于维护.",

@@ -130,8 +130,7 @@ protected:
         const bool english = environmentInfo().englishUi != 0;
         SetDlgItemTextW(m_hwnd, IDC_DESCRIPTION, initialDescription(english).c_str());
         if (english) {
-            for (const EnglishControlText& t : englishControlTexts())
-                SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
+            for (const ControlText& t : englishControlTexts()) SetDlgItemTextW(m_hwnd, t.id, toWide(t.text).c_str());
         } else {
             m_cardTypeCombo.resetContent();
             for (const wchar_t* item : cardTypeItems(false)) m_cardTypeCombo.addString(item);

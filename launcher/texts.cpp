@@ -10,10 +10,7 @@ namespace qlx {
 namespace {
 
 // The English text ASCII, kept one byte a character and widened when it is asked for.
-struct Description {
-    const wchar_t* chinese;
-    const char* english;
-};
+using Description = NarrowTextPair;
 
 std::wstring pickDescription(const Description& d, bool englishUi) {
     return englishUi ? toWide(d.english) : std::wstring(d.chinese);
@@ -57,7 +54,7 @@ constexpr Description kSetupFolderUnknown{
     "The folder of the setup program cannot be read (its path is too long or unreadable). Nothing was "
     "started.\r\nMove the distribution to a folder with a shorter path and try again."};
 
-constexpr std::array<EnglishControlText, 9> kEnglishControlTexts{{
+constexpr std::array<ControlText, 9> kControlTexts{{
     {IDC_WELCOME, "Welcome to the installation of digital surveillance systems integration environment"},
     {IDC_DETAILS_GROUP, "Details"},
     {IDC_DRIVER_BUTTON, "Driver Set Up"},
@@ -89,6 +86,6 @@ std::wstring x64DriverWarning(bool englishUi) { return pickDescription(kX64Warni
 std::wstring batchPathRefusedText(bool englishUi) { return pickDescription(kBatchPathRefused, englishUi); }
 std::wstring setupFolderUnknownText(bool englishUi) { return pickDescription(kSetupFolderUnknown, englishUi); }
 
-std::span<const EnglishControlText> englishControlTexts() { return kEnglishControlTexts; }
+std::span<const ControlText> englishControlTexts() { return kControlTexts; }
 
 }  // namespace qlx

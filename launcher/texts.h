@@ -22,12 +22,7 @@ std::wstring batchPathRefusedText(bool englishUi);
 // The setup program's own path could not be read whole, so no program of its distribution is started.
 std::wstring setupFolderUnknownText(bool englishUi);
 
-// The controls that get English texts over the template's Chinese ones; the texts are ASCII, kept one
-// byte a character.
-struct EnglishControlText {
-    int id;
-    const char* text;
-};
-std::span<const EnglishControlText> englishControlTexts();
+// The controls that get English texts over the template's Chinese ones.
+std::span<const ControlText> englishControlTexts();
 
 }  // namespace qlx

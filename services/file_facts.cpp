@@ -5,13 +5,6 @@ namespace qlx {
 
 namespace {
 
-int hexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
@@ -29,17 +22,6 @@ std::wstring sha256Hex(const Sha256& hash) {
         text += static_cast<wchar_t>(kDigits[b & 15]);
     }
     return text;
-}
-
-std::optional<Sha256> sha256FromHex(std::wstring_view hex) {
-    if (hex.size() != 64) return std::nullopt;
-    Sha256 hash{};
-    for (std::size_t i = 0; i < 32; ++i) {
-        const int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        hash[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return hash;
 }
 
 std::wstring versionText(FileVersion version) {

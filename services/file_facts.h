@@ -27,7 +27,6 @@ struct FileFacts {
 
 // Lower-case hex, 64 digits.
 std::wstring sha256Hex(const Sha256& hash);
-std::optional<Sha256> sha256FromHex(std::wstring_view hex);
 // "1.0.2.3"
 std::wstring versionText(FileVersion version);
 std::optional<FileVersion> versionFromText(std::wstring_view text);

@@ -11,13 +11,14 @@ struct TextPair {
 
 constexpr const wchar_t* pick(const TextPair& p, bool englishUi) { return englishUi ? p.english : p.chinese; }
 
-struct ControlText {
-    int id;
-    const wchar_t* text;
+// A text whose English is ASCII, kept one byte a character and widened where it is used.
+struct NarrowTextPair {
+    const wchar_t* chinese;
+    const char* english;
 };
 
-// An ASCII text kept one byte a character, widened where it is set.
-struct AsciiControlText {
+// A control's English text: ASCII, kept one byte a character, widened where it is set.
+struct ControlText {
     int id;
     const char* text;
 };

@@ -163,8 +163,8 @@ TEST(UninstallPlan, FoldersDeepestFirstAndTheManifestBeforeTheDirectory) {
     }
 }
 
-// More folders than the sort places one by one, many of one depth: the removal lists them in the order that
-// sorting the paths themselves deepest first gives, as it always did.
+// More folders than a sort places one by one, many of one depth: deepest first, those of one depth in the
+// manifest's order (a sort of the paths left the order of one depth to the sort's own choice above 16).
 TEST(UninstallPlan, ManyFoldersDeepestFirstThoseOfOneDepthInTheManifestsOrder) {
     InstallManifest m = cms();
     m.madeFolders.clear();
